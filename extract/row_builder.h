@@ -1,0 +1,134 @@
+#pragma once
+// The state of one scan between bytes: the row being gathered, the rows
+// ended so far and the stop rule. Every inner loop drives the same builder,
+// so they cannot disagree on when a row ends.
+
+#include "char_filter.h"
+#include "row_sink.h"
+#include "scan.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace quarrow::detail {
+
+class RowBuilder {
+public:
+    // Spare bytes kept past the row's end, so a vector store of one block of
+    // input never needs a bounds check.
+    static constexpr std::size_t kSlack = 64;
+
+    RowBuilder(const ScanLimits& limits, const CharFilter& filter, RowSink& sink,
+               std::int64_t& lastLine)
+        : width_(limits.lineWidth),
+          widthPlus20_(static_cast<std::int64_t>(limits.lineWidth) + 20),
+          maxLines_(limits.maxLines),
+          filter_(filter),
+          sink_(sink),
+          lastLine_(lastLine)
+    {
+        reserve(256);
+    }
+
+    const CharFilter& filter() const { return filter_; }
+
+    // One byte, exactly as the row rules read. Returns true once the line
+    // limit stops the scan.
+    bool examine(std::uint8_t b)
+    {
+        if (filter_.accepts(b))
+            push(b);
+        const auto length = static_cast<std::int64_t>(length_);
+        if ((b == ' ' && length > width_) || length > widthPlus20_)
+            endRow();
+        return lineCount_ > maxLines_;
+    }
+
+    // Kept bytes that can still be added before any row-end test can fire;
+    // zero or less near a row end.
+    std::int64_t room() const { return width_ - static_cast<std::int64_t>(length_); }
+
+    // True when the next examined byte stops the scan whatever it is.
+    bool limitPassed() const { return lineCount_ > maxLines_; }
+
+    // A byte that is neither kept nor a space changes nothing when this holds.
+    bool droppedByteIsInert() const
+    {
+        return !limitPassed() && static_cast<std::int64_t>(length_) <= widthPlus20_;
+    }
+
+    // Room for `n` more bytes (plus slack) at the row's end, to be written and
+    // then committed with grow().
+    std::uint8_t* tail(std::size_t n)
+    {
+        if (length_ + n + kSlack > capacity_)
+            reserve(length_ + n + kSlack);
+        return row_.get() + length_;
+    }
+    void grow(std::size_t n) { length_ += n; }
+
+    // The last row: whatever was gathered, even nothing.
+    void finish()
+    {
+        sink_.appendRow(current());
+        ++lastLine_;
+    }
+
+    std::int64_t rowsAppended() const { return lastLine_ + 1; }
+
+private:
+    std::string_view current() const
+    {
+        return {reinterpret_cast<const char*>(row_.get()), length_};
+    }
+
+    void push(std::uint8_t b) { *tail(1) = b; ++length_; }
+
+    void endRow()
+    {
+        sink_.appendRow(current());
+        ++lastLine_;
+        ++lineCount_;
+        length_ = 0;
+    }
+
+    void reserve(std::size_t wanted)
+    {
+        std::size_t capacity = capacity_ == 0 ? 256 : capacity_;
+        while (capacity < wanted)
+            capacity *= 2;
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (length_ != 0)
+            std::memcpy(grown.get(), row_.get(), length_);
+        row_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
+    const std::int64_t width_;
+    const std::int64_t widthPlus20_;
+    const std::int64_t maxLines_;
+    const CharFilter& filter_;
+    RowSink& sink_;
+    std::int64_t& lastLine_;
+
+    std::unique_ptr<std::uint8_t[]> row_;
+    std::size_t length_ = 0;
+    std::size_t capacity_ = 0;
+    std::int64_t lineCount_ = 0;
+};
+
+// Examines bytes [0, n) of a block and returns how many were examined:
+// n, or fewer when the line limit stopped the scan.
+using FeedFunction = std::size_t (*)(RowBuilder&, const std::uint8_t*, std::size_t);
+
+std::size_t feedReference(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);
+std::size_t feedPortable(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);
+#if defined(__x86_64__) || defined(__i386__)
+std::size_t feedAvx2(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);
+#endif
+
+FeedFunction feedFunctionFor(ScanPath path);
+
+}  // namespace quarrow::detail

@@ -1,0 +1,56 @@
+#pragma once
+// The window's rows, kept compactly: all row bytes in one buffer plus the
+// end offset of each row. Appending is amortised O(1); reading any row is O(1).
+
+#include "row_sink.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+class RowStore {
+public:
+    // A Qt item model indexes rows with int, so the store never holds more.
+    static constexpr std::int64_t kDefaultRowLimit = INT32_MAX;
+
+    RowStore();
+
+    std::int64_t rowCount() const { return static_cast<std::int64_t>(ends_.size()); }
+    bool hasRow(std::int64_t index) const { return index >= 0 && index < rowCount(); }
+
+    // The row at `index`; the caller checks hasRow first.
+    std::string_view row(std::int64_t index) const;
+
+    void clear();
+
+    // Throws Error("Unable to insert a line") when the row limit or the
+    // memory budget is reached, or memory runs out. The store is unchanged then.
+    void append(std::string_view row);
+
+    // Bytes of memory the store has allocated.
+    std::uint64_t bytesHeld() const;
+
+    void setRowLimit(std::int64_t limit) { rowLimit_ = limit; }
+    void setByteBudget(std::uint64_t budget) { byteBudget_ = budget; }
+
+private:
+    std::vector<char> bytes_;
+    std::vector<std::uint64_t> ends_;
+    std::int64_t rowLimit_ = kDefaultRowLimit;
+    std::uint64_t byteBudget_;
+};
+
+// Feeds a scan into a RowStore.
+class RowStoreSink : public RowSink {
+public:
+    explicit RowStoreSink(RowStore& store) : store_(store) {}
+    void removeAllRows() override { store_.clear(); }
+    void appendRow(std::string_view row) override { store_.append(row); }
+
+private:
+    RowStore& store_;
+};
+
+}  // namespace quarrow

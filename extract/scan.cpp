@@ -1,0 +1,64 @@
+#include "scan.h"
+
+#include "byte_source.h"
+#include "char_filter.h"
+#include "integer_text.h"
+#include "row_builder.h"
+
+#include <memory>
+
+namespace quarrow {
+
+ScanLimits readScanLimits(std::string_view maxLinesText, std::string_view lineWidthText)
+{
+    ScanLimits limits;
+    limits.maxLines = readIntegerText(maxLinesText);
+    limits.lineWidth = readIntegerText(lineWidthText);
+    return limits;
+}
+
+ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilter& filter,
+                   RowSink& sink, std::int64_t& lastLine, const ScanOptions& options)
+{
+    lastLine = -1;
+    detail::RowBuilder builder(limits, filter, sink, lastLine);
+    const detail::FeedFunction feed = detail::feedFunctionFor(options.path);
+
+    // One large buffer serves the reads: the rows depend only on the byte
+    // stream, not on how it is cut into reads, and large reads cost far less.
+    const std::size_t readSize = options.readSize == 0 ? 1 : options.readSize;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readSize);
+
+    ScanProgress progress;
+    progress.totalBytes = source.size();
+    ScanEnd end = ScanEnd::EndOfInput;
+    for (;;) {
+        const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
+        if (got == 0)
+            break;
+        progress.bytesRead += got;
+        if (feed(builder, buffer.get(), got) < got || builder.limitPassed()) {
+            end = ScanEnd::LineLimit;
+            break;
+        }
+        progress.rowsAppended = builder.rowsAppended();
+        if (!sink.keepGoing(progress)) {
+            end = ScanEnd::Cancelled;
+            break;
+        }
+    }
+    builder.finish();
+    return end;
+}
+
+ScanEnd scanFile(const std::string& path, std::string_view maxLinesText,
+                 std::string_view lineWidthText, const SymbolSet& symbols, RowSink& sink,
+                 std::int64_t& lastLine, const ScanOptions& options)
+{
+    const ScanLimits limits = readScanLimits(maxLinesText, lineWidthText);
+    sink.removeAllRows();
+    const auto source = FileSource::open(path);
+    return scanSource(*source, limits, CharFilter(symbols), sink, lastLine, options);
+}
+
+}  // namespace quarrow
