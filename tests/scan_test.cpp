@@ -1,0 +1,326 @@
+#include "char_filter.h"
+#include "messages.h"
+#include "scan.h"
+#include "support/memory_source.h"
+#include "support/recording_sink.h"
+#include "support/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+using testing::MemorySource;
+using testing::RecordingSink;
+using testing::TempDir;
+using Rows = std::vector<std::string>;
+
+SymbolSet symbolsFor(std::string_view chars)
+{
+    SymbolSet set;
+    for (char c : chars)
+        set.set(static_cast<std::size_t>(*symbolIndex(c)));
+    return set;
+}
+
+std::string repeat(std::string_view unit, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += unit;
+    return out;
+}
+
+Rows rowsOf(std::size_t count, const std::string& row, const std::string& last)
+{
+    Rows rows(count, row);
+    rows.push_back(last);
+    return rows;
+}
+
+std::string digitsOfLength(std::size_t n)
+{
+    std::string out(n, '0');
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<char>('0' + i % 10);
+    return out;
+}
+
+struct ScanCase {
+    const char* name;
+    std::string bytes;
+    const char* maxLines;
+    const char* width;
+    const char* symbols;
+    std::function<Rows()> expected;
+};
+
+std::vector<ScanCase> scanCases()
+{
+    return {
+        {"empty file gives one empty row", "", "30000", "80", "", [] { return Rows{""}; }},
+        {"abc", "abc", "30000", "80", "", [] { return Rows{"abc"}; }},
+        {"comma space and full stop dropped", "Hello, world.", "30000", "80", "",
+         [] { return Rows{"Helloworld"}; }},
+        {"ticked space and full stop kept, comma never", "Hello, world.", "30000", "80", " .",
+         [] { return Rows{"Hello world."}; }},
+        {"tab and high bytes dropped whatever is ticked", "\tA\xc8" "B\x7f", "30000", "80",
+         " .:@!#$%^&*()-_=+[]{}|\\/?\"';<>~`", [] { return Rows{"AB"}; }},
+        {"minus and underscore boxes", "a-b_c", "30000", "80", "-_", [] { return Rows{"a-b_c"}; }},
+        {"1500 letters wrap at width plus 21", std::string(1500, 'x'), "30000", "80", "",
+         [] { return rowsOf(14, std::string(101, 'x'), std::string(86, 'x')); }},
+        {"unticked space still ends a long row", "aaaa bbbb cccc dddd", "30000", "10", "",
+         [] { return Rows{"aaaabbbbcccc", "dddd"}; }},
+        {"space ends a row only past the width", "ab cd ef", "30000", "3", " ",
+         [] { return Rows{"ab cd ", "ef"}; }},
+        {"width zero forces rows of 21", std::string(50, 'q'), "30000", "0", "",
+         [] { return Rows{std::string(21, 'q'), std::string(21, 'q'), std::string(8, 'q')}; }},
+        {"width -21 ends a row at every byte up to the line limit", std::string(30005, 'a'), "30000",
+         "-21", "", [] { return rowsOf(30001, "a", ""); }},
+        {"width -21 ends rows at dropped bytes too", "\x01" "b\x01", "30000", "-21", "",
+         [] { return Rows{"", "b", "", ""}; }},
+        {"max lines 0 stops after the first row", std::string(300, 'z'), "0", "80", "",
+         [] { return Rows{std::string(101, 'z'), ""}; }},
+        {"negative max lines stops after the first byte", "abc", "-1", "80", "",
+         [] { return Rows{"a"}; }},
+        {"negative max lines on an empty file", "", "-5", "80", "", [] { return Rows{""}; }},
+        {"largest width never overflows", "a b c", "30000", "2147483647", " ",
+         [] { return Rows{"a b c"}; }},
+        {"smallest width never overflows", "ab", "30000", "-2147483648", "",
+         [] { return Rows{"a", "b", ""}; }},
+        {"hex settings", std::string(40, 'h'), "$1", "x0", "",
+         [] { return Rows{std::string(21, 'h'), std::string(19, 'h')}; }},
+    };
+}
+
+// Every case through a real file, with the default read size and with reads
+// of exactly 1000 bytes, and through every scan path this processor runs.
+TEST(ScanTest, EdgeCases)
+{
+    TempDir dir;
+    for (const auto& c : scanCases()) {
+        const std::string path = dir.write("input", c.bytes);
+        for (std::size_t readSize : {std::size_t{1000}, std::size_t{256 * 1024}}) {
+            for (ScanPath scanPath : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+                if (!scanPathSupported(scanPath))
+                    continue;
+                RecordingSink sink;
+                std::int64_t lastLine = 99;
+                scanFile(path, c.maxLines, c.width, symbolsFor(c.symbols), sink, lastLine,
+                         {readSize, scanPath});
+                const Rows expected = c.expected();
+                EXPECT_EQ(sink.rows, expected) << c.name << " / " << scanPathName(scanPath) << " / " << readSize;
+                EXPECT_EQ(lastLine, static_cast<std::int64_t>(expected.size()) - 1) << c.name;
+            }
+        }
+    }
+}
+
+// Lengths around the 1000-byte block and the 64-byte vector block: every
+// byte is examined once, and none past the end.
+TEST(ScanTest, AwkwardLengthsAreExaminedExactlyOnce)
+{
+    TempDir dir;
+    for (std::size_t length : {63u, 64u, 65u, 999u, 1000u, 1001u, 2000u, 262143u, 262144u, 262145u}) {
+        const std::string bytes = digitsOfLength(length);
+        const std::string path = dir.write("digits", bytes);
+        for (std::size_t readSize : {std::size_t{1000}, std::size_t{256 * 1024}}) {
+            RecordingSink sink;
+            std::int64_t lastLine = 0;
+            scanFile(path, "30000", "2147483647", {}, sink, lastLine, {readSize, defaultScanPath()});
+            EXPECT_EQ(sink.rows, Rows{bytes}) << length << " / " << readSize;
+        }
+    }
+}
+
+TEST(ScanTest, ShortReadsFromAPipeDoNotEndTheScan)
+{
+    const std::string bytes = repeat("word ", 400);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{999}}) {
+        MemorySource source(bytes, chunk);
+        RecordingSink sink;
+        std::int64_t lastLine = 0;
+        scanSource(source, {30000, 80}, CharFilter(symbolsFor(" ")), sink, lastLine);
+        EXPECT_EQ(source.position(), bytes.size()) << chunk;
+        EXPECT_EQ(sink.rows.size(), 24u) << chunk;  // 23 rows of 85, then 45
+    }
+}
+
+TEST(ScanTest, LineLimitStopsReadingAndReportsIt)
+{
+    MemorySource source(std::string(5'000'000, 'a'));
+    RecordingSink sink;
+    std::int64_t lastLine = 0;
+    EXPECT_EQ(scanSource(source, {2, -21}, CharFilter({}), sink, lastLine), ScanEnd::LineLimit);
+    EXPECT_EQ(sink.rows, (Rows{"a", "a", "a", ""}));
+    EXPECT_LT(source.position(), 5'000'000u);
+}
+
+std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(ScanFailureTest, BadNumbersLeaveRowsAndLastLineAlone)
+{
+    struct Case {
+        const char* maxLines;
+        const char* width;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"30000", "abc", "'abc' is not a valid integer value"},
+        {"", "80", "'' is not a valid integer value"},
+        {"1x", "80 ", "'1x' is not a valid integer value"},  // the line limit is read first
+        {"30000", " 80 ", "' 80 ' is not a valid integer value"},
+    };
+    TempDir dir;
+    const std::string path = dir.write("f", "abc");
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        sink.rows = {"kept"};
+        std::int64_t lastLine = 7;
+        EXPECT_EQ(errorOf([&] { scanFile(path, c.maxLines, c.width, {}, sink, lastLine); }), c.message);
+        EXPECT_EQ(sink.removeAllCalls, 0);
+        EXPECT_EQ(sink.rows, Rows{"kept"});
+        EXPECT_EQ(lastLine, 7);
+    }
+}
+
+TEST(ScanFailureTest, FilesThatCannotBeOpenedEmptyTheListAndKeepLastLine)
+{
+    TempDir dir;
+    const std::string file = dir.write("plain", "x");
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {(dir.path() / "missing").string(), "File not found"},
+        {"", "File not found"},
+        {file + "/below-a-file", "Invalid filename"},
+        {(dir.path() / std::string(300, 'n')).string(), "Invalid filename"},
+    };
+    for (const auto& c : cases) {
+        RecordingSink sink;
+        sink.rows = {"old"};
+        std::int64_t lastLine = 4;
+        EXPECT_EQ(errorOf([&] { scanFile(c.path, "30000", "80", {}, sink, lastLine); }), c.message) << c.path;
+        EXPECT_TRUE(sink.rows.empty());
+        EXPECT_EQ(lastLine, 4);
+    }
+}
+
+TEST(ScanFailureTest, DirectoryIsRefusedWithoutRows)
+{
+    TempDir dir;
+    RecordingSink sink;
+    std::int64_t lastLine = 4;
+    EXPECT_EQ(errorOf([&] { scanFile(dir.path().string(), "30000", "80", {}, sink, lastLine); }),
+              "File access denied");
+    EXPECT_TRUE(sink.rows.empty());
+    EXPECT_EQ(lastLine, -1);  // opened, then the first read failed
+}
+
+class FailingSource : public ByteSource {
+public:
+    std::size_t read(char* buffer, std::size_t capacity) override
+    {
+        if (calls_++ > 0)
+            throw Error(messages::ioMessage(EIO));
+        const std::string bytes = std::string(250, 'r');
+        const std::size_t n = std::min(capacity, bytes.size());
+        std::copy_n(bytes.data(), n, buffer);
+        return n;
+    }
+
+private:
+    int calls_ = 0;
+};
+
+TEST(ScanFailureTest, ReadErrorKeepsRowsSoFarCounted)
+{
+    FailingSource source;
+    RecordingSink sink;
+    std::int64_t lastLine = 0;
+    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 80}, CharFilter({}), sink, lastLine); }),
+              "I/O error 5");
+    EXPECT_EQ(sink.rows, Rows(2, std::string(101, 'r')));
+    EXPECT_EQ(lastLine, 1);
+}
+
+class FullSink : public RowSink {
+public:
+    explicit FullSink(std::size_t capacity) : capacity_(capacity) {}
+    void removeAllRows() override { rows.clear(); }
+    void appendRow(std::string_view row) override
+    {
+        if (rows.size() == capacity_)
+            throw Error(std::string(messages::kUnableToInsertLine));
+        rows.emplace_back(row);
+    }
+    Rows rows;
+
+private:
+    std::size_t capacity_;
+};
+
+TEST(ScanFailureTest, FullListStopsWithRowsSoFarCounted)
+{
+    MemorySource source(std::string(1000, 'f'));
+    FullSink sink(3);
+    std::int64_t lastLine = 0;
+    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 0}, CharFilter({}), sink, lastLine); }),
+              "Unable to insert a line");
+    EXPECT_EQ(sink.rows.size(), 3u);
+    EXPECT_EQ(lastLine, 2);
+}
+
+TEST(ScanSpecialFilesTest, FifoWithoutWriterAndDevNullEndAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        RecordingSink sink;
+        std::int64_t lastLine = 0;
+        scanFile(path, "30000", "80", {}, sink, lastLine);
+        EXPECT_EQ(sink.rows, Rows{""}) << path;
+        EXPECT_EQ(lastLine, 0);
+    }
+}
+
+class CancellingSink : public RecordingSink {
+public:
+    bool keepGoing(const ScanProgress& progress) override
+    {
+        lastProgress = progress;
+        return false;
+    }
+    ScanProgress lastProgress;
+};
+
+TEST(ScanCancelTest, CancelKeepsTheRowBeingGatheredAsTheLastRow)
+{
+    MemorySource source(std::string(150, 'c'), 150);
+    CancellingSink sink;
+    std::int64_t lastLine = 0;
+    EXPECT_EQ(scanSource(source, {30000, 80}, CharFilter({}), sink, lastLine), ScanEnd::Cancelled);
+    EXPECT_EQ(sink.rows, (Rows{std::string(101, 'c'), std::string(49, 'c')}));
+    EXPECT_EQ(lastLine, 1);
+    EXPECT_EQ(sink.lastProgress.bytesRead, 150u);
+    EXPECT_EQ(sink.lastProgress.rowsAppended, 1);
+}
+
+}  // namespace
+}  // namespace quarrow
