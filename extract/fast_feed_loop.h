@@ -51,12 +51,23 @@ std::size_t feedFast(RowBuilder& builder, const std::uint8_t* bytes, std::size_t
                 continue;
             }
             if (builder.droppedByteIsInert()) {
-                const std::uint64_t interesting = kept | blocks.spaceMask(p);
-                if (interesting == 0) {
-                    pos += kBlock;
-                    continue;
+                // Near a row end only kept bytes and spaces can change
+                // anything: visit just those, until the row ends and bulk
+                // work is possible again.
+                std::uint64_t interesting = kept | blocks.spaceMask(p);
+                const std::size_t blockStart = pos;
+                pos += kBlock;
+                while (interesting != 0) {
+                    const std::size_t at = blockStart + static_cast<std::size_t>(std::countr_zero(interesting));
+                    interesting &= interesting - 1;
+                    if (builder.examine(bytes[at]))
+                        return at + 1;
+                    if (builder.room() > 0 || !builder.droppedByteIsInert()) {
+                        pos = at + 1;
+                        break;
+                    }
                 }
-                pos += static_cast<std::size_t>(std::countr_zero(interesting));
+                continue;
             }
         }
         if (builder.examine(bytes[pos++]))
