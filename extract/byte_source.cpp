@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +12,9 @@ namespace quarrow {
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path)
 {
-    // O_NONBLOCK keeps a FIFO with no writer from blocking the open; it is
-    // cleared right away so later reads wait for data as usual.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw Error(messages::ioMessage(errno));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return std::unique_ptr<FileSource>(new FileSource(fd, true));
 }
 
@@ -41,6 +37,8 @@ std::size_t FileSource::read(char* buffer, std::size_t capacity)
         const ssize_t got = ::read(descriptor_, buffer, capacity);
         if (got >= 0)
             return static_cast<std::size_t>(got);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return kNotReady;
         if (errno != EINTR)
             throw Error(messages::ioMessage(errno));
     }
@@ -52,6 +50,13 @@ std::optional<std::uint64_t> FileSource::size() const
     if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+void FileSource::waitReadable(int timeoutMs)
+{
+    // Whatever poll says, the next read() tells the truth (data, end, error).
+    pollfd entry{descriptor_, POLLIN, 0};
+    ::poll(&entry, 1, timeoutMs);
 }
 
 }  // namespace quarrow

@@ -14,18 +14,27 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
 
-    // Reads up to `capacity` bytes; returns 0 only at the end of the stream.
+    // Returned by read() when no bytes are ready yet but the stream goes on.
+    static constexpr std::size_t kNotReady = static_cast<std::size_t>(-1);
+
+    // Reads up to `capacity` bytes; returns 0 only at the end of the stream,
+    // kNotReady when a pipe or device has nothing to give yet.
     // Throws quarrow::Error with the I/O message on failure.
     virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
 
     // The total size when it is known up front (regular files).
     virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
+
+    // After kNotReady: waits up to `timeoutMs` for bytes, so that a scan of a
+    // silent pipe or device can still be cancelled between waits.
+    virtual void waitReadable(int /*timeoutMs*/) {}
 };
 
 class FileSource final : public ByteSource {
 public:
     // Opens read-only; throws quarrow::Error with the I/O message on failure.
-    // A FIFO without a writer does not block the open.
+    // Pipes and devices are read without blocking: a FIFO without a writer
+    // neither blocks the open nor the reads, and a silent one answers kNotReady.
     static std::unique_ptr<FileSource> open(const std::string& path);
 
     // Wraps a descriptor the caller keeps open (standard input).
@@ -37,6 +46,7 @@ public:
 
     std::size_t read(char* buffer, std::size_t capacity) override;
     std::optional<std::uint64_t> size() const override;
+    void waitReadable(int timeoutMs) override;
 
 private:
     FileSource(int descriptor, bool owned);

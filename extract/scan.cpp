@@ -8,6 +8,9 @@
 #include <memory>
 
 namespace quarrow {
+namespace {
+constexpr int kWaitSliceMs = 50;
+}  // namespace
 
 ScanLimits readScanLimits(std::string_view maxLinesText, std::string_view lineWidthText)
 {
@@ -36,6 +39,15 @@ ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilte
         const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
         if (got == 0)
             break;
+        if (got == ByteSource::kNotReady) {
+            // A silent pipe or device: wait in slices so the scan stays cancellable.
+            source.waitReadable(kWaitSliceMs);
+            if (!sink.keepGoing(progress)) {
+                end = ScanEnd::Cancelled;
+                break;
+            }
+            continue;
+        }
         progress.bytesRead += got;
         if (feed(builder, buffer.get(), got) < got || builder.limitPassed()) {
             end = ScanEnd::LineLimit;

@@ -1,3 +1,4 @@
+#include "byte_source.h"
 #include "char_filter.h"
 #include "messages.h"
 #include "scan.h"
@@ -9,7 +10,9 @@
 
 #include <functional>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quarrow {
@@ -320,6 +323,28 @@ TEST(ScanCancelTest, CancelKeepsTheRowBeingGatheredAsTheLastRow)
     EXPECT_EQ(lastLine, 1);
     EXPECT_EQ(sink.lastProgress.bytesRead, 150u);
     EXPECT_EQ(sink.lastProgress.rowsAppended, 1);
+}
+
+class CancelAfterCallsSink : public RecordingSink {
+public:
+    bool keepGoing(const ScanProgress&) override { return ++calls < 3; }
+    int calls = 0;
+};
+
+TEST(ScanCancelTest, SilentPipeWithAWriterCanBeCancelled)
+{
+    TempDir dir;
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto source = FileSource::open(fifo);
+    const int writer = ::open(fifo.c_str(), O_WRONLY);  // connected, never writes
+    ASSERT_GE(writer, 0);
+    CancelAfterCallsSink sink;
+    std::int64_t lastLine = 0;
+    EXPECT_EQ(scanSource(*source, {30000, 80}, CharFilter({}), sink, lastLine), ScanEnd::Cancelled);
+    EXPECT_EQ(sink.rows, Rows{""});
+    EXPECT_EQ(sink.calls, 3);
+    ::close(writer);
 }
 
 }  // namespace
