@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,7 +38,7 @@ std::size_t openFileCount()
                                                   std::filesystem::directory_iterator()));
 }
 
-enum class Target { NewFile, ExistingFile, DevFull, MissingFolder, Folder, OddName };
+enum class Target { NewFile, ExistingFile, DevFull, MissingFolder, Folder, OddName, PipeWithoutReader };
 
 TEST(SaveTest, WritesTheRowsAndReportsFailures)
 {
@@ -65,6 +67,8 @@ TEST(SaveTest, WritesTheRowsAndReportsFailures)
         {"missing folder", {"abc"}, 0, Target::MissingFolder, "", unchanged, "File not found"},
         {"a folder", {"abc"}, 0, Target::Folder, "", unchanged, "File access denied"},
         {"name taken as typed", {"a"}, 0, Target::OddName, "a\r\n", finished, nullptr},
+        {"pipe without reader fails, no hang", {"a"}, 0, Target::PipeWithoutReader, "", unchanged,
+         "I/O error 6"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +91,10 @@ TEST(SaveTest, WritesTheRowsAndReportsFailures)
             break;
         case Target::OddName:
             path = dir.path() / "~ $HOME * ?.txt";
+            break;
+        case Target::PipeWithoutReader:
+            path = dir.path() / "pipe";
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
             break;
         }
         const RowStore store = storeOf(c.rows);
