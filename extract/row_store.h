@@ -23,6 +23,15 @@ public:
     // The row at `index`; the caller checks hasRow first.
     std::string_view row(std::int64_t index) const;
 
+    // All rows back to back, with nothing between them, and the offset in it
+    // where row `index` begins (0 <= index <= rowCount(); rowBegin(rowCount())
+    // is the total size). Lets a search sweep many rows in one pass.
+    std::string_view bytes() const { return {bytes_.data(), bytes_.size()}; }
+    std::uint64_t rowBegin(std::int64_t index) const
+    {
+        return index == 0 ? 0 : ends_[static_cast<std::size_t>(index - 1)];
+    }
+
     void clear();
 
     // Throws Error("Unable to insert a line") when the row limit or the

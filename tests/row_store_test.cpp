@@ -22,6 +22,20 @@ TEST(RowStoreTest, KeepsRowsInOrderIncludingEmptyOnes)
     EXPECT_FALSE(store.hasRow(-1));
 }
 
+TEST(RowStoreTest, BytesHoldTheRowsBackToBackAtTheirOffsets)
+{
+    RowStore store;
+    EXPECT_EQ(store.bytes(), "");
+    EXPECT_EQ(store.rowBegin(0), 0u);
+    const std::string rows[] = {"abc", "", "de", ""};
+    for (const auto& r : rows)
+        store.append(r);
+    EXPECT_EQ(store.bytes(), "abcde");
+    const std::uint64_t begins[] = {0, 3, 3, 5, 5};
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_EQ(store.rowBegin(i), begins[i]) << i;
+}
+
 TEST(RowStoreTest, ClearReleasesEverything)
 {
     RowStore store;
