@@ -216,8 +216,19 @@ private slots:
         // The rows are readable through accessibility.
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form_->ListBox1);
         QVERIFY(list);
-        QVERIFY(list->childCount() >= 8);
-        QCOMPARE(list->child(7)->text(QAccessible::Name), shownRow(7));
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), shownRows());
+        QAccessibleInterface* eighthItem = list->child(7);
+        QCOMPARE(eighthItem->role(), QAccessible::ListItem);
+        QCOMPARE(eighthItem->text(QAccessible::Name), shownRow(7));
+        QCOMPARE(list->indexOfChild(eighthItem), 7);
+
+        // Selecting the last row from the program brings it into view.
+        const int last = shownRows() - 1;
+        form_->ListBox1->selectRow(last);
+        QVERIFY(!form_->ListBox1->visualRect(form_->ListBox1->model()->index(last, 0)).isEmpty());
+        QCOMPARE(form_->ListBox1->selectedRow(), last);
+        QCOMPARE(form_->Label2->text(), QString("Line = 8"));
     }
 
     void cancelledOpenChangesNothing()
