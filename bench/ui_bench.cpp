@@ -4,7 +4,10 @@
 //   scan   a scan with progress reporting (worker thread) against a plain
 //          scan of the same file, and the time from Cancel to the window
 //          answering again.
-// Usage: quarrow-ui-bench [FILE]   (FILE: a large file for the scan ratio)
+//   rows   the real window scanning FILE with "characters per line" -21
+//          (about one row per byte): rows kept, memory, paint and scroll.
+// Usage: quarrow-ui-bench [FILE]          list, cancel, and the scan ratio on FILE
+//        quarrow-ui-bench --rows FILE     rows
 
 #include "dialogs.h"
 #include "row_list_view.h"
@@ -14,6 +17,7 @@
 #include "tform1.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -142,11 +146,52 @@ void cancelLatency()
                 qPrintable(form.Button1->text()));
 }
 
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+void manyRows(const QString& path)
+{
+    ScriptedDialogs dialogs;
+    dialogs.openAnswer = path;
+    quarrow::ui::TForm1 form(dialogs);
+    form.show();
+    form.edit3->setText("2147483647");
+    form.Edit2->setText("-21");
+    QApplication::processEvents();
+    const long before = residentKiB();
+    auto start = Clock::now();
+    form.Button1->click();
+    const double scan = msSince(start);
+    start = Clock::now();
+    form.ListBox1->scrollToBottom();
+    QApplication::processEvents();
+    form.ListBox1->viewport()->repaint();
+    const double scroll = msSince(start);
+    std::printf("rows %s: %lld rows, caption \"%s\", scan+first paint %.0f ms, resident +%ld MiB "
+                "(%.2f bytes/row), store %.0f MiB, scroll to last %.2f ms\n",
+                qPrintable(path), static_cast<long long>(form.rows().rowCount()), qPrintable(form.Button1->text()),
+                scan, (residentKiB() - before) / 1024,
+                1024.0 * static_cast<double>(residentKiB() - before) / static_cast<double>(std::max<std::int64_t>(1, form.rows().rowCount())),
+                static_cast<double>(form.rows().bytesHeld()) / 1048576.0, scroll);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--rows") {
+        manyRows(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     listFigures(30002);
     listFigures(5'000'000);
     listFigures(50'000'000);
