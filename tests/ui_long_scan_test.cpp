@@ -6,6 +6,7 @@
 #include "support/temp_file.h"
 #include "tform1.h"
 
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
@@ -85,8 +86,12 @@ private:
             if (acted || !progress || !progress->isVisible())
                 return;
             acted = true;
-            QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(progress));
             QVERIFY(progress->labelText().contains("bytes read"));
+            // The window takes no input meanwhile: "reset" does nothing.
+            QTest::mouseClick(form_->Button4, Qt::LeftButton);
+            QTest::keyClick(form_->Edit1, Qt::Key_X);
+            QCOMPARE(form_->Button1->text(), QString("busy"));
+            QCOMPARE(form_->Edit1->text(), QString());
             act(*progress);
         });
         poll.start(20);
@@ -111,6 +116,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Cancel button") << "button";
         QTest::newRow("Escape") << "escape";
+        QTest::newRow("Escape typed into the window") << "escape in window";
     }
     void cancelKeepsRowsSoFar()
     {
@@ -121,8 +127,10 @@ private slots:
         const bool acted = openAndActOnProgress(fifo.path(), [&](QProgressDialog& progress) {
             if (how == "button")
                 QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
-            else
+            else if (how == "escape")
                 QTest::keyClick(&progress, Qt::Key_Escape);
+            else
+                QTest::keyClick(form_->ListBox1, Qt::Key_Escape);
         });
         QVERIFY(acted);
         QVERIFY(dialogs_.errors.empty());

@@ -4,6 +4,7 @@
 
 #include "dialogs.h"
 #include "error_text.h"
+#include "input_blocker.h"
 #include "row_list_model.h"
 #include "scan_worker.h"
 #include "tform1.h"
@@ -115,21 +116,27 @@ void TForm1::waitForScan(ScanWorker& worker)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     if (!worker.isFinished()) {
+        // The window takes no input while the dialog shows, so every byte is
+        // judged against the same settings and no other command runs; it can
+        // still be closed, which cancels the scan.
         QProgressDialog progress(this);
         progress.setObjectName("ScanProgress");
         progress.setWindowTitle(programTitle());
-        progress.setWindowModality(Qt::ApplicationModal);
+        progress.setWindowModality(Qt::NonModal);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         progress.setMinimumDuration(0);
         progress.setMinimumWidth(360);
         connect(&progress, &QProgressDialog::canceled, &progress, [&worker] { worker.cancel(); });
         connect(&progress, &QDialog::rejected, &progress, [&worker] { worker.cancel(); });
+        const InputBlocker blocker(this, &progress);
         QTimer refresh;
         connect(&refresh, &QTimer::timeout, &progress, [&] { showProgress(progress, worker.progress()); });
         showProgress(progress, worker.progress());
         refresh.start(kProgressRefreshMs);
         progress.show();
+        progress.raise();
+        progress.activateWindow();
         while (!worker.isFinished()) {
             if (loop.exec() != 0) {
                 // The application is quitting: stop the scan and collect it.
