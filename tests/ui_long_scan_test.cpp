@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,17 @@ private:
     std::string path_;
     int fd_ = -1;
 };
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 // Records whether a progress dialog was ever shown.
 class ProgressWatcher : public QObject {
@@ -154,6 +166,25 @@ private slots:
         QCOMPARE(form_->Button1->text(), QString("finished"));
         QVERIFY(!watcher.shown);
         QCOMPARE(shownRows(), 50);
+    }
+
+    // A file past 4 GiB, sparse so it costs no disk: it is read to its end,
+    // gives the one empty last row, and the memory held stays flat.
+    void sparseFileOverFourGiB()
+    {
+        const std::string path = (dir_.path() / "sparse.img").string();
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ftruncate(fd, off_t(5) << 30), 0);
+        ::close(fd);
+        const long before = residentKiB();
+        dialogs_.openAnswers.push_back(QString::fromStdString(path));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QVERIFY(dialogs_.errors.empty());
+        QCOMPARE(form_->Button1->text(), QString("finished"));
+        QCOMPARE(shownRows(), 1);
+        QCOMPARE(form_->LastLine, 0);
+        QVERIFY2(residentKiB() - before < 64 * 1024, qPrintable(QString::number(residentKiB() - before)));
     }
 
     void closingTheWindowCancelsAndCloses()
