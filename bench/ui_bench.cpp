@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 
 namespace {
@@ -98,7 +99,7 @@ void scanRatio(const std::string& path)
     quarrow::SymbolSet symbols;
     symbols.set(0);
     double plainBest = 1e100, progressBest = 1e100;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         {
             quarrow::RowStore store;
             quarrow::RowStoreSink sink(store);
@@ -111,17 +112,17 @@ void scanRatio(const std::string& path)
             quarrow::RowStore store;
             quarrow::ui::ScanWorker worker(path, maxLines, width, symbols, store, 0);
             const auto start = Clock::now();
-            worker.start({});
-            // The window polls progress every 100 ms while the dialog shows.
-            while (!worker.isFinished()) {
+            std::promise<void> done;
+            std::future<void> finished = done.get_future();
+            worker.start([&done] { done.set_value(); });
+            // The window reads the progress every 100 ms while the dialog shows.
+            while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
                 (void)worker.progress();
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
             worker.join();
-            progressBest = std::min(progressBest, msSince(start) - 0.0);
+            progressBest = std::min(progressBest, msSince(start));
         }
     }
-    std::printf("scan %s: plain %.1f ms, worker with progress %.1f ms, ratio %.3f (best of 3)\n", path.c_str(),
+    std::printf("scan %s: plain %.1f ms, worker with progress %.1f ms, ratio %.3f (best of 5)\n", path.c_str(),
                 plainBest, progressBest, progressBest / plainBest);
 }
 
