@@ -23,7 +23,7 @@
 using quarrow::testing::FakeDialogs;
 using quarrow::testing::TempDir;
 using quarrow::ui::ControlKind;
-using quarrow::ui::ControlSpec;
+using quarrow::ui::ControlEntry;
 using quarrow::ui::FontRole;
 using quarrow::ui::kControls;
 using quarrow::ui::TForm1;
@@ -93,14 +93,14 @@ private slots:
     void controlMatchesTable()
     {
         QFETCH(int, row);
-        const ControlSpec& spec = kControls[row];
-        QWidget* w = control(spec.name);
+        const ControlEntry& entry = kControls[row];
+        QWidget* w = control(entry.name);
         QVERIFY(w);
-        QCOMPARE(w->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
-        QCOMPARE(captionOf(w), QString::fromUtf8(spec.caption.data(), qsizetype(spec.caption.size())));
+        QCOMPARE(w->geometry(), QRect(entry.left, entry.top, entry.width, entry.height));
+        QCOMPARE(captionOf(w), QString::fromUtf8(entry.caption.data(), qsizetype(entry.caption.size())));
         QVERIFY(w->isEnabled());
         const QFont font = w->font();
-        switch (spec.font) {
+        switch (entry.font) {
         case FontRole::Window:
             QCOMPARE(font.family(), QString("Liberation Sans"));
             QCOMPARE(font.pixelSize(), 13);
@@ -108,7 +108,7 @@ private slots:
         case FontRole::Arial19:
         case FontRole::Arial13:
             QCOMPARE(font.family(), QString("Liberation Sans"));
-            QCOMPARE(font.pixelSize(), spec.font == FontRole::Arial19 ? 19 : 13);
+            QCOMPARE(font.pixelSize(), entry.font == FontRole::Arial19 ? 19 : 13);
             break;
         case FontRole::List:
             QCOMPARE(font.family(), QString("Liberation Serif"));
@@ -117,16 +117,16 @@ private slots:
         }
         // The font really is installed, and the caption fits its control.
         QCOMPARE(QFontInfo(font).family(), font.family());
-        if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Button) {
+        if (entry.kind == ControlKind::Label || entry.kind == ControlKind::Button) {
             const int textWidth = QFontMetrics(font).horizontalAdvance(captionOf(w));
-            QVERIFY2(textWidth <= spec.width - (spec.kind == ControlKind::Button ? 8 : 0),
+            QVERIFY2(textWidth <= entry.width - (entry.kind == ControlKind::Button ? 8 : 0),
                      qPrintable(QString("caption %1 px wide").arg(textWidth)));
         }
-        if (spec.kind == ControlKind::CheckBox) {
+        if (entry.kind == ControlKind::CheckBox) {
             auto* box = static_cast<QCheckBox*>(w);
             QVERIFY(!box->isChecked());
-            if (spec.font == FontRole::Window)
-                QVERIFY(box->sizeHint().width() <= spec.width);
+            if (entry.font == FontRole::Window)
+                QVERIFY(box->sizeHint().width() <= entry.width);
         }
     }
 
@@ -168,10 +168,10 @@ private slots:
     {
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->ListBox1));
-        std::vector<const ControlSpec*> order;
-        for (const ControlSpec& spec : kControls)
-            if (spec.tabPosition >= 0)
-                order.push_back(&spec);
+        std::vector<const ControlEntry*> order;
+        for (const ControlEntry& entry : kControls)
+            if (entry.tabPosition >= 0)
+                order.push_back(&entry);
         std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->tabPosition < b->tabPosition; });
         for (std::size_t i = 1; i < order.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

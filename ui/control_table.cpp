@@ -5,7 +5,7 @@ namespace quarrow::ui {
 using K = ControlKind;
 using F = FontRole;
 
-const std::array<ControlSpec, 50> kControls = {{
+const std::array<ControlEntry, 50> kControls = {{
     {"Button1", K::Button, 8, 8, 89, 33, "open file", F::Window, 1},
     {"Button3", K::Button, 112, 8, 89, 33, "Save result", F::Window, 3},
     {"Button4", K::Button, 216, 8, 89, 33, "reset", F::Window, 4},

@@ -18,7 +18,7 @@ enum class FontRole {
     List,     // the result list's font
 };
 
-struct ControlSpec {
+struct ControlEntry {
     std::string_view name;
     ControlKind kind;
     int left;
@@ -37,7 +37,7 @@ inline constexpr std::string_view kWindowCaption = "Quarrow in Non Text files (E
 
 // The window has 50 controls: 8 buttons, 5 labels, 3 edits, the list, the
 // font-size box and 32 symbol check boxes (CheckBox1 is kSymbolChars[0]).
-extern const std::array<ControlSpec, 50> kControls;
+extern const std::array<ControlEntry, 50> kControls;
 
 // The About menu's title and its entries, in order.
 inline constexpr std::string_view kAboutTitle = "&About";

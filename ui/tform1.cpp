@@ -44,11 +44,11 @@ QString toQString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QWidget* createControl(const ControlSpec& spec, QWidget* parent)
+QWidget* createControl(const ControlEntry& entry, QWidget* parent)
 {
-    const QString caption = toQString(spec.caption);
+    const QString caption = toQString(entry.caption);
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::Button:
         widget = new QPushButton(caption, parent);
         break;
@@ -74,14 +74,14 @@ QWidget* createControl(const ControlSpec& spec, QWidget* parent)
         widget = new QCheckBox(caption, parent);
         break;
     }
-    widget->setObjectName(toQString(spec.name));
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    switch (spec.font) {
+    widget->setObjectName(toQString(entry.name));
+    widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
+    switch (entry.font) {
     case FontRole::Window:
         break;
     case FontRole::Arial19:
     case FontRole::Arial13: {
-        widget->setFont(sansFont(spec.font == FontRole::Arial19 ? 19 : 13));
+        widget->setFont(sansFont(entry.font == FontRole::Arial19 ? 19 : 13));
         QPalette palette = widget->palette();
         palette.setColor(QPalette::WindowText, Qt::black);
         widget->setPalette(palette);
@@ -132,8 +132,8 @@ void TForm1::buildControls()
     client->setObjectName("ClientArea");
     client->setAutoFillBackground(true);
     setCentralWidget(client);
-    for (const ControlSpec& spec : kControls)
-        createControl(spec, client);
+    for (const ControlEntry& entry : kControls)
+        createControl(entry, client);
 
     Button1 = child<QPushButton>(client, "Button1");
     Button2 = child<QPushButton>(client, "Button2");
@@ -160,18 +160,18 @@ void TForm1::buildControls()
     ListBox1->setModel(rowModel_);
     ListBox1->setItemDelegate(new RowDelegate(ListBox1));
 
-    std::vector<const ControlSpec*> tabbed;
-    for (const ControlSpec& spec : kControls) {
-        if (spec.tabPosition >= 0)
-            tabbed.push_back(&spec);
+    std::vector<const ControlEntry*> tabbed;
+    for (const ControlEntry& entry : kControls) {
+        if (entry.tabPosition >= 0)
+            tabbed.push_back(&entry);
     }
     std::sort(tabbed.begin(), tabbed.end(),
-              [](const ControlSpec* a, const ControlSpec* b) { return a->tabPosition < b->tabPosition; });
+              [](const ControlEntry* a, const ControlEntry* b) { return a->tabPosition < b->tabPosition; });
     for (std::size_t i = 1; i < tabbed.size(); ++i)
         setTabOrder(child<QWidget>(client, tabbed[i - 1]->name), child<QWidget>(client, tabbed[i]->name));
-    for (const ControlSpec& spec : kControls) {
-        if (spec.kind == ControlKind::Label)
-            child<QWidget>(client, spec.name)->setFocusPolicy(Qt::NoFocus);
+    for (const ControlEntry& entry : kControls) {
+        if (entry.kind == ControlKind::Label)
+            child<QWidget>(client, entry.name)->setFocusPolicy(Qt::NoFocus);
     }
     ListBox1->setFocus();
 
