@@ -1,12 +1,18 @@
+// Program start: the one window, the real dialogs, the event loop.
+// Every handler of the window turns its failures into the error box before
+// returning (TForm1::runCommand), so no exception reaches the event loop.
+
+#include "qt_dialogs.h"
+#include "tform1.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Quarrow in Non Text files (EXE DOC DLL PPT ....)");
-    window.resize(951, 561);
-    window.show();
-    return app.exec();
+    quarrow::ui::QtDialogs dialogs;
+    quarrow::ui::TForm1 Form1(dialogs);
+    Form1.showCentred();
+    app.exec();
+    return 0;
 }

@@ -1,0 +1,203 @@
+// Window figures, printed as plain text:
+//   list   time from a scan's end to the first painted list, heap added by
+//          the list per row, time to scroll from the first row to the last;
+//   scan   a scan with progress reporting (worker thread) against a plain
+//          scan of the same file, and the time from Cancel to the window
+//          answering again.
+//   rows   the real window scanning FILE with "characters per line" -21
+//          (about one row per byte): rows kept, memory, paint and scroll.
+// Usage: quarrow-ui-bench [FILE]          list, cancel, and the scan ratio on FILE
+//        quarrow-ui-bench --rows FILE     rows
+
+#include "dialogs.h"
+#include "row_list_view.h"
+#include "row_store.h"
+#include "scan.h"
+#include "scan_worker.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+class ScriptedDialogs final : public quarrow::ui::Dialogs {
+public:
+    QString openAnswer;
+    std::optional<QString> openFileName(QWidget*, const quarrow::ui::FileDialogSettings&) override
+    {
+        return openAnswer;
+    }
+    std::optional<QString> saveFileName(QWidget*, const quarrow::ui::FileDialogSettings&) override
+    {
+        return std::nullopt;
+    }
+    bool editPrinterSettings(QWidget*, QPrinter&) override { return false; }
+    void showError(QWidget*, const QString&, const QString& text) override
+    {
+        std::printf("error box: %s\n", qPrintable(text));
+    }
+};
+
+void listFigures(std::int64_t rows)
+{
+    ScriptedDialogs dialogs;
+    quarrow::ui::TForm1 form(dialogs);
+    form.show();
+    QApplication::processEvents();
+    // Rows as "characters per line" -21 makes them: one character or none.
+    for (std::int64_t i = 0; i < rows; ++i)
+        form.rows().append(i % 3 == 0 ? std::string_view("a") : std::string_view());
+    const std::size_t heapBefore = heapInUse();
+
+    auto start = Clock::now();
+    form.showStoredRows();
+    QApplication::processEvents();
+    form.ListBox1->viewport()->repaint();
+    const double firstPaint = msSince(start);
+    const std::size_t heapAfter = heapInUse();
+
+    start = Clock::now();
+    form.ListBox1->scrollToBottom();
+    QApplication::processEvents();
+    form.ListBox1->viewport()->repaint();
+    const double scroll = msSince(start);
+
+    std::printf("list %9lld rows: first paint %8.2f ms, heap added %6.3f bytes/row, scroll first->last %6.2f ms\n",
+                static_cast<long long>(rows), firstPaint,
+                static_cast<double>(heapAfter > heapBefore ? heapAfter - heapBefore : 0) / static_cast<double>(rows),
+                scroll);
+}
+
+void scanRatio(const std::string& path)
+{
+    const std::string maxLines = "2000000000";
+    const std::string width = "80";
+    quarrow::SymbolSet symbols;
+    symbols.set(0);
+    double plainBest = 1e100, progressBest = 1e100;
+    for (int round = 0; round < 5; ++round) {
+        {
+            quarrow::RowStore store;
+            quarrow::RowStoreSink sink(store);
+            std::int64_t last = 0;
+            const auto start = Clock::now();
+            quarrow::scanFile(path, maxLines, width, symbols, sink, last);
+            plainBest = std::min(plainBest, msSince(start));
+        }
+        {
+            quarrow::RowStore store;
+            quarrow::ui::ScanWorker worker(path, maxLines, width, symbols, store, 0);
+            const auto start = Clock::now();
+            std::promise<void> done;
+            std::future<void> finished = done.get_future();
+            worker.start([&done] { done.set_value(); });
+            // The window reads the progress every 100 ms while the dialog shows.
+            while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+                (void)worker.progress();
+            worker.join();
+            progressBest = std::min(progressBest, msSince(start));
+        }
+    }
+    std::printf("scan %s: plain %.1f ms, worker with progress %.1f ms, ratio %.3f (best of 5)\n", path.c_str(),
+                plainBest, progressBest, progressBest / plainBest);
+}
+
+void cancelLatency()
+{
+    ScriptedDialogs dialogs;
+    dialogs.openAnswer = "/dev/zero";
+    quarrow::ui::TForm1 form(dialogs);
+    form.show();
+    Clock::time_point cancelledAt;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = form.findChild<QProgressDialog*>("ScanProgress");
+        if (progress && progress->isVisible() && cancelledAt == Clock::time_point()) {
+            cancelledAt = Clock::now();
+            progress->findChild<QPushButton*>()->click();
+        }
+    });
+    poll.start(50);
+    form.Button1->click();
+    std::printf("cancel: %.2f ms from Cancel to the window answering (caption \"%s\")\n", msSince(cancelledAt),
+                qPrintable(form.Button1->text()));
+}
+
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4;
+}
+
+void manyRows(const QString& path)
+{
+    ScriptedDialogs dialogs;
+    dialogs.openAnswer = path;
+    quarrow::ui::TForm1 form(dialogs);
+    form.show();
+    form.edit3->setText("2147483647");
+    form.Edit2->setText("-21");
+    QApplication::processEvents();
+    const long before = residentKiB();
+    auto start = Clock::now();
+    form.Button1->click();
+    const double scan = msSince(start);
+    start = Clock::now();
+    form.ListBox1->scrollToBottom();
+    QApplication::processEvents();
+    form.ListBox1->viewport()->repaint();
+    const double scroll = msSince(start);
+    std::printf("rows %s: %lld rows, caption \"%s\", scan+first paint %.0f ms, resident +%ld MiB "
+                "(%.2f bytes/row), store %.0f MiB, scroll to last %.2f ms\n",
+                qPrintable(path), static_cast<long long>(form.rows().rowCount()), qPrintable(form.Button1->text()),
+                scan, (residentKiB() - before) / 1024,
+                1024.0 * static_cast<double>(residentKiB() - before) / static_cast<double>(std::max<std::int64_t>(1, form.rows().rowCount())),
+                static_cast<double>(form.rows().bytesHeld()) / 1048576.0, scroll);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--rows") {
+        manyRows(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
+    listFigures(30002);
+    listFigures(5'000'000);
+    listFigures(50'000'000);
+    cancelLatency();
+    if (argc > 1)
+        scanRatio(argv[1]);
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The window's dialogs and its error box, behind one small interface: the
+// program fills it with the real Qt dialogs (QtDialogs), tests with a
+// scripted fake.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+namespace quarrow::ui {
+
+struct FileDialogSettings {
+    QStringList filters;  // "description (patterns)", the first one selected
+    QString folder;       // where the dialog starts
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The chosen path, or nullopt when the user cancels. The open dialog
+    // accepts a name that does not exist.
+    virtual std::optional<QString> openFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+
+    // The chosen path, or nullopt when the user cancels. No question before
+    // an existing file is replaced; no extension is added.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+
+    // Lets the user choose the printer and its settings; true when confirmed,
+    // and only then may `printer` have changed.
+    virtual bool editPrinterSettings(QWidget* parent, QPrinter& printer) = 0;
+
+    // The modal error box: error icon, one OK button.
+    virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+}  // namespace quarrow::ui

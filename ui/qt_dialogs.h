@@ -1,0 +1,16 @@
+#pragma once
+// The real dialogs the program shows.
+
+#include "dialogs.h"
+
+namespace quarrow::ui {
+
+class QtDialogs final : public Dialogs {
+public:
+    std::optional<QString> openFileName(QWidget* parent, const FileDialogSettings& settings) override;
+    std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) override;
+    bool editPrinterSettings(QWidget* parent, QPrinter& printer) override;
+    void showError(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+}  // namespace quarrow::ui

@@ -1,0 +1,32 @@
+#pragma once
+// A read-only list model over the engine's row store. It copies nothing:
+// data() turns one row into a QString when a view asks for it.
+
+#include <QAbstractListModel>
+
+#include <cstdint>
+
+namespace quarrow {
+class RowStore;
+}
+
+namespace quarrow::ui {
+
+class RowListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit RowListModel(const RowStore& store, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Shows the first `count` rows of the store in one model reset. While a
+    // scan writes the store, the window shows 0 rows so that nothing reads it.
+    void showRows(std::int64_t count);
+
+private:
+    const RowStore& store_;
+    int shown_ = 0;
+};
+
+}  // namespace quarrow::ui
