@@ -138,7 +138,7 @@ private slots:
         QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(form_->SourceFile, std::string());
         QCOMPARE(form_->LastLine, 0);
-        QCOMPARE(form_->SearchStart, 0);
+        QCOMPARE(form_->SearchStart, std::int64_t{0});
         QCOMPARE(shownRows(), 0);
         QCOMPARE(form_->SpinEdit1->value(), 8);
         QCOMPARE(form_->SpinEdit1->minimum(), 8);
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(form_->Label2->text(), QString("Line = 0"));
         QCOMPARE(shownRows(), 0);
         QCOMPARE(form_->LastLine, lastLine);
-        QCOMPARE(form_->SearchStart, 0);
+        QCOMPARE(form_->SearchStart, std::int64_t{0});
         QCOMPARE(form_->Edit1->text(), QString("needle"));
         QCOMPARE(form_->Button5->text(), QString("search"));
     }

@@ -1,10 +1,12 @@
-// File commands: "open file" and its scan; "Save result", "print screen"
-// and "Print options" are wired here and filled in by the results and
-// printing work.
+// File commands: "open file" and its scan, "Save result", "print screen"
+// and "Print options".
 
 #include "dialogs.h"
 #include "error_text.h"
 #include "input_blocker.h"
+#include "print_commands.h"
+#include "print_dialog.h"
+#include "result_save.h"
 #include "row_list_model.h"
 #include "scan_worker.h"
 #include "tform1.h"
@@ -22,6 +24,17 @@
 
 namespace quarrow::ui {
 namespace {
+
+// "Print options" asks through the window's dialogs seam.
+class DialogsPrintDialog final : public PrintDialog {
+public:
+    DialogsPrintDialog(Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
+    bool choose(QPrinter& printer) override { return dialogs_.editPrinterSettings(parent_, printer); }
+
+private:
+    Dialogs& dialogs_;
+    QWidget* parent_;
+};
 
 // A scan shorter than this shows nothing new.
 constexpr int kProgressDelayMs = 300;
@@ -149,13 +162,24 @@ void TForm1::waitForScan(ScanWorker& worker)
     worker.join();
 }
 
-// Filled in by the save work: writes rows 0..LastLine to the chosen file.
-void TForm1::Button3Click() {}
+void TForm1::Button3Click()
+{
+    const auto path = dialogs_.saveFileName(this, {{"text file (*.txt)", "any file (*)"}, QDir::homePath()});
+    if (!path)
+        return;
+    saveResult(rows_, LastLine, QFile::encodeName(*path).toStdString(),
+               [this](std::string_view caption) { showCaption(Button3, caption); });
+}
 
-// Filled in by the printing work: prints a picture of the client area.
-void TForm1::Button7Click() {}
+void TForm1::Button7Click()
+{
+    printScreen(*printer_, *centralWidget());
+}
 
-// Filled in by the printing work: the print dialog through dialogs_.
-void TForm1::Button8Click() {}
+void TForm1::Button8Click()
+{
+    DialogsPrintDialog dialog(dialogs_, this);
+    printOptions(*printer_, dialog);
+}
 
 }  // namespace quarrow::ui

@@ -1,9 +1,9 @@
 #include "qt_dialogs.h"
 
+#include "print_dialog.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace quarrow::ui {
 namespace {
@@ -42,10 +42,7 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const FileDialog
 
 bool QtDialogs::editPrinterSettings(QWidget* parent, QPrinter& printer)
 {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    return dialog.exec() == QDialog::Accepted;
+    return SystemPrintDialog(parent).choose(printer);
 }
 
 void QtDialogs::showError(QWidget* parent, const QString& title, const QString& text)

@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include "current_printer.h"
+
 #include "control_table.h"
 #include "dialogs.h"
 #include "error_text.h"
@@ -124,6 +126,15 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate()
 {
     SearchStart = 0;
+    printer_ = std::make_unique<CurrentPrinter>();
+}
+
+void TForm1::showCaption(QPushButton* button, std::string_view caption)
+{
+    button->setText(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())));
+    // The command runs on this thread without returning to the event loop,
+    // so "busy" would otherwise never reach the screen.
+    button->repaint();
 }
 
 void TForm1::buildControls()

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: its controls (built from the control table), its menu,
 // the state fields the commands share, and the command handlers. Handlers
-// live in one file per group: file_commands.cpp, view_commands.cpp,
-// search_commands.cpp.
+// live in one file per group: file_commands.cpp (open, save, print),
+// view_commands.cpp, search_commands.cpp.
 
 #include "row_store.h"
 #include "scan.h"
@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace quarrow {
+class CurrentPrinter;
+}
 
 namespace quarrow::ui {
 
@@ -39,7 +44,7 @@ public:
 
     // State shared by the commands.
     std::string SourceFile;      // the file chosen by the last "open file" (8-bit path)
-    std::int32_t SearchStart = 0;  // row at which the next search begins
+    std::int64_t SearchStart = 0;  // row at which the next search begins
     std::int64_t LastLine = 0;     // index of the last row of the latest scan
 
     // The rows behind ListBox1. Read them only while no scan runs.
@@ -111,8 +116,12 @@ private:
     // Waits for a running scan, showing progress once it takes a while.
     void waitForScan(ScanWorker& worker);
 
+    // Shows a command's caption on `button` at once, even mid-command.
+    static void showCaption(QPushButton* button, std::string_view caption);
+
     Dialogs& dialogs_;
     RowStore rows_;
+    std::unique_ptr<CurrentPrinter> printer_;
     RowListModel* rowModel_ = nullptr;
     ScanWorker* activeScan_ = nullptr;
     bool closeAfterScan_ = false;

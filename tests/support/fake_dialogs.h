@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
     std::deque<bool> printerAnswers;
+    // Applied to the printer before a confirming answer, as a user would
+    // change the settings in the dialog.
+    std::function<void(QPrinter&)> printerChoice;
 
     std::vector<ui::FileDialogSettings> openRequests;
     std::vector<ErrorBox> errors;
@@ -36,12 +40,14 @@ public:
     {
         return next(saveAnswers);
     }
-    bool editPrinterSettings(QWidget*, QPrinter&) override
+    bool editPrinterSettings(QWidget*, QPrinter& printer) override
     {
         if (printerAnswers.empty())
             return false;
         const bool answer = printerAnswers.front();
         printerAnswers.pop_front();
+        if (answer && printerChoice)
+            printerChoice(printer);
         return answer;
     }
     void showError(QWidget*, const QString& title, const QString& text) override
