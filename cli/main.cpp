@@ -91,10 +91,11 @@ int scan(const cli::CliOptions& options)
             if (end == ScanEnd::Cancelled)
                 status = kExitInterrupted;
         } catch (const Error& e) {
-            // Rows written before the failure stay written.
+            report(e.what());
+            // Rows written before the failure stay written; a failure to
+            // write them is reported as well.
             out.flush();
             closeOutput(outputFd);
-            report(e.what());
             return kExitFailed;
         }
         out.flush();
