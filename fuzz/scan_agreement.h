@@ -17,20 +17,33 @@
 
 namespace quarrow::fuzz {
 
+// The rows of one scan, kept as all their bytes plus each row's end, so a
+// scan of many short rows costs the fuzzer few allocations.
 struct ScanRun {
-    std::vector<std::string> rows;
+    std::string bytes;
+    std::vector<std::size_t> ends;
     std::int64_t lastLine = 0;
     ScanEnd end = ScanEnd::EndOfInput;
+
+    bool operator==(const ScanRun&) const = default;
 };
 
 class RowsKept : public RowSink {
 public:
-    explicit RowsKept(std::vector<std::string>& rows) : rows_(rows) {}
-    void removeAllRows() override { rows_.clear(); }
-    void appendRow(std::string_view row) override { rows_.emplace_back(row); }
+    explicit RowsKept(ScanRun& run) : run_(run) {}
+    void removeAllRows() override
+    {
+        run_.bytes.clear();
+        run_.ends.clear();
+    }
+    void appendRow(std::string_view row) override
+    {
+        run_.bytes.append(row);
+        run_.ends.push_back(run_.bytes.size());
+    }
 
 private:
-    std::vector<std::string>& rows_;
+    ScanRun& run_;
 };
 
 // Bytes from memory in reads of at most `chunk`, like a pipe's short reads.
@@ -90,7 +103,7 @@ inline ScanRun runScan(const std::uint8_t* data, std::size_t size, const FuzzSet
 {
     ScanRun run;
     ChunkedSource source(data, size, chunk);
-    RowsKept sink(run.rows);
+    RowsKept sink(run);
     ScanOptions options;
     options.path = path;
     options.readSize = readSize;
@@ -108,13 +121,13 @@ inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
     size -= kSettingsBytes;
 
     const ScanRun expected = runScan(data, size, s, ScanPath::Reference, 1000, SIZE_MAX);
-    if (expected.lastLine + 1 != static_cast<std::int64_t>(expected.rows.size()))
+    if (expected.lastLine + 1 != static_cast<std::int64_t>(expected.ends.size()))
         return "reference: LastLine does not count the rows";
     for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
         if (!scanPathSupported(path))
             continue;
         const ScanRun got = runScan(data, size, s, path, s.readSize, s.chunk);
-        if (got.rows != expected.rows || got.lastLine != expected.lastLine || got.end != expected.end)
+        if (got != expected)
             return std::string(scanPathName(path)) + " differs from the reference (width " +
                    std::to_string(s.limits.lineWidth) + ", max lines " + std::to_string(s.limits.maxLines) +
                    ", read size " + std::to_string(s.readSize) + ")";
