@@ -283,8 +283,10 @@ TEST_F(CliTest, InterruptStopsASilentInput)
         const std::string outPath = (dir.path() / "stdout").string();
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ChildProcess child(kProgram, {c.file}, {c.stdinFd, out, -1});
-        while (!child.catches(SIGINT))
+        // Signalled only once its handler is in place; bounded in case it never is.
+        for (int i = 0; i < 6000 && !child.catches(SIGINT); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(child.catches(SIGINT));
         ::kill(child.pid(), SIGINT);
         const ChildEnd end = child.wait();
         ::close(out);
