@@ -10,7 +10,8 @@ void installInterruptHandler();
 
 bool interruptRequested();
 
-// Thrown where waiting on more output would outlast an interrupt.
+// Thrown when Ctrl-C cuts a blocked write short: the output's reader is
+// stuck, and waiting on it again would ignore the interrupt.
 struct Interrupted {};
 
 }  // namespace quarrow::cli

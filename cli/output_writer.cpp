@@ -48,6 +48,10 @@ void OutputWriter::writeAll(const char* data, std::size_t size)
         }
         data += done;
         size -= static_cast<std::size_t>(done);
+        // A write cut short by Ctrl-C means the reader is not keeping up:
+        // stop instead of waiting on it again.
+        if (size > 0 && interruptRequested())
+            throw Interrupted{};
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -297,6 +298,28 @@ TEST_F(CliTest, InterruptStopsASilentInput)
     ::close(fifoWriter);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+}
+
+TEST_F(CliTest, InterruptEndsAWriteTheReaderNeverTakes)
+{
+    const std::string path = dir.write("big.bin", std::string(8 << 20, 'a'));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int capacity = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
+    ChildProcess child(kProgram, {"-w", "-21", "-m", "2147483647", path}, {-1, pipeFds[1], -1});
+    // Once the pipe is full the child is blocked writing its 1 MiB buffer.
+    int queued = 0;
+    for (int i = 0; i < 6000 && (queued < capacity || !child.catches(SIGINT)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::ioctl(pipeFds[0], FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, capacity);
+    ::kill(child.pid(), SIGINT);
+    const ChildEnd end = child.wait();
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ASSERT_TRUE(end.finished) << "still blocked after the interrupt";
+    EXPECT_EQ(end.exitCode, 130);
 }
 
 }  // namespace
