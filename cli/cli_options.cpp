@@ -7,14 +7,14 @@ namespace {
 
 enum class OptionId { Width, MaxLines, Symbols, Crlf, Output, Help, Version };
 
-struct OptionSpec {
+struct KnownOption {
     OptionId id;
     char shortName;  // 0 when there is none
     std::string_view longName;
     bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {OptionId::Width, 'w', "width", true},
     {OptionId::MaxLines, 'm', "max-lines", true},
     {OptionId::Symbols, 's', "symbols", true},
@@ -75,20 +75,20 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     }
 }
 
-const OptionSpec* findLong(std::string_view name)
+const KnownOption* findLong(std::string_view name)
 {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.longName == name)
-            return &spec;
+    for (const KnownOption& known : kOptions) {
+        if (known.longName == name)
+            return &known;
     }
     return nullptr;
 }
 
-const OptionSpec* findShort(char name)
+const KnownOption* findShort(char name)
 {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.shortName != 0 && spec.shortName == name)
-            return &spec;
+    for (const KnownOption& known : kOptions) {
+        if (known.shortName != 0 && known.shortName == name)
+            return &known;
     }
     return nullptr;
 }
@@ -114,17 +114,17 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             const std::string_view body = arg.substr(2);
             const std::size_t equals = body.find('=');
             const std::string_view name = body.substr(0, equals);
-            const OptionSpec* spec = findLong(name);
-            if (!spec)
+            const KnownOption* known = findLong(name);
+            if (!known)
                 throw UsageError("unknown option '--" + std::string(name) + "'");
-            if (!spec->takesValue) {
+            if (!known->takesValue) {
                 if (equals != std::string_view::npos)
                     throw UsageError("option '--" + std::string(name) + "' takes no value");
-                apply(options, spec->id, {});
+                apply(options, known->id, {});
             } else if (equals != std::string_view::npos) {
-                apply(options, spec->id, body.substr(equals + 1));
+                apply(options, known->id, body.substr(equals + 1));
             } else if (i + 1 < args.size()) {
-                apply(options, spec->id, args[++i]);
+                apply(options, known->id, args[++i]);
             } else {
                 throw UsageError("option '--" + std::string(name) + "' needs a value");
             }
@@ -133,17 +133,17 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
         // One or more short options; one that takes a value takes the rest
         // of the argument, or the next argument when nothing is left.
         for (std::size_t k = 1; k < arg.size(); ++k) {
-            const OptionSpec* spec = findShort(arg[k]);
-            if (!spec)
+            const KnownOption* known = findShort(arg[k]);
+            if (!known)
                 throw UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
-            if (!spec->takesValue) {
-                apply(options, spec->id, {});
+            if (!known->takesValue) {
+                apply(options, known->id, {});
                 continue;
             }
             if (k + 1 < arg.size())
-                apply(options, spec->id, arg.substr(k + 1));
+                apply(options, known->id, arg.substr(k + 1));
             else if (i + 1 < args.size())
-                apply(options, spec->id, args[++i]);
+                apply(options, known->id, args[++i]);
             else
                 throw UsageError("option '-" + std::string(1, arg[k]) + "' needs a value");
             break;
