@@ -1,0 +1,138 @@
+#pragma once
+// Runs every scan path this processor supports on the same bytes and settings
+// and reports the first way one differs from the per-byte reference loop.
+// The settings come from the input's first bytes, so a fuzzer explores them
+// together with the data.
+
+#include "byte_source.h"
+#include "char_filter.h"
+#include "row_sink.h"
+#include "scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace quarrow::fuzz {
+
+// The rows of one scan, kept as all their bytes plus each row's end, so a
+// scan of many short rows costs the fuzzer few allocations.
+struct ScanRun {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    std::int64_t lastLine = 0;
+    ScanEnd end = ScanEnd::EndOfInput;
+
+    bool operator==(const ScanRun&) const = default;
+};
+
+class RowsKept : public RowSink {
+public:
+    explicit RowsKept(ScanRun& run) : run_(run) {}
+    void removeAllRows() override
+    {
+        run_.bytes.clear();
+        run_.ends.clear();
+    }
+    void appendRow(std::string_view row) override
+    {
+        run_.bytes.append(row);
+        run_.ends.push_back(run_.bytes.size());
+    }
+
+private:
+    ScanRun& run_;
+};
+
+// Bytes from memory in reads of at most `chunk`, like a pipe's short reads.
+class ChunkedSource : public ByteSource {
+public:
+    ChunkedSource(const std::uint8_t* data, std::size_t size, std::size_t chunk)
+        : data_(data), size_(size), chunk_(chunk)
+    {
+    }
+    std::size_t read(char* buffer, std::size_t capacity) override
+    {
+        const std::size_t n = std::min({capacity, chunk_, size_ - position_});
+        if (n != 0)
+            std::memcpy(buffer, data_ + position_, n);
+        position_ += n;
+        return n;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t chunk_;
+    std::size_t position_ = 0;
+};
+
+struct FuzzSettings {
+    ScanLimits limits;
+    SymbolSet symbols;
+    std::size_t readSize = 1000;
+    std::size_t chunk = SIZE_MAX;
+};
+
+inline constexpr std::size_t kSettingsBytes = 7;
+
+inline FuzzSettings settingsFrom(const std::uint8_t* d)
+{
+    static constexpr std::int32_t kWidths[] = {
+        INT32_MIN, INT32_MIN + 1, -22, -21, -20, -19, -1, 0, 1, 43, 44, 45, 63, 64, 65, 80,
+        INT32_MAX - 21, INT32_MAX - 20, INT32_MAX - 19, INT32_MAX};
+    static constexpr std::int32_t kMaxLines[] = {INT32_MIN, -1, 0, 1, 2, 3, 10, 30000, INT32_MAX};
+    static constexpr std::size_t kReadSizes[] = {1, 2, 63, 64, 65, 1000, 4096, 256 * 1024};
+    static constexpr std::size_t kChunks[] = {SIZE_MAX, 1, 3, 64, 100, 1000, 7, 4097};
+
+    FuzzSettings s;
+    // Half the width choices are the edges above, half small widths around zero.
+    s.limits.lineWidth = d[0] < 0x80 ? kWidths[d[0] % std::size(kWidths)] : (d[0] & 0x7F) - 30;
+    s.limits.maxLines = d[1] < 0x80 ? kMaxLines[d[1] % std::size(kMaxLines)] : (d[1] & 0x7F);
+    s.symbols = SymbolSet(static_cast<unsigned long long>(d[2]) | static_cast<unsigned long long>(d[3]) << 8 |
+                          static_cast<unsigned long long>(d[4]) << 16 | static_cast<unsigned long long>(d[5]) << 24);
+    s.readSize = kReadSizes[d[6] & 7];
+    s.chunk = kChunks[(d[6] >> 3) & 7];
+    return s;
+}
+
+inline ScanRun runScan(const std::uint8_t* data, std::size_t size, const FuzzSettings& s, ScanPath path,
+                       std::size_t readSize, std::size_t chunk)
+{
+    ScanRun run;
+    ChunkedSource source(data, size, chunk);
+    RowsKept sink(run);
+    ScanOptions options;
+    options.path = path;
+    options.readSize = readSize;
+    run.end = scanSource(source, s.limits, CharFilter(s.symbols), sink, run.lastLine, options);
+    return run;
+}
+
+// Empty when every path agrees with the reference, else what differed.
+inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
+{
+    if (size < kSettingsBytes)
+        return {};
+    const FuzzSettings s = settingsFrom(data);
+    data += kSettingsBytes;
+    size -= kSettingsBytes;
+
+    const ScanRun expected = runScan(data, size, s, ScanPath::Reference, 1000, SIZE_MAX);
+    if (expected.lastLine + 1 != static_cast<std::int64_t>(expected.ends.size()))
+        return "reference: LastLine does not count the rows";
+    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+        if (!scanPathSupported(path))
+            continue;
+        const ScanRun got = runScan(data, size, s, path, s.readSize, s.chunk);
+        if (got != expected)
+            return std::string(scanPathName(path)) + " differs from the reference (width " +
+                   std::to_string(s.limits.lineWidth) + ", max lines " + std::to_string(s.limits.maxLines) +
+                   ", read size " + std::to_string(s.readSize) + ")";
+    }
+    return {};
+}
+
+}  // namespace quarrow::fuzz

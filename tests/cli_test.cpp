@@ -1,0 +1,326 @@
+// quarrow-scan end to end: the built program run as a child process.
+#include "char_filter.h"
+#include "scan.h"
+#include "support/child_process.h"
+#include "support/recording_sink.h"
+#include "support/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+using testing::ChildEnd;
+using testing::ChildProcess;
+using testing::readWholeFile;
+using testing::TempDir;
+
+const std::string kProgram = std::string(QUARROW_BIN_DIR) + "/quarrow-scan";
+
+struct Ran {
+    ChildEnd end;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    // Runs quarrow-scan; "@in" in args stands for `input`'s path.
+    Ran run(std::vector<std::string> args, const std::string& input = {}, int stdinFd = -1)
+    {
+        const std::string inPath = dir.write("in.bin", input);
+        for (std::string& a : args) {
+            if (a == "@in")
+                a = inPath;
+        }
+        const std::string outPath = (dir.path() / "stdout").string();
+        const std::string errPath = (dir.path() / "stderr").string();
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ChildEnd end;
+        {
+            ChildProcess child(kProgram, args, {stdinFd, out, err});
+            end = child.wait();
+        }
+        ::close(out);
+        ::close(err);
+        return {end, readWholeFile(outPath), readWholeFile(errPath)};
+    }
+};
+
+// Rows of the engine itself, joined as quarrow-scan prints them.
+std::string engineOutput(const std::string& path, const char* maxLines, const char* width)
+{
+    testing::RecordingSink sink;
+    std::int64_t lastLine = 0;
+    scanFile(path, maxLines, width, SymbolSet(), sink, lastLine);
+    std::string out;
+    for (const std::string& row : sink.rows)
+        out += row + "\n";
+    return out;
+}
+
+std::string mixedBytes(std::size_t length)
+{
+    std::mt19937_64 rng(7);
+    std::string out;
+    while (out.size() < length) {
+        if (rng() % 3 == 0)
+            out.append(rng() % 500, '\0');
+        else if (rng() % 2 == 0)
+            out += "some words, with punctuation. ";
+        else
+            for (int i = 0; i < 200; ++i)
+                out.push_back(static_cast<char>(rng()));
+    }
+    out.resize(length);
+    return out;
+}
+
+constexpr const char* kHello = "Hello, world. foo bar";
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;  // the whole of standard error, or its first line for usage errors
+};
+
+TEST_F(CliTest, OptionsTable)
+{
+    const std::string usageHint = "Try 'quarrow-scan --help'.\n";
+    const std::vector<OptionCase> cases = {
+        {"defaults", {"@in"}, 0, "Helloworldfoobar\n", ""},
+        {"symbols short", {"-s", " .", "@in"}, 0, "Hello world. foo bar\n", ""},
+        {"symbols long with equals", {"--symbols= .", "@in"}, 0, "Hello world. foo bar\n", ""},
+        {"symbols add up", {"-s", " ", "-s.", "@in"}, 0, "Hello world. foo bar\n", ""},
+        {"width attached", {"-w5", "-s", " ", "@in"}, 0, "Hello \nworld \nfoo bar\n", ""},
+        {"width long, value apart", {"--width", "5", "-s", " ", "@in"}, 0, "Hello \nworld \nfoo bar\n", ""},
+        {"width in hex", {"--width=$5", "-s", " ", "@in"}, 0, "Hello \nworld \nfoo bar\n", ""},
+        {"max lines 0", {"-m", "0", "-w5", "-s", " ", "@in"}, 0, "Hello \n\n", ""},
+        {"negative max lines stops after one byte", {"-m", "-1", "@in"}, 0, "H\n", ""},
+        {"crlf", {"--crlf", "-w5", "@in"}, 0, "Helloworld\r\nfoobar\r\n", ""},
+        {"double dash ends options", {"--", "@in"}, 0, "Helloworldfoobar\n", ""},
+        {"bad width", {"-w", "abc", "@in"}, 2, "", "quarrow-scan: 'abc' is not a valid integer value\n"},
+        {"max lines read before width", {"-m", "1y", "-w", "abc", "@in"}, 2, "",
+         "quarrow-scan: '1y' is not a valid integer value\n"},
+        {"trailing space", {"--width=80 ", "@in"}, 2, "", "quarrow-scan: '80 ' is not a valid integer value\n"},
+        {"empty number", {"--max-lines=", "@in"}, 2, "", "quarrow-scan: '' is not a valid integer value\n"},
+        {"bad number before missing file", {"-w", "abc", "/nonexistent/x"}, 2, "",
+         "quarrow-scan: 'abc' is not a valid integer value\n"},
+        {"symbol not among the 32", {"-s", " ,", "@in"}, 2, "",
+         "quarrow-scan: ',' is not one of the symbols that can be kept\n" + usageHint},
+        {"unknown long option", {"--bogus", "@in"}, 2, "", "quarrow-scan: unknown option '--bogus'\n" + usageHint},
+        {"unknown short option", {"-x", "@in"}, 2, "", "quarrow-scan: unknown option '-x'\n" + usageHint},
+        {"value missing", {"@in", "-w"}, 2, "", "quarrow-scan: option '-w' needs a value\n" + usageHint},
+        {"value given to a flag", {"--crlf=yes", "@in"}, 2, "",
+         "quarrow-scan: option '--crlf' takes no value\n" + usageHint},
+        {"no file", {}, 2, "", "quarrow-scan: no FILE given\n" + usageHint},
+        {"two files", {"@in", "other"}, 2, "",
+         "quarrow-scan: only one FILE can be scanned, 'other' is one too many\n" + usageHint},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran ran = run(c.args, kHello);
+        ASSERT_TRUE(ran.end.finished);
+        EXPECT_EQ(ran.end.exitCode, c.exitCode);
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, c.err);
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    const Ran help = run({"--help"});
+    EXPECT_EQ(help.end.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: quarrow-scan [OPTIONS] FILE\n", 0), 0u);
+    const Ran version = run({"--version"});
+    EXPECT_EQ(version.end.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("quarrow-scan ", 0), 0u);
+}
+
+TEST_F(CliTest, RowsAreTheEngineRows)
+{
+    // Larger than a read and, with one row per byte, than the output buffer.
+    const std::string bytes = mixedBytes(1500 * 1000);
+    const std::string path = dir.write("mixed.bin", bytes);
+    struct Setting {
+        const char* maxLines;
+        const char* width;
+    };
+    for (const Setting& s : {Setting{"30000", "80"}, Setting{"2147483647", "-21"}, Setting{"2147483647", "7"}}) {
+        SCOPED_TRACE(s.width);
+        const Ran ran = run({"-m", s.maxLines, "-w", s.width, path});
+        EXPECT_EQ(ran.end.exitCode, 0);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(ran.out, engineOutput(path, s.maxLines, s.width));
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+TEST_F(CliTest, FailuresTable)
+{
+    ASSERT_EQ(::mkdir((dir.path() / "folder").c_str(), 0755), 0);
+    const std::string folder = (dir.path() / "folder").string();
+    const std::vector<FailureCase> cases = {
+        {"missing file", {(dir.path() / "nothing").string()}, "quarrow-scan: File not found\n"},
+        {"directory", {folder}, "quarrow-scan: File access denied\n"},
+        {"path through a file", {"@in/x"}, "quarrow-scan: Invalid filename\n"},
+        {"output to a full disk", {"-o", "/dev/full", "@in"}, "quarrow-scan: Disk full\n"},
+        {"output in a missing folder", {"-o", folder + "/no/out.txt", "@in"}, "quarrow-scan: File not found\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        if (args.back() == "@in/x")
+            args.back() = dir.write("plain", "x") + "/x";
+        const Ran ran = run(args, kHello);
+        ASSERT_TRUE(ran.end.finished);
+        EXPECT_EQ(ran.end.exitCode, 1);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, c.err);
+    }
+}
+
+TEST_F(CliTest, OutputFileGetsTheRowsAndSurvivesAMissingInput)
+{
+    const std::string target = dir.write("out.txt", "keep me");
+    const Ran missing = run({"-o", target, (dir.path() / "nothing").string()});
+    EXPECT_EQ(missing.end.exitCode, 1);
+    EXPECT_EQ(readWholeFile(target), "keep me");
+
+    const Ran ran = run({"--crlf", "-s", " .", "--output", target, "@in"}, kHello);
+    EXPECT_EQ(ran.end.exitCode, 0);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(readWholeFile(target), "Hello world. foo bar\r\n");
+}
+
+TEST_F(CliTest, StandardInputFromAFileAndFromAPipe)
+{
+    const std::string path = dir.write("stdin.bin", kHello);
+    const int file = ::open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(run({"-"}, {}, file).out, "Helloworldfoobar\n");
+    ::close(file);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ASSERT_EQ(::write(pipeFds[1], kHello, std::strlen(kHello)), static_cast<ssize_t>(std::strlen(kHello)));
+    ::close(pipeFds[1]);
+    const Ran ran = run({"-s", " ", "-"}, {}, pipeFds[0]);
+    ::close(pipeFds[0]);
+    EXPECT_EQ(ran.end.exitCode, 0);
+    EXPECT_EQ(ran.out, "Hello world foo bar\n");
+}
+
+TEST_F(CliTest, FifoWithoutWriterEndsAtOnce)
+{
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Ran ran = run({fifo});
+    ASSERT_TRUE(ran.end.finished);
+    EXPECT_EQ(ran.end.exitCode, 0);
+    EXPECT_EQ(ran.out, "\n");
+}
+
+TEST_F(CliTest, ClosedReaderEndsTheScanQuietly)
+{
+    const std::string path = dir.write("big.bin", std::string(8 << 20, 'a'));
+    for (bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        ::close(pipeFds[0]);
+        const std::string errPath = (dir.path() / "stderr").string();
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ChildProcess child(kProgram, {"-m", "2147483647", path}, {-1, pipeFds[1], err, ignored});
+        ::close(pipeFds[1]);
+        const ChildEnd end = child.wait();
+        ::close(err);
+        ASSERT_TRUE(end.finished);
+        if (ignored)
+            EXPECT_EQ(end.exitCode, 141);
+        else
+            EXPECT_EQ(end.signal, SIGPIPE);
+        EXPECT_EQ(readWholeFile(errPath), "");
+    }
+}
+
+TEST_F(CliTest, InterruptStopsASilentInput)
+{
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Holding the FIFO open for writing, and writing nothing.
+    const int fifoWriter = ::open(fifo.c_str(), O_RDWR);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+
+    struct InputCase {
+        const char* name;
+        std::string file;
+        int stdinFd;
+    };
+    const std::vector<InputCase> cases = {
+        {"FIFO with a silent writer", fifo, -1},
+        {"standard input pipe with a silent writer", "-", pipeFds[0]},
+        {"endless device", "/dev/zero", -1},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outPath = (dir.path() / "stdout").string();
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ChildProcess child(kProgram, {c.file}, {c.stdinFd, out, -1});
+        // Signalled only once its handler is in place; bounded in case it never is.
+        for (int i = 0; i < 6000 && !child.catches(SIGINT); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(child.catches(SIGINT));
+        ::kill(child.pid(), SIGINT);
+        const ChildEnd end = child.wait();
+        ::close(out);
+        ASSERT_TRUE(end.finished) << "still running after the interrupt";
+        EXPECT_EQ(end.exitCode, 130);
+        EXPECT_EQ(readWholeFile(outPath), "\n");
+    }
+    ::close(fifoWriter);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST_F(CliTest, InterruptEndsAWriteTheReaderNeverTakes)
+{
+    const std::string path = dir.write("big.bin", std::string(8 << 20, 'a'));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const int capacity = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
+    ChildProcess child(kProgram, {"-w", "-21", "-m", "2147483647", path}, {-1, pipeFds[1], -1});
+    // Once the pipe is full the child is blocked writing its 1 MiB buffer.
+    int queued = 0;
+    for (int i = 0; i < 6000 && (queued < capacity || !child.catches(SIGINT)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::ioctl(pipeFds[0], FIONREAD, &queued);
+    }
+    ASSERT_EQ(queued, capacity);
+    ::kill(child.pid(), SIGINT);
+    const ChildEnd end = child.wait();
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ASSERT_TRUE(end.finished) << "still blocked after the interrupt";
+    EXPECT_EQ(end.exitCode, 130);
+}
+
+}  // namespace
+}  // namespace quarrow

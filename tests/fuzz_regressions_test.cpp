@@ -1,0 +1,44 @@
+// Replays the fuzz seed corpus and every kept crash input through the same
+// checks the fuzz targets run, so a fixed finding stays fixed.
+#include "integer_agreement.h"
+#include "scan_agreement.h"
+#include "support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quarrow {
+namespace {
+
+using Check = std::string (*)(const std::uint8_t*, std::size_t);
+
+struct FuzzTarget {
+    const char* name;
+    Check check;
+};
+
+TEST(FuzzRegressionsTest, EveryKeptInputPasses)
+{
+    const std::filesystem::path root = QUARROW_FUZZ_DIR;
+    int replayed = 0;
+    for (const FuzzTarget& target : {FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
+                                     FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement}}) {
+        for (const char* folder : {"corpus", "regressions"}) {
+            const auto dir = root / folder / target.name;
+            if (!std::filesystem::exists(dir))
+                continue;
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                const std::string bytes = testing::readWholeFile(entry.path().string());
+                EXPECT_EQ(target.check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
+                    << entry.path();
+                ++replayed;
+            }
+        }
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
+}  // namespace quarrow
