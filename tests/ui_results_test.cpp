@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -99,10 +101,31 @@ private slots:
         QVERIFY(dialogs_.errors.empty());
     }
 
-    void searchAfterResetReportsTheMissingRow()
+    // After "reset" or a failed open the list is empty while LastLine still
+    // counts the rows of the scan before.
+    void emptyList(const QString& how)
     {
+        if (how == "reset") {
+            click(form_->Button4);
+        } else if (how == "failed open") {
+            dialogs_.openAnswers.push_back(QString::fromStdString((dir_.path() / "missing").string()));
+            click(form_->Button1);
+            QCOMPARE(dialogs_.errors.size(), std::size_t{1});
+            dialogs_.errors.clear();
+        }
+    }
+
+    void searchOnAnEmptiedListReportsTheMissingRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("failed open") << "failed open";
+    }
+    void searchOnAnEmptiedListReportsTheMissingRow()
+    {
+        QFETCH(QString, how);
         openAaaBbbAbc();
-        click(form_->Button4);
+        emptyList(how);
         search("a");
         QCOMPARE(dialogs_.errors.size(), std::size_t{1});
         QCOMPARE(dialogs_.errors[0].text, QString("List index out of bounds (0)"));
@@ -120,22 +143,23 @@ private slots:
 
     void saveWritesEveryRowWithLineEnds_data()
     {
-        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("error");
-        QTest::newRow("after a scan") << false << QByteArray("aaa\r\nbbb\r\nabc\r\n\r\n") << "finished" << "";
-        QTest::newRow("after reset") << true << QByteArray() << "busy" << "List index out of bounds (0)";
+        QTest::newRow("after a scan") << "" << QByteArray("aaa\r\nbbb\r\nabc\r\n\r\n") << "finished" << "";
+        QTest::newRow("after reset") << "reset" << QByteArray() << "busy" << "List index out of bounds (0)";
+        QTest::newRow("after a failed open") << "failed open" << QByteArray() << "busy"
+                                             << "List index out of bounds (0)";
     }
     void saveWritesEveryRowWithLineEnds()
     {
-        QFETCH(bool, reset);
+        QFETCH(QString, how);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, caption);
         QFETCH(QString, error);
         openAaaBbbAbc();
-        if (reset)
-            click(form_->Button4);
+        emptyList(how);
         const std::string path = (dir_.path() / "saved.txt").string();
         dialogs_.saveAnswers.push_back(QString::fromStdString(path));
         click(form_->Button3);
@@ -151,12 +175,16 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("full device") << "/dev/full" << "busy" << "Disk full.";
         QTest::newRow("missing folder") << "/nonexistent-folder/x.txt" << "Save result" << "File not found.";
+        // A place even root may not write to.
+        QTest::newRow("read-only place") << "/sys/kernel/notes" << "Save result" << "File access denied.";
     }
     void saveFailuresShowTheSystemsMessage()
     {
         QFETCH(QString, path);
         QFETCH(QString, caption);
         QFETCH(QString, error);
+        if (path.startsWith("/sys/") && ::access("/sys/kernel/notes", F_OK) != 0)
+            QSKIP("no sysfs here");
         openAaaBbbAbc();
         dialogs_.saveAnswers.push_back(path);
         click(form_->Button3);
