@@ -4,8 +4,7 @@
 // exit status). None may crash or hang.
 
 #include "row_list_view.h"
-#include "support/fake_dialogs.h"
-#include "support/temp_file.h"
+#include "support/form_test.h"
 #include "tform1.h"
 
 #include <QFile>
@@ -19,8 +18,6 @@
 #include <string>
 #include <sys/stat.h>
 
-using quarrow::testing::FakeDialogs;
-using quarrow::testing::TempDir;
 using quarrow::ui::TForm1;
 
 namespace {
@@ -49,15 +46,11 @@ CliRun runScan(const QStringList& args)
 
 }  // namespace
 
-class BadInputMatrixTest : public QObject {
+class BadInputMatrixTest : public quarrow::testing::FormTest {
     Q_OBJECT
 
 private:
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm1> form_;
-    TempDir dir_;
 
-    int shownRows() const { return form_->ListBox1->model()->rowCount(); }
     void open(const QString& path)
     {
         // A null QString is the fake dialog's Cancel; an empty path is a choice.
@@ -66,13 +59,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        dialogs_ = FakeDialogs();
-        form_ = std::make_unique<TForm1>(dialogs_);
-        form_->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { showNewForm(); }
     void cleanup() { form_.reset(); }
 
     void unusualInputs_data()

@@ -5,8 +5,7 @@
 #include "control_table.h"
 #include "font_size_box.h"
 #include "row_list_view.h"
-#include "support/fake_dialogs.h"
-#include "support/temp_file.h"
+#include "support/form_test.h"
 #include "tform1.h"
 
 #include <QAccessible>
@@ -20,8 +19,6 @@
 #include <memory>
 #include <string>
 
-using quarrow::testing::FakeDialogs;
-using quarrow::testing::TempDir;
 using quarrow::ui::ControlKind;
 using quarrow::ui::ControlEntry;
 using quarrow::ui::FontRole;
@@ -54,13 +51,10 @@ std::string wordsFixture()
 
 }  // namespace
 
-class UiFormTest : public QObject {
+class UiFormTest : public quarrow::testing::FormTest {
     Q_OBJECT
 
 private:
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm1> form_;
-    TempDir dir_;
 
     QWidget* control(std::string_view name)
     {
@@ -71,17 +65,9 @@ private:
         dialogs_.openAnswers.push_back(QString::fromStdString(path));
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
     }
-    int shownRows() const { return form_->ListBox1->model()->rowCount(); }
-    QString shownRow(int i) const { return form_->ListBox1->model()->index(i, 0).data().toString(); }
 
 private slots:
-    void init()
-    {
-        dialogs_ = FakeDialogs();
-        form_ = std::make_unique<TForm1>(dialogs_);
-        form_->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { showNewForm(); }
     void cleanup() { form_.reset(); }
 
     void controlMatchesTable_data()

@@ -2,8 +2,7 @@
 // closing the window) and scans too short to show anything.
 
 #include "row_list_view.h"
-#include "support/fake_dialogs.h"
-#include "support/temp_file.h"
+#include "support/form_test.h"
 #include "tform1.h"
 
 #include <QLineEdit>
@@ -20,8 +19,6 @@
 #include <memory>
 #include <string>
 
-using quarrow::testing::FakeDialogs;
-using quarrow::testing::TempDir;
 using quarrow::ui::TForm1;
 
 namespace {
@@ -79,13 +76,10 @@ protected:
 
 }  // namespace
 
-class UiLongScanTest : public QObject {
+class UiLongScanTest : public quarrow::testing::FormTest {
     Q_OBJECT
 
 private:
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm1> form_;
-    TempDir dir_;
 
     // Clicks "open file" on `path`; once the progress dialog shows, checks
     // that it is modal and runs `act` on it.
@@ -111,16 +105,9 @@ private:
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         return acted;
     }
-    int shownRows() const { return form_->ListBox1->model()->rowCount(); }
 
 private slots:
-    void init()
-    {
-        dialogs_ = FakeDialogs();
-        form_ = std::make_unique<TForm1>(dialogs_);
-        form_->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { showNewForm(); }
     void cleanup() { form_.reset(); }
 
     void cancelKeepsRowsSoFar_data()

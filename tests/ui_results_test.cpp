@@ -3,8 +3,7 @@
 // results and print tests, these check the wiring and what the user sees.
 
 #include "row_list_view.h"
-#include "support/fake_dialogs.h"
-#include "support/temp_file.h"
+#include "support/form_test.h"
 #include "tform1.h"
 
 #include <QFile>
@@ -22,8 +21,6 @@
 #include <memory>
 #include <string>
 
-using quarrow::testing::FakeDialogs;
-using quarrow::testing::TempDir;
 using quarrow::ui::TForm1;
 
 namespace {
@@ -36,13 +33,10 @@ std::string readBytes(const std::string& path)
 
 }  // namespace
 
-class UiResultsTest : public QObject {
+class UiResultsTest : public quarrow::testing::FormTest {
     Q_OBJECT
 
 private:
-    FakeDialogs dialogs_;
-    std::unique_ptr<TForm1> form_;
-    TempDir dir_;
 
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Rows aaa, bbb, abc and an empty last row: each space ends a row once
@@ -61,13 +55,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        dialogs_ = FakeDialogs();
-        form_ = std::make_unique<TForm1>(dialogs_);
-        form_->showCentred();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    }
+    void init() { showNewForm(); }
     void cleanup() { form_.reset(); }
 
     void searchWalksThroughTheRowsAndNewSearchStartsOver()
