@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <unistd.h>
 #include <future>
 #include <string>
 
@@ -155,7 +156,7 @@ long residentKiB()
             resident = 0;
         std::fclose(f);
     }
-    return resident * 4;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void manyRows(const QString& path)
