@@ -44,8 +44,7 @@ void SearchMillionRowsFindsNothing(benchmark::State& state)
 {
     const auto& rows = millionRows();
     for (auto _ : state) {
-        std::int64_t searchStart = 0;
-        auto found = quarrow::search(rows, kRows - 1, searchStart, kAbsent, [](std::string_view) {});
+        auto found = quarrow::searchRows(rows, kRows - 1, 0, kAbsent);
         benchmark::DoNotOptimize(found);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(rows.bytes().size()));
@@ -93,7 +92,7 @@ void SaveMillionRows(benchmark::State& state)
     const auto& rows = millionRows();
     const auto path = benchFolder() / "saved.txt";
     for (auto _ : state)
-        quarrow::saveResult(rows, kRows - 1, path, [](std::string_view) {});
+        quarrow::ResultSave(path).writeRows(rows, kRows - 1);
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
@@ -107,7 +106,7 @@ void CpSameBytes(benchmark::State& state)
     const auto& rows = millionRows();
     const auto source = benchFolder() / "source.txt";
     const auto target = benchFolder() / "copy.txt";
-    quarrow::saveResult(rows, kRows - 1, source, [](std::string_view) {});
+    quarrow::ResultSave(source).writeRows(rows, kRows - 1);
     const std::string command = "cp '" + source.string() + "' '" + target.string() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)

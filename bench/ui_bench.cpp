@@ -71,7 +71,7 @@ void listFigures(std::int64_t rows)
     QApplication::processEvents();
     // Rows as "characters per line" -21 makes them: one character or none.
     for (std::int64_t i = 0; i < rows; ++i)
-        form.rows().append(i % 3 == 0 ? std::string_view("a") : std::string_view());
+        form.core().rowStore().append(i % 3 == 0 ? std::string_view("a") : std::string_view());
     const std::size_t heapBefore = heapInUse();
 
     auto start = Clock::now();
@@ -110,8 +110,9 @@ void scanRatio(const std::string& path)
             plainBest = std::min(plainBest, msSince(start));
         }
         {
-            quarrow::RowStore store;
-            quarrow::ui::ScanWorker worker(path, maxLines, width, symbols, store, 0);
+            quarrow::core::WindowCore core;
+            core.setSourceFile(path);
+            quarrow::ui::ScanWorker worker(core, {quarrow::readScanLimits(maxLines, width), symbols});
             const auto start = Clock::now();
             std::promise<void> done;
             std::future<void> finished = done.get_future();
@@ -179,10 +180,10 @@ void manyRows(const QString& path)
     const double scroll = msSince(start);
     std::printf("rows %s: %lld rows, caption \"%s\", scan+first paint %.0f ms, resident +%ld MiB "
                 "(%.2f bytes/row), store %.0f MiB, scroll to last %.2f ms\n",
-                qPrintable(path), static_cast<long long>(form.rows().rowCount()), qPrintable(form.Button1->text()),
+                qPrintable(path), static_cast<long long>(form.core().rows().rowCount()), qPrintable(form.Button1->text()),
                 scan, (residentKiB() - before) / 1024,
-                1024.0 * static_cast<double>(residentKiB() - before) / static_cast<double>(std::max<std::int64_t>(1, form.rows().rowCount())),
-                static_cast<double>(form.rows().bytesHeld()) / 1048576.0, scroll);
+                1024.0 * static_cast<double>(residentKiB() - before) / static_cast<double>(std::max<std::int64_t>(1, form.core().rows().rowCount())),
+                static_cast<double>(form.core().rows().bytesHeld()) / 1048576.0, scroll);
 }
 
 }  // namespace

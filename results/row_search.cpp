@@ -86,28 +86,16 @@ std::optional<std::int64_t> findRow(const RowStore& rows, std::int64_t from, std
     return std::nullopt;
 }
 
-std::optional<std::int64_t> search(const RowStore& rows, std::int64_t lastLine, std::int64_t& searchStart,
-                                   std::string_view text, const CaptionSetter& setButton5Caption)
+SearchOutcome searchRows(const RowStore& rows, std::int64_t lastLine, std::int64_t searchStart,
+                         std::string_view text)
 {
-    setButton5Caption(captions::kBusy);
-    if (searchStart >= lastLine) {
-        setButton5Caption(captions::kNotFound);
-        return std::nullopt;
-    }
-    const auto found = findRow(rows, searchStart, lastLine, text);
-    if (found) {
-        searchStart = *found + 1;
-        setButton5Caption(captions::kFoundSearchAgain);
-    } else {
-        setButton5Caption(captions::kNotFound);
-    }
-    return found;
-}
-
-void newSearch(std::int64_t& searchStart, const CaptionSetter& setButton5Caption)
-{
-    searchStart = 0;
-    setButton5Caption(captions::kSearch);
+    // LastLine is the last row a search may examine, so a search that starts
+    // at it still reads it; with no row there, there is nothing to read.
+    if (searchStart > lastLine || (searchStart == lastLine && !rows.hasRow(searchStart)))
+        return {SearchResult::StoppedAtOnce};
+    if (const auto found = findRow(rows, searchStart, lastLine, text))
+        return {SearchResult::Found, *found};
+    return {SearchResult::NotFound};
 }
 
 }  // namespace quarrow

@@ -1,20 +1,7 @@
 #pragma once
-// "search" and "new search" over the rows of the result list.
-//
-// The window's handlers are a few lines each:
-//
-//   Button5Click:
-//     ListBox1->setFocus();
-//     const auto found = search(rows, LastLine, SearchStart, edit1Bytes, setButton5Caption);
-//     if (found) select row *found (which brings it into view);
-//     Label2 caption = captions::lineIndicator(index of the selected row, -1 when none);
-//
-//   Button6Click:
-//     newSearch(SearchStart, setButton5Caption);
-//     select row 0 when the list has one; ListBox1->setFocus();
-//     Label2 caption = captions::lineIndicator(0);
+// Searching the rows of the result list for a text, byte for byte and
+// case-sensitive, within one row at a time.
 
-#include "captions.h"
 #include "row_store.h"
 
 #include <cstdint>
@@ -34,16 +21,21 @@ bool rowContains(std::string_view row, std::string_view text);
 std::optional<std::int64_t> findRow(const RowStore& rows, std::int64_t from, std::int64_t lastLine,
                                     std::string_view text);
 
-// One press of "search". Shows "busy", then "not found" at once when
-// `searchStart` is not below `lastLine`; otherwise looks from `searchStart`
-// through `lastLine`. A find moves `searchStart` past the row found, shows
-// "found/Search again" and returns the row; otherwise shows "not found" and
-// leaves `searchStart` alone. A missing row throws as findRow does, with
-// "busy" still showing and `searchStart` unchanged.
-std::optional<std::int64_t> search(const RowStore& rows, std::int64_t lastLine, std::int64_t& searchStart,
-                                   std::string_view text, const CaptionSetter& setButton5Caption);
+enum class SearchResult {
+    Found,          // `row` holds the text; the next search starts after it
+    NotFound,       // rows searchStart..lastLine were examined, none holds it
+    StoppedAtOnce,  // there was no row to examine, none was read
+};
 
-// "new search": back to the first row, and the button reads "search" again.
-void newSearch(std::int64_t& searchStart, const CaptionSetter& setButton5Caption);
+struct SearchOutcome {
+    SearchResult result;
+    std::int64_t row = -1;  // the row found
+};
+
+// One press of "search": looks from `searchStart` through `lastLine`. It
+// stops at once when searchStart is past lastLine, or at it while the list
+// holds no row there. A missing row throws as findRow does.
+SearchOutcome searchRows(const RowStore& rows, std::int64_t lastLine, std::int64_t searchStart,
+                         std::string_view text);
 
 }  // namespace quarrow

@@ -99,7 +99,7 @@ private slots:
         QFETCH(int, cliExit);
 
         open(QFile::decodeName(path));
-        QCOMPARE(form_->SourceFile, path.toStdString());
+        QCOMPARE(form_->core().SourceFile(), path.toStdString());
         if (boxMessage.isEmpty()) {
             QVERIFY(dialogs_.errors.empty());
             QCOMPARE(form_->Button1->text(), QString("finished"));
@@ -166,7 +166,7 @@ private slots:
             form_->Edit2->setText("1");
             open(fixture);
             QCOMPARE(shownRows(), 3);
-            const auto lastLineBefore = form_->LastLine;
+            const auto lastLineBefore = form_->core().LastLine();
             dialogs_.errors.clear();
 
             box->setText(text);
@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(dialogs_.errors[0].text, message + ".");
             QCOMPARE(form_->Button1->text(), QString("busy"));
             QCOMPARE(shownRows(), 3);
-            QCOMPARE(form_->LastLine, lastLineBefore);
+            QCOMPARE(form_->core().LastLine(), lastLineBefore);
         }
         for (const char* option : {"--width=", "--max-lines="}) {
             const CliRun run = runScan({option + text, fixture});

@@ -117,15 +117,14 @@ TEST(SearchTest, FindRowAgreesOnRandomSmallStores)
     }
 }
 
-// Presses of "search" (or "new search", text nullptr) in order, each with
-// what it shows and leaves behind.
-TEST(SearchTest, PressesShowCaptionsAndMoveSearchStart)
+// Presses of "search" in order, each with its outcome. SearchStart moves to
+// the row after a find, as the window's core does with the outcome.
+TEST(SearchTest, PressesFollowTheSearchRules)
 {
     struct Press {
-        const char* text;  // nullptr: "new search"
-        std::int64_t found;  // -1: nothing returned
-        std::int64_t searchStartAfter;
-        std::vector<std::string> captions;
+        const char* text;
+        SearchResult result;
+        std::int64_t row;  // the row found, -1 otherwise
         const char* error;
     };
     struct Case {
@@ -135,25 +134,27 @@ TEST(SearchTest, PressesShowCaptionsAndMoveSearchStart)
         std::int64_t searchStart;
         std::vector<Press> presses;
     };
-    const std::vector<std::string> found = {"busy", "found/Search again"};
-    const std::vector<std::string> notFound = {"busy", "not found"};
-    const std::vector<std::string> busy = {"busy"};
-    const std::vector<std::string> again = {"search"};
+    constexpr auto found = SearchResult::Found;
+    constexpr auto notFound = SearchResult::NotFound;
+    constexpr auto atOnce = SearchResult::StoppedAtOnce;
     const Case cases[] = {
         {"aaa bbb abc", {"aaa", "bbb", "abc", ""}, 3, 0,
-         {{"b", 1, 2, found, nullptr}, {"b", 2, 3, found, nullptr}, {"b", -1, 3, notFound, nullptr},
-          {nullptr, -1, 0, again, nullptr}, {"b", 1, 2, found, nullptr}}},
-        {"case matters", {"abc", ""}, 1, 0, {{"ABC", -1, 0, notFound, nullptr}}},
-        {"empty text", {"", "", "x", ""}, 3, 0, {{"", 2, 3, found, nullptr}}},
-        {"nothing found keeps SearchStart", {"aaa", "bbb", "ccc"}, 2, 1, {{"a", -1, 1, notFound, nullptr}}},
-        {"find at LastLine", {"a", "b", "c"}, 2, 0, {{"c", 2, 3, found, nullptr}}},
-        {"SearchStart at LastLine reads no row", {}, 5, 5, {{"a", -1, 5, notFound, nullptr}}},
-        {"before any scan", {}, 0, 0, {{"a", -1, 0, notFound, nullptr}, {"", -1, 0, notFound, nullptr}}},
-        {"after reset", {}, 3, 0, {{"a", -1, 0, busy, "List index out of bounds (0)"}}},
-        {"after reset past a find", {}, 3, 2, {{"a", -1, 2, busy, "List index out of bounds (2)"}}},
+         {{"b", found, 1, nullptr}, {"b", found, 2, nullptr}, {"b", notFound, -1, nullptr}}},
+        {"case matters", {"abc", ""}, 1, 0, {{"ABC", notFound, -1, nullptr}}},
+        {"empty text", {"", "", "x", ""}, 3, 0, {{"", found, 2, nullptr}}},
+        {"nothing found", {"aaa", "bbb", "ccc"}, 2, 1, {{"a", notFound, -1, nullptr}}},
+        {"find at LastLine", {"a", "b", "c"}, 2, 0, {{"c", found, 2, nullptr}}},
+        {"one row, searched from it", {"hello world"}, 0, 0, {{"hello", found, 0, nullptr}, {"hello", atOnce, -1, nullptr}}},
+        {"second find at LastLine", {"x", "needle", "needle"}, 2, 0,
+         {{"needle", found, 1, nullptr}, {"needle", found, 2, nullptr}, {"needle", atOnce, -1, nullptr}}},
+        {"SearchStart at LastLine, no row there", {}, 5, 5, {{"a", atOnce, -1, nullptr}}},
+        {"SearchStart past LastLine", {"a", "b"}, 1, 2, {{"a", atOnce, -1, nullptr}}},
+        {"before any scan", {}, 0, 0, {{"a", atOnce, -1, nullptr}, {"", atOnce, -1, nullptr}}},
+        {"after reset", {}, 3, 0, {{"a", notFound, -1, "List index out of bounds (0)"}}},
+        {"after reset past a find", {}, 3, 2, {{"a", notFound, -1, "List index out of bounds (2)"}}},
         {"LastLine past the rows", {"a", "b"}, 4, 0,
-         {{"b", 1, 2, found, nullptr}, {"b", -1, 2, busy, "List index out of bounds (2)"}}},
-        {"LastLine -1", {"a"}, -1, 0, {{"a", -1, 0, notFound, nullptr}}},
+         {{"b", found, 1, nullptr}, {"b", notFound, -1, "List index out of bounds (2)"}}},
+        {"LastLine -1", {"a"}, -1, 0, {{"a", atOnce, -1, nullptr}}},
     };
     for (const auto& c : cases) {
         const RowStore store = storeOf(c.rows);
@@ -161,32 +162,22 @@ TEST(SearchTest, PressesShowCaptionsAndMoveSearchStart)
         int step = 0;
         for (const auto& p : c.presses) {
             SCOPED_TRACE(std::string(c.name) + ", press " + std::to_string(++step));
-            std::vector<std::string> shown;
-            const CaptionSetter setCaption = [&](std::string_view s) { shown.emplace_back(s); };
-            std::string error;
-            std::int64_t result = -1;
+            const std::int64_t before = searchStart;
             try {
-                if (p.text == nullptr) {
-                    newSearch(searchStart, setCaption);
-                } else if (const auto row = search(store, c.lastLine, searchStart, p.text, setCaption)) {
-                    result = *row;
-                }
+                const SearchOutcome outcome = searchRows(store, c.lastLine, searchStart, p.text);
+                EXPECT_EQ(p.error, nullptr);
+                EXPECT_EQ(outcome.result, p.result);
+                EXPECT_EQ(outcome.result == found ? outcome.row : -1, p.row);
+                if (outcome.result == found)
+                    searchStart = outcome.row + 1;
             } catch (const Error& e) {
-                error = e.what();
+                EXPECT_STREQ(e.what(), p.error ? p.error : "");
             }
-            EXPECT_EQ(result, p.found);
-            EXPECT_EQ(searchStart, p.searchStartAfter);
-            EXPECT_EQ(shown, p.captions);
-            EXPECT_EQ(error, p.error ? p.error : "");
+            if (p.result != found) {
+                EXPECT_EQ(searchStart, before);
+            }
         }
     }
-}
-
-TEST(SearchTest, LineIndicatorText)
-{
-    EXPECT_EQ(captions::lineIndicator(0), "Line = 0");
-    EXPECT_EQ(captions::lineIndicator(7), "Line = 7");
-    EXPECT_EQ(captions::lineIndicator(-1), "Line = -1");
 }
 
 }  // namespace

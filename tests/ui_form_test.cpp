@@ -122,9 +122,9 @@ private slots:
         QCOMPARE(form_->centralWidget()->size(), QSize(951, 561));
         QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(form_->SourceFile, std::string());
-        QCOMPARE(form_->LastLine, 0);
-        QCOMPARE(form_->SearchStart, std::int64_t{0});
+        QCOMPARE(form_->core().SourceFile(), std::string());
+        QCOMPARE(form_->core().LastLine(), 0);
+        QCOMPARE(form_->core().SearchStart(), std::int64_t{0});
         QCOMPARE(shownRows(), 0);
         QCOMPARE(form_->SpinEdit1->value(), 8);
         QCOMPARE(form_->SpinEdit1->minimum(), 8);
@@ -181,10 +181,10 @@ private slots:
         QCOMPARE(dialogs_.openRequests[0].filters[2], QString("word files  (*.doc)"));
         QCOMPARE(dialogs_.openRequests[0].folder, QDir::homePath());
         QVERIFY(dialogs_.errors.empty());
-        QCOMPARE(form_->SourceFile, path);
+        QCOMPARE(form_->core().SourceFile(), path);
         QCOMPARE(form_->Button1->text(), QString("finished"));
         QVERIFY(shownRows() > 8);
-        QCOMPARE(form_->LastLine, shownRows() - 1);
+        QCOMPARE(form_->core().LastLine(), shownRows() - 1);
         QVERIFY(shownRow(0).startsWith("word0. word1. word2."));
         QVERIFY(shownRow(0).size() > 80 && shownRow(0).size() <= 101);
 
@@ -222,7 +222,7 @@ private slots:
         dialogs_.openAnswers.push_back(QString());
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QCOMPARE(form_->Button1->text(), QString("open file"));
-        QCOMPARE(form_->SourceFile, std::string());
+        QCOMPARE(form_->core().SourceFile(), std::string());
         QVERIFY(dialogs_.errors.empty());
     }
 
@@ -230,15 +230,15 @@ private slots:
     {
         openFile(dir_.write("abc.bin", std::string(500, 'a')));
         form_->Edit1->setText("needle");
-        const auto lastLine = form_->LastLine;
+        const auto lastLine = form_->core().LastLine();
         QVERIFY(lastLine > 0);
         QTest::mouseClick(form_->Button4, Qt::LeftButton);
         QCOMPARE(form_->Button1->text(), QString("Open File"));
         QCOMPARE(form_->Button3->text(), QString("Save Result"));
         QCOMPARE(form_->Label2->text(), QString("Line = 0"));
         QCOMPARE(shownRows(), 0);
-        QCOMPARE(form_->LastLine, lastLine);
-        QCOMPARE(form_->SearchStart, std::int64_t{0});
+        QCOMPARE(form_->core().LastLine(), lastLine);
+        QCOMPARE(form_->core().SearchStart(), std::int64_t{0});
         QCOMPARE(form_->Edit1->text(), QString("needle"));
         QCOMPARE(form_->Button5->text(), QString("search"));
     }
@@ -325,13 +325,13 @@ private slots:
         const std::string big = dir_.write("big.bin", std::string(3000, 'q'));
         openFile(big);
         const int rowsBefore = shownRows();
-        const auto lastLineBefore = form_->LastLine;
+        const auto lastLineBefore = form_->core().LastLine();
         QCOMPARE(rowsBefore, 30);
 
         form_->edit3->setText(maxLines);
         form_->Edit2->setText(lineWidth);
         if (rowLimit > 0)
-            form_->rows().setRowLimit(rowLimit);
+            form_->core().rowStore().setRowLimit(rowLimit);
         const std::string path = file == "missing" ? (dir_.path() / "nothing-here").string()
                                  : file == "folder" ? dir_.path().string()
                                                     : big;
@@ -341,11 +341,11 @@ private slots:
         QCOMPARE(dialogs_.errors[0].text, message);
         QCOMPARE(dialogs_.errors[0].title, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         QCOMPARE(form_->Button1->text(), QString("busy"));
-        QCOMPARE(form_->SourceFile, path);
+        QCOMPARE(form_->core().SourceFile(), path);
         QCOMPARE(shownRows(), rowsAfter < 0 ? rowsBefore : rowsAfter);
-        QCOMPARE(form_->LastLine, lastLineAfter == -2 ? lastLineBefore : lastLineAfter);
+        QCOMPARE(form_->core().LastLine(), lastLineAfter == -2 ? lastLineBefore : lastLineAfter);
         // The window goes on: the next good scan works and says so.
-        form_->rows().setRowLimit(quarrow::RowStore::kDefaultRowLimit);
+        form_->core().rowStore().setRowLimit(quarrow::RowStore::kDefaultRowLimit);
         form_->edit3->setText("30000");
         form_->Edit2->setText("80");
         openFile(big);

@@ -135,14 +135,14 @@ private slots:
         QVERIFY(dialogs_.errors.empty());
         QCOMPARE(form_->Button1->text(), QString("cancelled"));
         QCOMPARE(shownRows(), 3);
-        QCOMPARE(form_->LastLine, 2);
+        QCOMPARE(form_->core().LastLine(), 2);
         QCOMPARE(form_->ListBox1->model()->index(2, 0).data().toString(), QString(98, u'a'));
         QVERIFY(!form_->scanRunning());
         // The window answers again: a new scan runs as usual.
         dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("small", "abc")));
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QCOMPARE(form_->Button1->text(), QString("finished"));
-        QCOMPARE(form_->LastLine, 0);
+        QCOMPARE(form_->core().LastLine(), 0);
     }
 
     void shortScanShowsNoDialog()
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(dialogs_.errors.empty());
         QCOMPARE(form_->Button1->text(), QString("finished"));
         QCOMPARE(shownRows(), 1);
-        QCOMPARE(form_->LastLine, 0);
+        QCOMPARE(form_->core().LastLine(), 0);
         QVERIFY2(residentKiB() - before < 64 * 1024, qPrintable(QString::number(residentKiB() - before)));
     }
 
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(acted);
         QVERIFY(!form_->scanRunning());
         QCOMPARE(form_->Button1->text(), QString("cancelled"));
-        QCOMPARE(form_->LastLine, 1);
+        QCOMPARE(form_->core().LastLine(), 1);
         QTRY_VERIFY(!form_->isVisible());
     }
 };

@@ -46,7 +46,7 @@ private:
         form_->Edit2->setText("1");
         dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("rows", "aaa bbb abc ")));
         click(form_->Button1);
-        QCOMPARE(form_->LastLine, std::int64_t{3});
+        QCOMPARE(form_->core().LastLine(), std::int64_t{3});
     }
     void search(const QString& text)
     {
@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(dialogs_.errors.size(), std::size_t{1});
         QCOMPARE(dialogs_.errors[0].text, QString("List index out of bounds (0)"));
         QCOMPARE(form_->Button5->text(), QString("busy"));
-        QCOMPARE(form_->SearchStart, std::int64_t{0});
+        QCOMPARE(form_->core().SearchStart(), std::int64_t{0});
     }
 
     void newSearchOnAnEmptyListSelectsNothing()

@@ -1,6 +1,7 @@
 // File commands: "open file" and its scan, "Save result", "print screen"
 // and "Print options".
 
+#include "captions.h"
 #include "dialogs.h"
 #include "error_text.h"
 #include "input_blocker.h"
@@ -81,21 +82,30 @@ void TForm1::Button1Click()
     const std::optional<QString> chosen = dialogs_.openFileName(this, openDialogSettings());
     if (!chosen)
         return;
-    SourceFile = QFile::encodeName(*chosen).toStdString();
-    Button1->setText("busy");
-    Button1->repaint();
+    openFile(*chosen);
+}
+
+void TForm1::openGivenFile(const QString& path)
+{
+    runCommand([this, &path] { openFile(path); });
+}
+
+void TForm1::openFile(const QString& path)
+{
+    core_.setSourceFile(QFile::encodeName(path).toStdString());
+    showCaption(Button1, captions::kBusy);
     const ScanEnd end = ListBox1x();
-    Button1->setText(end == ScanEnd::Cancelled ? "cancelled" : "finished");
+    Button1->setText(end == ScanEnd::Cancelled ? captions::kCancelled : captions::kFinished);
 }
 
 ScanEnd TForm1::ListBox1x()
 {
-    const std::string maxLinesText = edit3->text().toStdString();
-    const std::string lineWidthText = Edit2->text().toStdString();
     // A bad number stops here, before the list is touched.
-    readScanLimits(maxLinesText, lineWidthText);
+    core::ScanSettings settings;
+    settings.limits = readScanLimits(edit3->text().toStdString(), Edit2->text().toStdString());
+    settings.symbols = checkedSymbols();
 
-    ScanWorker worker(SourceFile, maxLinesText, lineWidthText, checkedSymbols(), rows_, LastLine);
+    ScanWorker worker(core_, settings);
     // The view must not read the store while the worker writes it.
     rowModel_->showRows(0);
     activeScan_ = &worker;
@@ -105,12 +115,10 @@ ScanEnd TForm1::ListBox1x()
         worker.cancel();
         worker.join();
         activeScan_ = nullptr;
-        LastLine = worker.lastLine();
         showStoredRows();
         throw;
     }
     activeScan_ = nullptr;
-    LastLine = worker.lastLine();
     showStoredRows();
     if (closeAfterScan_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -167,8 +175,10 @@ void TForm1::Button3Click()
     const auto path = dialogs_.saveFileName(this, {{"text file (*.txt)", "any file (*)"}, QDir::homePath()});
     if (!path)
         return;
-    saveResult(rows_, LastLine, QFile::encodeName(*path).toStdString(),
-               [this](std::string_view caption) { showCaption(Button3, caption); });
+    const auto save = core_.beginSave(QFile::encodeName(*path).toStdString());
+    showCaption(Button3, captions::kBusy);
+    core_.finishSave(*save);
+    showCaption(Button3, captions::kFinished);
 }
 
 void TForm1::Button7Click()

@@ -1,44 +1,11 @@
 #include "scan_worker.h"
 
-#include "row_store.h"
-
 #include <utility>
 
 namespace quarrow::ui {
-namespace {
 
-// Feeds the store and publishes progress; answers the cancel flag.
-class ProgressSink final : public RowStoreSink {
-public:
-    ProgressSink(RowStore& store, const std::atomic<bool>& cancelled, std::atomic<std::uint64_t>& bytesRead,
-                 std::atomic<std::int64_t>& rowsAppended, std::atomic<std::int64_t>& totalBytes)
-        : RowStoreSink(store), cancelled_(cancelled), bytesRead_(bytesRead), rowsAppended_(rowsAppended),
-          totalBytes_(totalBytes)
-    {
-    }
-
-    bool keepGoing(const ScanProgress& progress) override
-    {
-        bytesRead_.store(progress.bytesRead, std::memory_order_relaxed);
-        rowsAppended_.store(progress.rowsAppended, std::memory_order_relaxed);
-        if (progress.totalBytes)
-            totalBytes_.store(static_cast<std::int64_t>(*progress.totalBytes), std::memory_order_relaxed);
-        return !cancelled_.load(std::memory_order_relaxed);
-    }
-
-private:
-    const std::atomic<bool>& cancelled_;
-    std::atomic<std::uint64_t>& bytesRead_;
-    std::atomic<std::int64_t>& rowsAppended_;
-    std::atomic<std::int64_t>& totalBytes_;
-};
-
-}  // namespace
-
-ScanWorker::ScanWorker(std::string path, std::string maxLinesText, std::string lineWidthText, SymbolSet symbols,
-                       RowStore& store, std::int64_t lastLine)
-    : path_(std::move(path)), maxLinesText_(std::move(maxLinesText)), lineWidthText_(std::move(lineWidthText)),
-      symbols_(symbols), store_(store), lastLine_(lastLine)
+ScanWorker::ScanWorker(core::WindowCore& core, core::ScanSettings settings)
+    : core_(core), settings_(std::move(settings))
 {
 }
 
@@ -54,11 +21,19 @@ void ScanWorker::start(std::function<void()> finished)
     thread_ = std::thread([this] { run(); });
 }
 
+bool ScanWorker::keepScanning(const ScanProgress& progress)
+{
+    bytesRead_.store(progress.bytesRead, std::memory_order_relaxed);
+    rowsAppended_.store(progress.rowsAppended, std::memory_order_relaxed);
+    if (progress.totalBytes)
+        totalBytes_.store(static_cast<std::int64_t>(*progress.totalBytes), std::memory_order_relaxed);
+    return !cancelled_.load(std::memory_order_relaxed);
+}
+
 void ScanWorker::run()
 {
     try {
-        ProgressSink sink(store_, cancelled_, bytesRead_, rowsAppended_, totalBytes_);
-        end_ = scanFile(path_, maxLinesText_, lineWidthText_, symbols_, sink, lastLine_);
+        end_ = core_.scan(settings_, [this](const ScanProgress& p) { return keepScanning(p); });
     } catch (...) {
         failure_ = std::current_exception();
     }

@@ -1,21 +1,15 @@
 #pragma once
-// Runs one scan on its own thread so the window can show progress and take
-// a cancel. The worker owns nothing the window reads meanwhile except a few
-// atomic counters; the window reads the row store only after join().
+// Runs one scan of the window's core on its own thread so the window can
+// show progress and take a cancel. Meanwhile the window reads nothing of the
+// core but the few atomic counters here; it reads the rows after join().
 
-#include "scan.h"
-#include "symbols.h"
+#include "window_core.h"
 
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <string>
 #include <thread>
-
-namespace quarrow {
-class RowStore;
-}
 
 namespace quarrow::ui {
 
@@ -27,8 +21,7 @@ public:
         std::int64_t totalBytes = -1;  // -1 when the size is not known
     };
 
-    ScanWorker(std::string path, std::string maxLinesText, std::string lineWidthText, SymbolSet symbols,
-               RowStore& store, std::int64_t lastLine);
+    ScanWorker(core::WindowCore& core, core::ScanSettings settings);
     ~ScanWorker();  // cancels and joins
     ScanWorker(const ScanWorker&) = delete;
     ScanWorker& operator=(const ScanWorker&) = delete;
@@ -45,20 +38,16 @@ public:
     // Waits for the thread. Afterwards the results below may be read.
     void join();
 
-    std::int64_t lastLine() const { return lastLine_; }
     ScanEnd end() const { return end_; }
     // Rethrows the scan's failure, if any.
     void rethrowFailure() const;
 
 private:
     void run();
+    bool keepScanning(const ScanProgress& progress);
 
-    std::string path_;
-    std::string maxLinesText_;
-    std::string lineWidthText_;
-    SymbolSet symbols_;
-    RowStore& store_;
-    std::int64_t lastLine_;
+    core::WindowCore& core_;
+    core::ScanSettings settings_;
     ScanEnd end_ = ScanEnd::EndOfInput;
     std::exception_ptr failure_;
     std::function<void()> onFinished_;

@@ -1,28 +1,43 @@
 // Search commands: "search" and "new search".
 
+#include "captions.h"
 #include "row_list_view.h"
-#include "row_search.h"
 #include "tform1.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace quarrow::ui {
 
 void TForm1::Button5Click()
 {
     ListBox1->setFocus();
+    showCaption(Button5, captions::kBusy);
     const QByteArray text = Edit1->text().toUtf8();
-    const auto found = search(rows_, LastLine, SearchStart, std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                              [this](std::string_view caption) { showCaption(Button5, caption); });
-    if (found)
-        ListBox1->selectRow(static_cast<int>(*found));
+    // A missing row throws here and leaves "busy" showing.
+    const SearchOutcome outcome =
+        core_.search(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    switch (outcome.result) {
+    case SearchResult::StoppedAtOnce:
+        // Nothing was examined, so the indicator keeps what it shows.
+        showCaption(Button5, captions::kNotFound);
+        return;
+    case SearchResult::Found:
+        ListBox1->selectRow(static_cast<int>(outcome.row));
+        showCaption(Button5, captions::kFoundSearchAgain);
+        break;
+    case SearchResult::NotFound:
+        showCaption(Button5, captions::kNotFound);
+        break;
+    }
     setLineIndicator(ListBox1->selectedRow());
 }
 
 void TForm1::Button6Click()
 {
-    newSearch(SearchStart, [this](std::string_view caption) { showCaption(Button5, caption); });
-    if (rows_.rowCount() > 0)
+    core_.newSearch();
+    showCaption(Button5, captions::kSearch);
+    if (core_.rows().rowCount() > 0)
         ListBox1->selectRow(0);
     ListBox1->setFocus();
     setLineIndicator(0);

@@ -2,6 +2,7 @@
 
 #include "current_printer.h"
 
+#include "captions.h"
 #include "control_table.h"
 #include "dialogs.h"
 #include "error_text.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <vector>
 
 namespace quarrow::ui {
@@ -125,7 +127,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
-    SearchStart = 0;
+    // SearchStart and LastLine start at 0 in the core.
     printer_ = std::make_unique<CurrentPrinter>();
 }
 
@@ -167,7 +169,7 @@ void TForm1::buildControls()
     for (int i = 0; i < kSymbolCount; ++i)
         CheckBoxes[i] = child<QCheckBox>(client, "CheckBox" + std::to_string(i + 1));
 
-    rowModel_ = new RowListModel(rows_, this);
+    rowModel_ = new RowListModel(core_.rows(), this);
     ListBox1->setModel(rowModel_);
     ListBox1->setItemDelegate(new RowDelegate(ListBox1));
 
@@ -224,12 +226,6 @@ void TForm1::showCentred()
     show();
 }
 
-bool TForm1::SymbolChecked(char byte) const
-{
-    const auto index = symbolIndex(byte);
-    return index && CheckBoxes[*index]->isChecked();
-}
-
 SymbolSet TForm1::checkedSymbols() const
 {
     SymbolSet set;
@@ -240,14 +236,14 @@ SymbolSet TForm1::checkedSymbols() const
 
 void TForm1::setLineIndicator(std::int64_t index)
 {
-    Label2->setText(QStringLiteral("Line = %1").arg(index));
+    Label2->setText(captions::lineIndicator(index));
     // The label grows with its caption, as a self-sizing label does.
     Label2->resize(std::max(Label2->sizeHint().width(), 52), Label2->height());
 }
 
 void TForm1::showStoredRows()
 {
-    rowModel_->showRows(rows_.rowCount());
+    rowModel_->showRows(core_.rows().rowCount());
 }
 
 void TForm1::reportError(std::string_view message)
@@ -257,8 +253,16 @@ void TForm1::reportError(std::string_view message)
 
 void TForm1::runCommand(void (TForm1::*handler)())
 {
+    runCommand([this, handler] { (this->*handler)(); });
+}
+
+void TForm1::runCommand(const std::function<void()>& command)
+{
     try {
-        (this->*handler)();
+        command();
+    } catch (const std::bad_alloc&) {
+        // A library's own text ("std::bad_alloc") means nothing to the user.
+        reportError("Out of memory");
     } catch (const std::exception& e) {
         reportError(e.what());
     } catch (...) {

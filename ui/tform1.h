@@ -1,16 +1,18 @@
 #pragma once
 // The main window: its controls (built from the control table), its menu,
-// the state fields the commands share, and the command handlers. Handlers
-// live in one file per group: file_commands.cpp (open, save, print),
-// view_commands.cpp, search_commands.cpp.
+// and the command handlers, which read the controls, call the window's core
+// and show its outcomes as captions, the line indicator and the selection.
+// Handlers live in one file per group: file_commands.cpp (open, save,
+// print), view_commands.cpp, search_commands.cpp.
 
-#include "row_store.h"
 #include "scan.h"
 #include "symbols.h"
+#include "window_core.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -42,15 +44,15 @@ public:
     // Shows the window in the centre of its screen.
     void showCentred();
 
-    // State shared by the commands.
-    std::string SourceFile;      // the file chosen by the last "open file" (8-bit path)
-    std::int64_t SearchStart = 0;  // row at which the next search begins
-    std::int64_t LastLine = 0;     // index of the last row of the latest scan
-
-    // The rows behind ListBox1. Read them only while no scan runs.
-    RowStore& rows() { return rows_; }
-    const RowStore& rows() const { return rows_; }
+    // The state the commands share: rows, SourceFile, SearchStart, LastLine.
+    // Read it only while no scan runs.
+    core::WindowCore& core() { return core_; }
+    const core::WindowCore& core() const { return core_; }
     Dialogs& dialogs() { return dialogs_; }
+
+    // "open file" after its dialog: makes `path` the file shown and scans it
+    // with the window's settings. Errors go to the error box.
+    void openGivenFile(const QString& path);
 
     // Controls, named as on the form.
     QPushButton* Button1 = nullptr;
@@ -73,8 +75,7 @@ public:
     RowListView* ListBox1 = nullptr;
     std::array<QCheckBox*, kSymbolCount> CheckBoxes{};  // CheckBox1 is CheckBoxes[0]
 
-    // True when the byte is one of the 32 symbols and its box is ticked.
-    bool SymbolChecked(char byte) const;
+    // The symbols whose boxes are ticked, read once per scan.
     SymbolSet checkedSymbols() const;
 
     // Sets Label2 to "Line = <index>".
@@ -110,8 +111,11 @@ private:
     void buildMenu();
     // Runs a handler and turns any failure into the error box.
     void runCommand(void (TForm1::*handler)());
+    void runCommand(const std::function<void()>& command);
 
-    // The scan: reads the settings, fills the row store, sets LastLine.
+    // Steps 2 to 5 of "open file": SourceFile, "busy", the scan, its caption.
+    void openFile(const QString& path);
+    // The scan: reads the settings, then has the core fill its rows.
     ScanEnd ListBox1x();
     // Waits for a running scan, showing progress once it takes a while.
     void waitForScan(ScanWorker& worker);
@@ -120,7 +124,7 @@ private:
     static void showCaption(QPushButton* button, std::string_view caption);
 
     Dialogs& dialogs_;
-    RowStore rows_;
+    core::WindowCore core_;
     std::unique_ptr<CurrentPrinter> printer_;
     RowListModel* rowModel_ = nullptr;
     ScanWorker* activeScan_ = nullptr;

@@ -1,5 +1,6 @@
 // View commands: "exit", "reset", choosing a row, the list's font size.
 
+#include "captions.h"
 #include "font_size_box.h"
 #include "row_list_model.h"
 #include "row_list_view.h"
@@ -18,9 +19,9 @@ void TForm1::Button2Click()
 
 void TForm1::Button4Click()
 {
-    Button1->setText("Open File");
-    Button3->setText("Save Result");
-    rows_.clear();
+    Button1->setText(captions::kOpenFileAfterReset);
+    Button3->setText(captions::kSaveResultAfterReset);
+    core_.reset();
     showStoredRows();
     setLineIndicator(0);
 }
