@@ -121,6 +121,33 @@ private slots:
         QCOMPARE(form_->core().SearchStart(), std::int64_t{0});
     }
 
+    // A search with nothing to examine changes no indicator; a search that
+    // starts at LastLine still reads that row.
+    void searchesAtLastLine()
+    {
+        search("a");
+        QCOMPARE(form_->Button5->text(), QString("not found"));
+        QCOMPARE(form_->Label2->text(), QString("Line = 0"));
+
+        openAaaBbbAbc();
+        search("b");
+        QCOMPARE(form_->Label2->text(), QString("Line = 1"));
+        form_->Edit2->setText("80");
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("one row", "hello world")));
+        click(form_->Button1);
+        QCOMPARE(form_->core().LastLine(), std::int64_t{0});
+        search("hello");  // SearchStart 2 is past LastLine 0: nothing to read
+        QCOMPARE(form_->Button5->text(), QString("not found"));
+        QCOMPARE(form_->Label2->text(), QString("Line = 1"));
+
+        click(form_->Button6);
+        search("hello");
+        QCOMPARE(form_->Button5->text(), QString("found/Search again"));
+        QCOMPARE(form_->Label2->text(), QString("Line = 0"));
+        QCOMPARE(form_->ListBox1->selectedRow(), 0);
+        QVERIFY(dialogs_.errors.empty());
+    }
+
     void newSearchOnAnEmptyListSelectsNothing()
     {
         click(form_->Button6);
