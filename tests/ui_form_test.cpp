@@ -136,10 +136,10 @@ private slots:
 
     void aboutMenu()
     {
+        // About stays the last menu, opened with Alt+A.
         const QList<QAction*> top = form_->menuBar()->actions();
-        QCOMPARE(top.size(), 1);
-        QCOMPARE(top[0]->text(), QString("&About"));
-        const QList<QAction*> entries = top[0]->menu()->actions();
+        QCOMPARE(top.last()->text(), QString("&About"));
+        const QList<QAction*> entries = top.last()->menu()->actions();
         QCOMPARE(entries.size(), int(quarrow::ui::kAboutEntries.size()));
         for (int i = 0; i < entries.size(); ++i)
             QCOMPARE(entries[i]->text(), QString::fromUtf8(quarrow::ui::kAboutEntries[i].data()));

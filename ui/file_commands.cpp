@@ -12,7 +12,14 @@
 #include "scan_worker.h"
 #include "tform1.h"
 
+#include "recent_files.h"
+
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -93,9 +100,36 @@ void TForm1::openGivenFile(const QString& path)
 void TForm1::openFile(const QString& path)
 {
     core_.setSourceFile(QFile::encodeName(path).toStdString());
+    updateScanAgain();
+    // Opened by any road, a file that is there goes on the recent list.
+    if (const QFileInfo info(path); info.exists() && !info.isDir())
+        RecentFiles().add(path);
     showCaption(Button1, captions::kBusy);
     const ScanEnd end = ListBox1x();
     Button1->setText(end == ScanEnd::Cancelled ? captions::kCancelled : captions::kFinished);
+}
+
+void TForm1::scanAgain()
+{
+    if (!core_.SourceFile().empty())
+        openFile(QFile::decodeName(QByteArray::fromStdString(core_.SourceFile())));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!scanRunning() && !urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // Only the first of several files is scanned, as the list shows one file.
+    if (scanRunning() || urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    openGivenFile(urls.first().toLocalFile());
 }
 
 ScanEnd TForm1::ListBox1x()

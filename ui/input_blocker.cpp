@@ -1,5 +1,6 @@
 #include "input_blocker.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -35,6 +36,15 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+bool isWithin(QObject* object, QWidget* window)
+{
+    for (; object != nullptr; object = object->parent()) {
+        if (object == window)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 InputBlocker::InputBlocker(QWidget* window, QWidget* dialog) : window_(window), dialog_(dialog)
@@ -56,6 +66,10 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event)
     bool forWindow = false;
     if (auto* widget = qobject_cast<QWidget*>(watched))
         forWindow = widget->window() == window_;
+    else if (auto* action = qobject_cast<QAction*>(watched))
+        // Menu shortcuts are delivered to their action, not to a widget.
+        forWindow = type == QEvent::Shortcut && action->parent() != nullptr &&
+                    isWithin(action->parent(), window_);
     else if (auto* window = qobject_cast<QWindow*>(watched))
         // Keys pass the window level and are handed on at the widget level.
         forWindow = !isKey && window == window_->windowHandle();

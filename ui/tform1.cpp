@@ -117,6 +117,7 @@ TForm1::TForm1(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(sansFont(kWindowFontPixels));
+    setAcceptDrops(true);
     buildControls();
     buildMenu();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -201,18 +202,8 @@ void TForm1::buildControls()
     wire(Button8, &TForm1::Button8Click);
     connect(ListBox1, &RowListView::userSelected, this, [this] { runCommand(&TForm1::ListBox1Click); });
     connect(SpinEdit1, &FontSizeBox::typedTextChanged, this, [this] { runCommand(&TForm1::SpinEdit1Change); });
-}
-
-void TForm1::buildMenu()
-{
-    QMenu* about = menuBar()->addMenu(toQString(kAboutTitle));
-    about->setObjectName("MainMenu1About");
-    for (const std::string_view entry : kAboutEntries) {
-        // Plain text: no "&" prefixes in these lines.
-        QString text = toQString(entry);
-        text.replace(u'&', QStringLiteral("&&"));
-        about->addAction(text);
-    }
+    // Return in the search box presses "search", as the keyboard user expects.
+    connect(Edit1, &QLineEdit::returnPressed, Button5, &QPushButton::click);
 }
 
 void TForm1::showCentred()

@@ -18,7 +18,9 @@
 #include <string>
 #include <string_view>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -102,13 +104,23 @@ public slots:
     void ListBox1Click();
     void SpinEdit1Change();
 
+    // Menu commands without a button of their own.
+    void scanAgain();        // the file shown, once more, with today's settings
+    void copySelectedRow();  // the selected row's text to the clipboard
+    void copyAllRows();      // rows 0 to LastLine, one a line
+    void focusSearchBox();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
     void buildControls();
     void buildMenu();
+    void updateScanAgain();
+    void fillRecentMenu();
     // Runs a handler and turns any failure into the error box.
     void runCommand(void (TForm1::*handler)());
     void runCommand(const std::function<void()>& command);
@@ -129,6 +141,8 @@ private:
     RowListModel* rowModel_ = nullptr;
     ScanWorker* activeScan_ = nullptr;
     bool closeAfterScan_ = false;
+    QAction* scanAgainAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
 };
 
 }  // namespace quarrow::ui
