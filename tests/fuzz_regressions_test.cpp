@@ -2,6 +2,7 @@
 // checks the fuzz targets run, so a fixed finding stays fixed.
 #include "integer_agreement.h"
 #include "scan_agreement.h"
+#include "search_agreement.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
     const std::filesystem::path root = QUARROW_FUZZ_DIR;
     int replayed = 0;
     for (const FuzzTarget& target : {FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
+                                     FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
                                      FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement}}) {
         for (const char* folder : {"corpus", "regressions"}) {
             const auto dir = root / folder / target.name;

@@ -1,0 +1,88 @@
+#pragma once
+// Checks the fast row search against the plain row-by-row walk on one input.
+//
+// Input: byte 0 picks the first row examined, byte 1 LastLine, byte 2 the
+// length of the search text, which follows; the rest is the rows, split at
+// each line feed.
+
+#include "messages.h"
+#include "row_search.h"
+#include "row_store.h"
+#include "support/search_reference.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quarrow::fuzz {
+
+// What one way of finding a row ended with: "row N", "none" or the error.
+template <typename Find>
+std::string searchOutcome(Find find)
+{
+    try {
+        const auto found = find();
+        return found ? "row " + std::to_string(*found) : "none";
+    } catch (const Error& e) {
+        return e.what();
+    }
+}
+
+// Empty when the fast search and the plain walk agree, else what differed.
+inline std::string searchDisagreement(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return {};
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::int64_t from = static_cast<std::int8_t>(data[0]) % 8;
+    const std::int64_t lastLine = static_cast<std::int8_t>(data[1]);
+    const std::size_t textLength = std::min<std::size_t>(data[2], size - 3);
+    const std::string_view text = input.substr(3, textLength);
+    std::string_view rest = input.substr(3 + textLength);
+
+    RowStore rows;
+    while (!rest.empty()) {
+        const auto cut = rest.find('\n');
+        rows.append(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+
+    for (std::int64_t i = 0; i < rows.rowCount(); ++i) {
+        if (quarrow::rowContains(rows.row(i), text) != testing::referenceContains(rows.row(i), text))
+            return "rowContains differs on row " + std::to_string(i);
+    }
+
+    const auto fast = searchOutcome([&] { return quarrow::findRow(rows, from, lastLine, text); });
+    const auto plain = searchOutcome([&] { return testing::referenceFindRow(rows, from, lastLine, text); });
+    if (fast != plain)
+        return "findRow: " + fast + ", plain walk: " + plain;
+
+    // The whole press: caption and SearchStart as the walk implies.
+    std::int64_t searchStart = from;
+    std::string caption;
+    const auto showCaption = [&](std::string_view shown) { caption = shown; };
+    const auto pressed =
+        searchOutcome([&] { return quarrow::search(rows, lastLine, searchStart, text, showCaption); });
+    const auto pressDiffers = [&](const char* when) {
+        return std::string(when) + ": " + pressed + ", caption \"" + caption + "\", SearchStart " +
+               std::to_string(searchStart);
+    };
+    if (from >= lastLine) {
+        if (pressed != "none" || caption != "not found" || searchStart != from)
+            return pressDiffers("early not found");
+    } else if (pressed != plain) {
+        return pressDiffers("search result");
+    } else if (plain.rfind("row ", 0) == 0) {
+        if (caption != "found/Search again" || searchStart != std::stoll(plain.substr(4)) + 1)
+            return pressDiffers("after a find");
+    } else if (plain == "none") {
+        if (caption != "not found" || searchStart != from)
+            return pressDiffers("after no find");
+    } else if (caption != "busy" || searchStart != from) {
+        return pressDiffers("after an error");
+    }
+    return {};
+}
+
+}  // namespace quarrow::fuzz
