@@ -58,30 +58,29 @@ inline std::string searchDisagreement(const std::uint8_t* data, std::size_t size
     if (fast != plain)
         return "findRow: " + fast + ", plain walk: " + plain;
 
-    // The whole press: caption and SearchStart as the walk implies.
-    std::int64_t searchStart = from;
-    std::string caption;
-    const auto showCaption = [&](std::string_view shown) { caption = shown; };
-    const auto pressed =
-        searchOutcome([&] { return quarrow::search(rows, lastLine, searchStart, text, showCaption); });
-    const auto pressDiffers = [&](const char* when) {
-        return std::string(when) + ": " + pressed + ", caption \"" + caption + "\", SearchStart " +
-               std::to_string(searchStart);
-    };
-    if (from >= lastLine) {
-        if (pressed != "none" || caption != "not found" || searchStart != from)
-            return pressDiffers("early not found");
-    } else if (pressed != plain) {
-        return pressDiffers("search result");
-    } else if (plain.rfind("row ", 0) == 0) {
-        if (caption != "found/Search again" || searchStart != std::stoll(plain.substr(4)) + 1)
-            return pressDiffers("after a find");
-    } else if (plain == "none") {
-        if (caption != "not found" || searchStart != from)
-            return pressDiffers("after no find");
-    } else if (caption != "busy" || searchStart != from) {
-        return pressDiffers("after an error");
+    // The whole press: it stops at once only with nothing to examine, and
+    // otherwise ends as the walk from SearchStart does.
+    const bool nothingToExamine = from > lastLine || (from == lastLine && !rows.hasRow(from));
+    std::string pressed;
+    try {
+        const SearchOutcome outcome = searchRows(rows, lastLine, from, text);
+        switch (outcome.result) {
+        case SearchResult::StoppedAtOnce:
+            pressed = "at once";
+            break;
+        case SearchResult::Found:
+            pressed = "row " + std::to_string(outcome.row);
+            break;
+        case SearchResult::NotFound:
+            pressed = "none";
+            break;
+        }
+    } catch (const Error& e) {
+        pressed = e.what();
     }
+    const std::string expected = nothingToExamine ? "at once" : plain;
+    if (pressed != expected)
+        return "search press: " + pressed + ", expected " + expected;
     return {};
 }
 
