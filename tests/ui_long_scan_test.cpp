@@ -5,7 +5,11 @@
 #include "support/form_test.h"
 #include "tform1.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using quarrow::ui::TForm1;
 
@@ -93,9 +98,21 @@ private:
                 return;
             acted = true;
             QVERIFY(progress->labelText().contains("bytes read"));
-            // The window takes no input meanwhile: "reset" does nothing.
+            // The window takes no input meanwhile: "reset" does nothing,
+            // nor do menu shortcuts or a click on the menu bar.
             QTest::mouseClick(form_->Button4, Qt::LeftButton);
             QTest::keyClick(form_->Edit1, Qt::Key_X);
+            std::vector<std::unique_ptr<QSignalSpy>> triggered;
+            for (QAction* action : form_->findChildren<QAction*>())
+                triggered.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+            // Through the window system, as real keys come, shortcut map and all.
+            for (const auto& [key, modifiers] : {std::pair{Qt::Key_F5, Qt::NoModifier}, {Qt::Key_O, Qt::ControlModifier},
+                                                 {Qt::Key_F3, Qt::NoModifier}, {Qt::Key_0, Qt::ControlModifier}})
+                QTest::keyClick(form_->windowHandle(), key, modifiers);
+            QTest::mouseClick(form_->menuBar(), Qt::LeftButton, {}, form_->menuBar()->actionGeometry(form_->menuBar()->actions().first()).center());
+            QVERIFY(!form_->menuBar()->activeAction() || !form_->menuBar()->activeAction()->menu()->isVisible());
+            for (const auto& spy : triggered)
+                QCOMPARE(spy->count(), 0);
             QCOMPARE(form_->Button1->text(), QString("busy"));
             QCOMPARE(form_->Edit1->text(), QString());
             act(*progress);
