@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-using quarrow::ui::setUpFileDialog;
+using quarrow::ui::makeFileDialog;
 
 namespace {
 
@@ -28,17 +28,17 @@ QFileSystemModel* modelOf(QFileDialog& dialog)
 // entry's icon and type; prints the number of entries.
 int listThroughDialog(const QString& folder)
 {
-    QFileDialog dialog;
-    setUpFileDialog(dialog, {{"all files (*)"}, QString()}, QFileDialog::AcceptOpen);
-    QFileSystemModel* model = modelOf(dialog);
+    const auto dialog = makeFileDialog(nullptr, {{"all files (*)"}, folder}, QFileDialog::AcceptOpen);
+    QFileSystemModel* model = modelOf(*dialog);
     if (model == nullptr)
         return 2;
+    // The listing reports back through the event loop, so nothing is missed
+    // by connecting now.
     QEventLoop loop;
     QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop, [&](const QString& path) {
         if (path == folder)
             loop.quit();
     });
-    dialog.setDirectory(folder);
     loop.exec();
     std::printf("%d\n", model->rowCount(model->index(folder)));
     return 0;
@@ -60,19 +60,18 @@ private slots:
     {
         QFETCH(QFileDialog::AcceptMode, mode);
         QTemporaryDir dir;
-        QFileDialog dialog;
-        setUpFileDialog(dialog, {{"text file (*.txt)", "any file (*)"}, dir.path()}, mode);
-        QCOMPARE(dialog.acceptMode(), mode);
-        QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
-        QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-        QVERIFY(!dialog.testOption(QFileDialog::ReadOnly));
-        QCOMPARE(dialog.directory().absolutePath(), dir.path());
-        QCOMPARE(dialog.selectedNameFilter(), QString("text file (*.txt)"));
+        const auto dialog = makeFileDialog(nullptr, {{"text file (*.txt)", "any file (*)"}, dir.path()}, mode);
+        QCOMPARE(dialog->acceptMode(), mode);
+        QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+        QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+        QCOMPARE(dialog->directory().absolutePath(), dir.path());
+        QCOMPARE(dialog->selectedNameFilter(), QString("text file (*.txt)"));
         // The dialog lists through its own model, and that model uses the
         // dialog's icons.
-        QFileSystemModel* model = modelOf(dialog);
+        QFileSystemModel* model = modelOf(*dialog);
         QVERIFY(model != nullptr);
-        QCOMPARE(model->iconProvider(), dialog.iconProvider());
+        QCOMPARE(model->iconProvider(), dialog->iconProvider());
     }
 
     // A file whose name says nothing, holding a PNG signature: a dialog that
@@ -91,9 +90,8 @@ private slots:
         write("notes.txt", "plain words\n");
         QVERIFY(QDir().mkdir(dir.filePath("folder")));
 
-        QFileDialog dialog;
-        setUpFileDialog(dialog, {{"all files (*)"}, dir.path()}, QFileDialog::AcceptOpen);
-        QFileSystemModel* model = modelOf(dialog);
+        const auto dialog = makeFileDialog(nullptr, {{"all files (*)"}, dir.path()}, QFileDialog::AcceptOpen);
+        QFileSystemModel* model = modelOf(*dialog);
         QVERIFY(model != nullptr);
         const auto typeOf = [&](const QString& name) { return model->type(model->index(dir.filePath(name))); };
         QTRY_VERIFY_WITH_TIMEOUT(!typeOf("picture").isEmpty() && !typeOf("picture.png").isEmpty() &&

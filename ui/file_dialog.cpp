@@ -46,20 +46,24 @@ NameOnlyIconProvider& nameOnlyIcons()
 
 }  // namespace
 
-void setUpFileDialog(QFileDialog& dialog, const FileDialogSettings& settings, QFileDialog::AcceptMode mode)
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const FileDialogSettings& settings,
+                                            QFileDialog::AcceptMode mode)
 {
-    dialog.setIconProvider(&nameOnlyIcons());
-    dialog.setAcceptMode(mode);
+    // A new dialog starts listing at once, with Qt's own icons, in the folder
+    // it is given or else in the last one visited, which may be /proc.
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), settings.folder);
+    dialog->setIconProvider(&nameOnlyIcons());
+    dialog->setAcceptMode(mode);
     // AnyFile: a name that does not exist is handed to the command, which
     // then reports what the system says about it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(settings.folder);
-    dialog.setNameFilters(settings.filters);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setSizeGripEnabled(true);
+    dialog->setNameFilters(settings.filters);
     if (!settings.filters.isEmpty())
-        dialog.selectNameFilter(settings.filters.first());
+        dialog->selectNameFilter(settings.filters.first());
+    return dialog;
 }
 
 }  // namespace quarrow::ui

@@ -12,11 +12,10 @@ namespace {
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSettings& settings,
                                      QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent);
-    setUpFileDialog(dialog, settings, mode);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = makeFileDialog(parent, settings, mode);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 }  // namespace
