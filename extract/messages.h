@@ -18,8 +18,6 @@ public:
 namespace messages {
 
 inline constexpr std::string_view kUnableToInsertLine = "Unable to insert a line";
-inline constexpr std::string_view kNoDefaultPrinter = "There is no default printer currently selected";
-inline constexpr std::string_view kInvalidPrinter = "Printer selected is not valid";
 
 // "'%s' is not a valid integer value" with the text as typed.
 std::string invalidInteger(std::string_view text);

@@ -1,16 +1,17 @@
 #include "print_commands.h"
 
 #include "current_printer.h"
-#include "messages.h"
-#include "print_dialog.h"
+#include "print_messages.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QWidget>
+#include <QtMath>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace quarrow {
 namespace {
@@ -18,10 +19,10 @@ namespace {
 // The window is laid out for this many pixels per inch.
 constexpr std::int64_t kDesignedDpi = 96;
 
-int scaled(int pixels, int dpi)
+// a x b / c, rounded to the nearest whole number; none of them negative.
+std::int64_t mulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
 {
-    const std::int64_t product = std::int64_t{pixels} * dpi;
-    return static_cast<int>((product + kDesignedDpi / 2) / kDesignedDpi);
+    return (a * b + c / 2) / c;
 }
 
 // QPrinter cannot be copied; this carries over what the dialog can change,
@@ -50,16 +51,27 @@ std::unique_ptr<QPrinter> copyOf(const QPrinter& from)
 
 }  // namespace
 
-QSize printedSize(QSize pixels, int dpiX, int dpiY)
+QSize printedSize(QSize pixels, int dpiX, int dpiY, QSize printable)
 {
-    return {scaled(pixels.width(), dpiX), scaled(pixels.height(), dpiY)};
+    const std::int64_t width = mulDiv(pixels.width(), dpiX, kDesignedDpi);
+    const std::int64_t height = mulDiv(pixels.height(), dpiY, kDesignedDpi);
+    const std::int64_t roomX = printable.width();
+    const std::int64_t roomY = printable.height();
+    if (width <= roomX && height <= roomY)
+        return {static_cast<int>(width), static_cast<int>(height)};
+    if (roomX <= 0 || roomY <= 0)
+        return {0, 0};
+    // The tighter direction fills its room; the other follows the proportions.
+    if (width * roomY >= height * roomX)
+        return {static_cast<int>(roomX), static_cast<int>(mulDiv(height, roomX, width))};
+    return {static_cast<int>(mulDiv(width, roomY, height)), static_cast<int>(roomY)};
 }
 
-void printOptions(CurrentPrinter& current, PrintDialog& dialog)
+void printOptions(CurrentPrinter& current, const ChoosePrinter& choose)
 {
     auto candidate =
         current.printer() ? copyOf(*current.printer()) : std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (dialog.choose(*candidate))
+    if (choose(*candidate))
         current.replace(std::move(candidate));
 }
 
@@ -67,11 +79,11 @@ void printScreen(const CurrentPrinter& current, QWidget& clientArea)
 {
     QPrinter* printer = current.printer();
     if (printer == nullptr)
-        throw Error(std::string(messages::kNoDefaultPrinter));
+        throw PrintError(std::string(messages::kNoDefaultPrinter));
 
     QPainter painter;
     if (!painter.begin(printer))
-        throw Error(std::string(messages::kInvalidPrinter));
+        throw PrintError(std::string(messages::kInvalidPrinter));
     // Ends the job whatever happens below.
     const auto endJob = [](QPainter* p) {
         if (p->isActive())
@@ -82,8 +94,12 @@ void printScreen(const CurrentPrinter& current, QWidget& clientArea)
     // grab() fills with the window's background, then paints the widget and
     // its children as they are on screen.
     const QPixmap picture = clientArea.grab();
+    // The painter starts at the top-left of the printable area; whole dots
+    // only, so the picture never reaches past its edge.
+    const QRectF printable = printer->pageRect(QPrinter::DevicePixel);
+    const QSize room(qFloor(printable.width()), qFloor(printable.height()));
     const QSize size = printedSize(picture.deviceIndependentSize().toSize(), printer->logicalDpiX(),
-                                   printer->logicalDpiY());
+                                   printer->logicalDpiY(), room);
     // Lossless, or the PDF a printer receives blurs the text with JPEG noise.
     painter.setRenderHint(QPainter::LosslessImageRendering);
     painter.drawPixmap(QRect(QPoint(0, 0), size), picture);

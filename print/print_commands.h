@@ -1,34 +1,44 @@
 #pragma once
 // "Print options" and "print screen".
 //
-// The window keeps one CurrentPrinter (created at start) and its handlers are:
-//
-//   Button8Click:  printOptions(currentPrinter, printDialog);
-//   Button7Click:  printScreen(currentPrinter, *centralWidget());
+// The window keeps one CurrentPrinter for its whole run. Its "Print options"
+// button calls printOptions with a way to ask the user (the system print
+// dialog, or a scripted answer in tests); its "print screen" button calls
+// printScreen with its client area, the part below the menu bar.
 
+#include <QRect>
 #include <QSize>
 
+#include <functional>
+
+class QPrinter;
 class QWidget;
 
 namespace quarrow {
 
 class CurrentPrinter;
-class PrintDialog;
 
-// Shows the dialog on a copy of the current printer (or on a fresh one, PDF
-// output among its choices, when there is none). Confirming makes the
+// Lets the user edit `printer` (which printer, paper, copies, ...); true when
+// the user confirms.
+using ChoosePrinter = std::function<bool(QPrinter& printer)>;
+
+// Asks `choose` about a copy of the current printer (or about a fresh one,
+// PDF output among its choices, when there is none). Confirming makes the
 // choice the current printer; cancelling keeps the one before.
-void printOptions(CurrentPrinter& current, PrintDialog& dialog);
+void printOptions(CurrentPrinter& current, const ChoosePrinter& choose);
 
-// Prints a picture of `clientArea` as it looks on screen, sized to keep its
-// size on paper as on a 96 pixels-per-inch screen, at the top-left of the
-// printable area. Throws Error("There is no default printer currently
-// selected") without a printer, and Error("Printer selected is not valid")
-// when the job cannot start. A started job is always ended.
+// Prints a picture of `clientArea` as it looks on screen at the top-left of
+// the printable area, at its size on a 96 pixels-per-inch screen, or shrunk
+// to fit the printable area when it is larger. Throws
+// PrintError("There is no default printer currently selected") without a
+// printer, and PrintError("Printer selected is not valid") when the job
+// cannot start. A started job is always ended.
 void printScreen(const CurrentPrinter& current, QWidget& clientArea);
 
-// The printed size in dots of a picture of `pixels` screen pixels:
-// pixels x printer dpi / 96, rounded to the nearest dot, in each direction.
-QSize printedSize(QSize pixels, int dpiX, int dpiY);
+// The printed size in dots of a picture of `pixels` screen pixels: pixels x
+// printer dpi / 96, rounded to the nearest dot, in each direction. When that
+// is larger than `printable` in either direction, it is shrunk, keeping its
+// proportions, to the largest size that fits.
+QSize printedSize(QSize pixels, int dpiX, int dpiY, QSize printable);
 
 }  // namespace quarrow

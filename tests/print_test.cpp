@@ -1,7 +1,6 @@
 #include "current_printer.h"
-#include "messages.h"
 #include "print_commands.h"
-#include "print_dialog.h"
+#include "print_messages.h"
 
 #include <QImage>
 #include <QLabel>
@@ -14,26 +13,11 @@
 #include <QWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 using quarrow::CurrentPrinter;
-
-class ScriptedPrintDialog : public quarrow::PrintDialog {
-public:
-    explicit ScriptedPrintDialog(std::function<bool(QPrinter&)> answer) : answer_(std::move(answer)) {}
-    bool choose(QPrinter& printer) override
-    {
-        ++shown;
-        return answer_(printer);
-    }
-    int shown = 0;
-
-private:
-    std::function<bool(QPrinter&)> answer_;
-};
 
 std::unique_ptr<QPrinter> pdfPrinter(const QString& file, int dpi)
 {
@@ -88,6 +72,80 @@ bool isPaper(QRgb c)
     return near(c, qRgb(255, 255, 255), 2);
 }
 
+// The top-left `size` dots of the PDF's page rendered at `dpi`, or a null
+// image when pdftoppm fails.
+QImage renderPage(const QString& pdf, int dpi, QSize size)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftoppm.isEmpty()) {
+        qWarning("pdftoppm (poppler-utils) is needed");
+        return {};
+    }
+    const QString png = pdf + "-page";
+    QProcess render;
+    render.start(pdftoppm, {"-r", QString::number(dpi), "-png", "-singlefile", "-x", "0", "-y", "0", "-W",
+                            QString::number(size.width()), "-H", QString::number(size.height()), pdf, png});
+    if (!render.waitForFinished(120000) || render.exitCode() != 0)
+        return {};
+    QImage page(png + ".png");
+    if (qEnvironmentVariableIsSet("QUARROW_KEEP_PRINT"))
+        page.save(qEnvironmentVariable("QUARROW_KEEP_PRINT"));
+    return page.convertToFormat(QImage::Format_RGB32);
+}
+
+// The printed picture: the box of everything that is not paper.
+QRect inkBox(const QImage& page)
+{
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (!isPaper(line[x]))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    return ink;
+}
+
+// The rasteriser may shade one more dot where an edge falls between two.
+bool sameBox(const QRect& a, const QRect& b)
+{
+    return qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1 && qAbs(a.right() - b.right()) <= 1 &&
+           qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
+QString describe(const QRect& r)
+{
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// How many sampled pixels of `grab`, away from its colour edges, were found
+// on `page` where `printed` maps them; fails the test at the first mismatch.
+int compareWithGrab(const QImage& grab, const QImage& page, const QRect& printed)
+{
+    int compared = 0;
+    for (int py = 1; py < grab.height() - 1; py += 7) {
+        for (int px = 1; px < grab.width() - 1; px += 11) {
+            const QRgb want = grab.pixel(px, py);
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    uniform = uniform && grab.pixel(px + dx, py + dy) == want;
+            if (!uniform)
+                continue;
+            const int x = printed.x() + static_cast<int>((px + 0.5) * printed.width() / grab.width());
+            const int y = printed.y() + static_cast<int>((py + 0.5) * printed.height() / grab.height());
+            const QRgb got = page.pixel(x, y);
+            if (!near(got, want, 3)) {
+                qWarning("pixel %d,%d: %08x vs %08x", px, py, got, want);
+                return -1;
+            }
+            ++compared;
+        }
+    }
+    return compared;
+}
+
 }  // namespace
 
 class PrintTest : public QObject {
@@ -99,21 +157,38 @@ private slots:
         QTest::addColumn<QSize>("pixels");
         QTest::addColumn<int>("dpiX");
         QTest::addColumn<int>("dpiY");
+        QTest::addColumn<QSize>("printable");
         QTest::addColumn<QSize>("dots");
-        QTest::newRow("600 dpi") << QSize(951, 561) << 600 << 600 << QSize(5944, 3506);
-        QTest::newRow("96 dpi") << QSize(951, 561) << 96 << 96 << QSize(951, 561);
-        QTest::newRow("300 dpi") << QSize(951, 561) << 300 << 300 << QSize(2972, 1753);
-        QTest::newRow("1200 x 600 dpi") << QSize(951, 561) << 1200 << 600 << QSize(11888, 3506);
-        QTest::newRow("72 dpi") << QSize(951, 561) << 72 << 72 << QSize(713, 421);
-        QTest::newRow("half a dot rounds up") << QSize(1, 1) << 48 << 144 << QSize(1, 2);
+        const QSize plenty(100000, 100000);
+        QTest::newRow("600 dpi") << QSize(951, 561) << 600 << 600 << plenty << QSize(5944, 3506);
+        QTest::newRow("96 dpi") << QSize(951, 561) << 96 << 96 << plenty << QSize(951, 561);
+        QTest::newRow("300 dpi") << QSize(951, 561) << 300 << 300 << plenty << QSize(2972, 1753);
+        QTest::newRow("1200 x 600 dpi") << QSize(951, 561) << 1200 << 600 << plenty << QSize(11888, 3506);
+        QTest::newRow("72 dpi") << QSize(951, 561) << 72 << 72 << plenty << QSize(713, 421);
+        QTest::newRow("half a dot rounds up") << QSize(1, 1) << 48 << 144 << plenty << QSize(1, 2);
+        // A landscape A4 page at 600 dpi has room for the whole 9.9 inches.
+        QTest::newRow("fits landscape") << QSize(951, 561) << 600 << 600 << QSize(6600, 4680) << QSize(5944, 3506);
+        QTest::newRow("fits exactly") << QSize(951, 561) << 600 << 600 << QSize(5944, 3506) << QSize(5944, 3506);
+        // A portrait page is too narrow: the width fills it, the height follows.
+        QTest::newRow("portrait shrinks") << QSize(951, 561) << 600 << 600 << QSize(4680, 6600) << QSize(4680, 2760);
+        QTest::newRow("one dot too wide") << QSize(951, 561) << 600 << 600 << QSize(5943, 6600) << QSize(5943, 3505);
+        QTest::newRow("too high") << QSize(951, 561) << 300 << 300 << QSize(10000, 877) << QSize(1487, 877);
+        QTest::newRow("too wide and high, height tighter")
+            << QSize(951, 561) << 600 << 600 << QSize(5000, 1753) << QSize(2972, 1753);
+        // Unequal dpi: the proportions on paper are kept, not those of the dots.
+        QTest::newRow("1200 x 600 dpi shrinks") << QSize(951, 561) << 1200 << 600 << QSize(6000, 6000)
+                                                << QSize(6000, 1770);
+        QTest::newRow("no printable area") << QSize(951, 561) << 600 << 600 << QSize(0, 0) << QSize(0, 0);
+        QTest::newRow("empty picture") << QSize(0, 0) << 600 << 600 << QSize(0, 0) << QSize(0, 0);
     }
     void printedSize()
     {
         QFETCH(QSize, pixels);
         QFETCH(int, dpiX);
         QFETCH(int, dpiY);
+        QFETCH(QSize, printable);
         QFETCH(QSize, dots);
-        QCOMPARE(quarrow::printedSize(pixels, dpiX, dpiY), dots);
+        QCOMPARE(quarrow::printedSize(pixels, dpiX, dpiY, printable), dots);
     }
 
     void startsWithTheSystemDefault()
@@ -129,10 +204,10 @@ private slots:
     {
         const CurrentPrinter none(nullptr);
         ClientArea area;
-        QVERIFY_THROWS_EXCEPTION(quarrow::Error, quarrow::printScreen(none, area.widget));
+        QVERIFY_THROWS_EXCEPTION(quarrow::PrintError, quarrow::printScreen(none, area.widget));
         try {
             quarrow::printScreen(none, area.widget);
-        } catch (const quarrow::Error& e) {
+        } catch (const quarrow::PrintError& e) {
             QCOMPARE(QString(e.what()), QString("There is no default printer currently selected"));
         }
     }
@@ -145,7 +220,7 @@ private slots:
         QString message;
         try {
             quarrow::printScreen(current, area.widget);
-        } catch (const quarrow::Error& e) {
+        } catch (const quarrow::PrintError& e) {
             message = e.what();
         }
         QCOMPARE(message, QString("Printer selected is not valid"));
@@ -173,7 +248,9 @@ private slots:
         // The dialog sees the current settings and changes some of them.
         QString seenFile;
         int seenDpi = 0;
-        ScriptedPrintDialog dialog([&](QPrinter& p) {
+        int shown = 0;
+        const auto dialog = [&](QPrinter& p) {
+            ++shown;
             seenFile = p.outputFileName();
             seenDpi = p.resolution();
             p.setOutputFormat(QPrinter::PdfFormat);
@@ -181,10 +258,10 @@ private slots:
             p.setCopyCount(3);
             p.setPageOrientation(QPageLayout::Landscape);
             return confirm;
-        });
+        };
         quarrow::printOptions(current, dialog);
 
-        QCOMPARE(dialog.shown, 1);
+        QCOMPARE(shown, 1);
         if (startWithPrinter) {
             QCOMPARE(seenFile, before);
             QCOMPARE(seenDpi, 300);
@@ -210,8 +287,6 @@ private slots:
     // grab stretched to 5944 x 3506 dots at the top-left of the printable area.
     void printScreenOnPdfAt600Dpi()
     {
-        const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-        QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed");
         QTemporaryDir dir;
         const QString pdf = dir.filePath("page.pdf");
         auto printer = pdfPrinter(pdf, 600);
@@ -226,62 +301,63 @@ private slots:
         quarrow::printScreen(current, area.widget);
 
         const QSize dots(5944, 3506);
-        const QString png = dir.filePath("page");
-        QProcess render;
-        render.start(pdftoppm, {"-r", "600", "-png", "-singlefile", "-x", "0", "-y", "0", "-W",
-                                QString::number(origin.x() + dots.width() + 40), "-H",
-                                QString::number(origin.y() + dots.height() + 40), pdf, png});
-        QVERIFY(render.waitForFinished(120000));
-        QCOMPARE(render.exitCode(), 0);
-        const QImage page(png + ".png");
+        const QImage page = renderPage(pdf, 600, QSize(origin.x() + dots.width() + 40, origin.y() + dots.height() + 40));
         QVERIFY(!page.isNull());
-        if (qEnvironmentVariableIsSet("QUARROW_KEEP_PRINT"))
-            page.save(qEnvironmentVariable("QUARROW_KEEP_PRINT"));
-
-        // The printed picture is the box of everything that is not paper.
-        QRect ink;
-        for (int y = 0; y < page.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
-            for (int x = 0; x < page.width(); ++x) {
-                if (!isPaper(page.format() == QImage::Format_RGB32 || page.format() == QImage::Format_ARGB32
-                                 ? line[x]
-                                 : page.pixel(x, y)))
-                    ink |= QRect(x, y, 1, 1);
-            }
-        }
-        // The rasteriser may shade one more dot where an edge falls between two.
+        const QRect ink = inkBox(page);
         const QRect expected(origin, dots);
-        QVERIFY2(qAbs(ink.left() - expected.left()) <= 1 && qAbs(ink.top() - expected.top()) <= 1 &&
-                     qAbs(ink.right() - expected.right()) <= 1 && qAbs(ink.bottom() - expected.bottom()) <= 1,
-                 qPrintable(QString("ink at %1,%2 %3x%4")
-                                .arg(ink.x())
-                                .arg(ink.y())
-                                .arg(ink.width())
-                                .arg(ink.height())));
-
+        QVERIFY2(sameBox(ink, expected), qPrintable("ink at " + describe(ink)));
         // Pixels away from colour edges match the grab.
-        int compared = 0;
-        for (int py = 1; py < 560; py += 7) {
-            for (int px = 1; px < 950; px += 11) {
-                const QRgb want = grab.pixel(px, py);
-                bool uniform = true;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        uniform = uniform && grab.pixel(px + dx, py + dy) == want;
-                if (!uniform)
-                    continue;
-                const int x = origin.x() + static_cast<int>((px + 0.5) * dots.width() / 951);
-                const int y = origin.y() + static_cast<int>((py + 0.5) * dots.height() / 561);
-                const QRgb got = page.pixel(x, y);
-                QVERIFY2(near(got, want, 3), qPrintable(QString("pixel %1,%2: %3 vs %4")
-                                                            .arg(px)
-                                                            .arg(py)
-                                                            .arg(got, 8, 16)
-                                                            .arg(want, 8, 16)));
-                ++compared;
-            }
+        QVERIFY(compareWithGrab(grab, page, expected) > 5000);
+    }
+
+    // The whole picture is on the page whatever the paper: shrunk to the
+    // printable width where 9.9 inches do not fit, as on screen where they do.
+    void printScreenFitsThePage_data()
+    {
+        QTest::addColumn<QPageSize::PageSizeId>("paper");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::addColumn<bool>("shrunk");
+        QTest::newRow("A4 portrait") << QPageSize::A4 << QPageLayout::Portrait << true;
+        QTest::newRow("Letter portrait") << QPageSize::Letter << QPageLayout::Portrait << true;
+        QTest::newRow("A4 landscape") << QPageSize::A4 << QPageLayout::Landscape << false;
+        QTest::newRow("A3 portrait") << QPageSize::A3 << QPageLayout::Portrait << false;
+    }
+    void printScreenFitsThePage()
+    {
+        QFETCH(QPageSize::PageSizeId, paper);
+        QFETCH(QPageLayout::Orientation, orientation);
+        QFETCH(bool, shrunk);
+        const int dpi = 300;
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("page.pdf");
+        auto printer = pdfPrinter(pdf, dpi);
+        printer->setPageSize(QPageSize(paper));
+        printer->setPageOrientation(orientation);
+        const QRect printable = printer->pageRect(QPrinter::DevicePixel).toAlignedRect();
+        const QSize paperDots = printer->paperRect(QPrinter::DevicePixel).toAlignedRect().size();
+        const CurrentPrinter current(std::move(printer));
+
+        ClientArea area;
+        const QImage grab = area.widget.grab().toImage();
+        quarrow::printScreen(current, area.widget);
+
+        const QImage page = renderPage(pdf, dpi, paperDots);
+        QVERIFY(!page.isNull());
+        const QRect ink = inkBox(page);
+        QVERIFY2(qAbs(ink.left() - printable.left()) <= 1 && qAbs(ink.top() - printable.top()) <= 1,
+                 qPrintable("ink at " + describe(ink)));
+        QVERIFY2(ink.right() <= printable.right() + 1 && ink.bottom() <= printable.bottom() + 1,
+                 qPrintable("ink at " + describe(ink) + " beyond " + describe(printable)));
+        QRect expected;
+        if (shrunk) {
+            // As wide as the printable area, as high as the proportions say.
+            const int height = qRound(static_cast<double>(printable.width()) * 561 / 951);
+            expected = QRect(printable.topLeft(), QSize(printable.width(), height));
+        } else {
+            expected = QRect(printable.topLeft(), QSize(2972, 1753));
         }
-        QVERIFY(compared > 5000);
+        QVERIFY2(sameBox(ink, expected), qPrintable("ink at " + describe(ink) + ", expected " + describe(expected)));
+        QVERIFY(compareWithGrab(grab, page, expected) > 5000);
     }
 };
 

@@ -6,7 +6,6 @@
 #include "error_text.h"
 #include "input_blocker.h"
 #include "print_commands.h"
-#include "print_dialog.h"
 #include "result_save.h"
 #include "row_list_model.h"
 #include "scan_worker.h"
@@ -32,17 +31,6 @@
 
 namespace quarrow::ui {
 namespace {
-
-// "Print options" asks through the window's dialogs seam.
-class DialogsPrintDialog final : public PrintDialog {
-public:
-    DialogsPrintDialog(Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
-    bool choose(QPrinter& printer) override { return dialogs_.editPrinterSettings(parent_, printer); }
-
-private:
-    Dialogs& dialogs_;
-    QWidget* parent_;
-};
 
 // A scan shorter than this shows nothing new.
 constexpr int kProgressDelayMs = 300;
@@ -222,8 +210,7 @@ void TForm1::Button7Click()
 
 void TForm1::Button8Click()
 {
-    DialogsPrintDialog dialog(dialogs_, this);
-    printOptions(*printer_, dialog);
+    printOptions(*printer_, [this](QPrinter& printer) { return dialogs_.editPrinterSettings(this, printer); });
 }
 
 }  // namespace quarrow::ui

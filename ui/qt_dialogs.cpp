@@ -1,9 +1,10 @@
 #include "qt_dialogs.h"
 
-#include "print_dialog.h"
+#include "file_dialog.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace quarrow::ui {
 namespace {
@@ -11,21 +12,10 @@ namespace {
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSettings& settings,
                                      QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    // AnyFile: a name that does not exist is handed to the command, which
-    // then reports what the system says about it.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setSizeGripEnabled(true);
-    dialog.setDirectory(settings.folder);
-    dialog.setNameFilters(settings.filters);
-    if (!settings.filters.isEmpty())
-        dialog.selectNameFilter(settings.filters.first());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const auto dialog = makeFileDialog(parent, settings, mode);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first();
+    return dialog->selectedFiles().first();
 }
 
 }  // namespace
@@ -42,7 +32,12 @@ std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const FileDialog
 
 bool QtDialogs::editPrinterSettings(QWidget* parent, QPrinter& printer)
 {
-    return SystemPrintDialog(parent).choose(printer);
+    // The system print dialog with its default settings: no page range, no
+    // selection. It offers printing to a PDF file as well.
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void QtDialogs::showError(QWidget* parent, const QString& title, const QString& text)
