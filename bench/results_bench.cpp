@@ -92,8 +92,10 @@ void SaveMillionRows(benchmark::State& state)
 {
     const auto& rows = millionRows();
     const auto path = benchFolder() / "saved.txt";
-    for (auto _ : state)
-        quarrow::saveResult(rows, kRows - 1, path, [](std::string_view) {});
+    for (auto _ : state) {
+        quarrow::ResultSave save(path);
+        save.writeRows(rows, kRows - 1);
+    }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
@@ -107,7 +109,7 @@ void CpSameBytes(benchmark::State& state)
     const auto& rows = millionRows();
     const auto source = benchFolder() / "source.txt";
     const auto target = benchFolder() / "copy.txt";
-    quarrow::saveResult(rows, kRows - 1, source, [](std::string_view) {});
+    quarrow::ResultSave(source).writeRows(rows, kRows - 1);
     const std::string command = "cp '" + source.string() + "' '" + target.string() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)

@@ -18,6 +18,7 @@ public:
 namespace messages {
 
 inline constexpr std::string_view kUnableToInsertLine = "Unable to insert a line";
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
 inline constexpr std::string_view kNoDefaultPrinter = "There is no default printer currently selected";
 inline constexpr std::string_view kInvalidPrinter = "Printer selected is not valid";
 

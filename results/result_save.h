@@ -6,26 +6,51 @@
 //   Button3Click:
 //     const auto path = dialogs.saveFile(...);   // nothing happens on cancel
 //     if (!path) return;
-//     saveResult(rows, LastLine, *path, setButton3Caption);
+//     ResultSave save(*path);                    // caption unchanged if this throws
+//     show "busy";
+//     save.writeRows(rows, LastLine);
+//     show "finished";
+//
+// An existing regular file is replaced only by a complete save: the rows go
+// to a temporary file beside it, which takes its place at the end. A failed
+// save leaves the old file as it was. A new file, a device or a pipe is
+// written directly, and the lines written before a failure stay there.
 
-#include "captions.h"
+#include "buffered_writer.h"
 #include "row_store.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace quarrow {
 
-// Creates (or empties) the file at `path`, shows "busy", writes rows 0
-// through `lastLine` (row 0 always, even when `lastLine` is below 0), each
-// followed by CR LF, closes the file and shows "finished".
-//
-// Failures throw Error and leave the caption as the command had it:
-// the file cannot be created -> I/O message, caption unchanged;
-// a write fails -> I/O message ("Disk full"), lines so far kept, "busy";
-// a row is missing -> "List index out of bounds (%d)", lines before it kept, "busy".
-// The file is closed on every path.
-void saveResult(const RowStore& rows, std::int64_t lastLine, const std::filesystem::path& path,
-                const CaptionSetter& setButton3Caption);
+class ResultSave {
+public:
+    // Creates the file (or the temporary file beside an existing regular
+    // file). The path is used as given: no shell, no expansion. Throws Error
+    // with the I/O message; nothing has changed then.
+    explicit ResultSave(const std::filesystem::path& path);
+
+    // Closes the file and removes a temporary file that was not put in place.
+    ~ResultSave();
+
+    ResultSave(const ResultSave&) = delete;
+    ResultSave& operator=(const ResultSave&) = delete;
+
+    // Writes rows 0 through `lastLine` (row 0 always, even when `lastLine` is
+    // below 0), each followed by CR LF, then closes the file and puts it in
+    // place. Throws Error with the I/O message ("Disk full") or
+    // "List index out of bounds (%d)" for a missing row.
+    void writeRows(const RowStore& rows, std::int64_t lastLine);
+
+private:
+    void close();
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::optional<std::filesystem::path> temporary_;  // set while one exists
+    std::optional<BufferedWriter> out_;
+};
 
 }  // namespace quarrow

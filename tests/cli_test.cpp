@@ -61,8 +61,7 @@ protected:
 std::string engineOutput(const std::string& path, const char* maxLines, const char* width)
 {
     testing::RecordingSink sink;
-    std::int64_t lastLine = 0;
-    scanFile(path, maxLines, width, SymbolSet(), sink, lastLine);
+    scanFile(path, readScanLimits(maxLines, width), SymbolSet(), sink);
     std::string out;
     for (const std::string& row : sink.rows)
         out += row + "\n";

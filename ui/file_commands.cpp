@@ -1,6 +1,7 @@
 // File commands: "open file" and its scan, "Save result", "print screen"
 // and "Print options".
 
+#include "captions.h"
 #include "dialogs.h"
 #include "error_text.h"
 #include "input_blocker.h"
@@ -167,8 +168,10 @@ void TForm1::Button3Click()
     const auto path = dialogs_.saveFileName(this, {{"text file (*.txt)", "any file (*)"}, QDir::homePath()});
     if (!path)
         return;
-    saveResult(rows_, LastLine, QFile::encodeName(*path).toStdString(),
-               [this](std::string_view caption) { showCaption(Button3, caption); });
+    ResultSave save(QFile::encodeName(*path).toStdString());
+    showCaption(Button3, captions::kBusy);
+    save.writeRows(rows_, LastLine);
+    showCaption(Button3, captions::kFinished);
 }
 
 void TForm1::Button7Click()

@@ -1,5 +1,7 @@
 #include "scan_worker.h"
 
+#include "byte_source.h"
+#include "char_filter.h"
 #include "row_store.h"
 
 #include <utility>
@@ -57,8 +59,20 @@ void ScanWorker::start(std::function<void()> finished)
 void ScanWorker::run()
 {
     try {
+        const ScanLimits limits = readScanLimits(maxLinesText_, lineWidthText_);
+        store_.clear();
+        // Opened here, so a failed open leaves LastLine as it was.
+        const auto source = FileSource::open(path_);
         ProgressSink sink(store_, cancelled_, bytesRead_, rowsAppended_, totalBytes_);
-        end_ = scanFile(path_, maxLinesText_, lineWidthText_, symbols_, sink, lastLine_);
+        try {
+            const ScanOutcome outcome = scanSource(*source, limits, CharFilter(symbols_), sink);
+            end_ = outcome.end;
+            lastLine_ = outcome.rowsAppended - 1;
+        } catch (...) {
+            // The rows appended before the failure stay, and LastLine counts them.
+            lastLine_ = store_.rowCount() - 1;
+            throw;
+        }
     } catch (...) {
         failure_ = std::current_exception();
     }
