@@ -104,7 +104,9 @@ private:
         rowWidthPlus20_ = widthPlus20_;
     }
 
-    void makeRoom(std::size_t n)
+    // Rare (the buffer only ever doubles, or hands a part over), so kept out
+    // of the inner loops.
+    [[gnu::noinline]] void makeRoom(std::size_t n)
     {
         if (length_ >= partSize_) {
             sink_.appendRowPart(current());

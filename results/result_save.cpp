@@ -89,7 +89,15 @@ ResultSave::ResultSave(const std::filesystem::path& path) : target_(path)
     }
     if (fd_ < 0)
         fd_ = openDirectly(path);
-    out_.emplace(fd_);
+    try {
+        out_.emplace(fd_);
+    } catch (...) {
+        // The destructor does not run for an object never made.
+        ::close(fd_);
+        if (temporary_)
+            ::unlink(temporary_->c_str());
+        throw;
+    }
 }
 
 ResultSave::~ResultSave()
