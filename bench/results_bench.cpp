@@ -91,8 +91,10 @@ void SaveMillionRows(benchmark::State& state)
 {
     const auto& rows = millionRows();
     const auto path = benchFolder() / "saved.txt";
-    for (auto _ : state)
-        quarrow::ResultSave(path).writeRows(rows, kRows - 1);
+    for (auto _ : state) {
+        quarrow::ResultSave save(path);
+        save.writeRows(rows, kRows - 1);
+    }
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);

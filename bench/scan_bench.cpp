@@ -37,7 +37,6 @@ class CountingSink : public RowSink {
 public:
     std::size_t rows = 0;
     std::size_t bytes = 0;
-    void removeAllRows() override {}
     void appendRow(std::string_view row) override
     {
         ++rows;
@@ -68,10 +67,9 @@ void scanMemory(benchmark::State& state, ScanPath path, const std::string& data,
     for (auto _ : state) {
         MemoryInput input(data);
         CountingSink sink;
-        std::int64_t lastLine = 0;
         ScanOptions options;
         options.path = path;
-        scanSource(input, {INT32_MAX, width}, filter, sink, lastLine, options);
+        scanSource(input, {INT32_MAX, width}, filter, sink, options);
         rows = sink.rows;
         benchmark::DoNotOptimize(sink.bytes);
     }

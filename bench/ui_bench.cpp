@@ -104,9 +104,8 @@ void scanRatio(const std::string& path)
         {
             quarrow::RowStore store;
             quarrow::RowStoreSink sink(store);
-            std::int64_t last = 0;
             const auto start = Clock::now();
-            quarrow::scanFile(path, maxLines, width, symbols, sink, last);
+            quarrow::scanFile(path, quarrow::readScanLimits(maxLines, width), symbols, sink);
             plainBest = std::min(plainBest, msSince(start));
         }
         {

@@ -1,9 +1,10 @@
 // quarrow-scan: the window's scan on the command line, streaming its rows.
+#include "buffered_writer.h"
 #include "char_filter.h"
 #include "cli_options.h"
 #include "interrupt.h"
 #include "messages.h"
-#include "output_writer.h"
+#include "output_troubles.h"
 #include "scan.h"
 #include "stdin_source.h"
 #include "stream_sink.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -80,24 +82,23 @@ int scan(const cli::CliOptions& options)
         return kExitFailed;
     }
 
-    cli::OutputWriter out(outputFd);
+    BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink sink(out, options.crlf);
-    std::int64_t lastLine = 0;
     int status = kExitOk;
     try {
         try {
-            sink.removeAllRows();
-            const ScanEnd end = scanSource(*input, limits, CharFilter(options.symbols), sink, lastLine);
-            if (end == ScanEnd::Cancelled)
+            const ScanOutcome outcome = scanSource(*input, limits, CharFilter(options.symbols), sink);
+            if (outcome.end == ScanEnd::Cancelled)
                 status = kExitInterrupted;
         } catch (const Error& e) {
             report(e.what());
-            // Rows written before the failure stay written; a failure to
-            // write them is reported as well.
-            out.flush();
-            closeOutput(outputFd);
-            return kExitFailed;
+            status = kExitFailed;
+        } catch (const std::bad_alloc&) {
+            report(messages::kOutOfMemory);
+            status = kExitFailed;
         }
+        // Rows written before a failure stay written; a failure to write
+        // them is reported as well.
         out.flush();
         closeOutput(outputFd);
     } catch (const Error& e) {
@@ -132,6 +133,9 @@ int run(int argc, char** argv)
         return kExitOutputClosed;
     } catch (const cli::Interrupted&) {
         return kExitInterrupted;
+    } catch (const std::bad_alloc&) {
+        report(messages::kOutOfMemory);
+        return kExitFailed;
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Streams each row to the output as the scan appends it, keeping none.
+// Streams each row to the output as the scan appends it, keeping none. A
+// long row goes out in parts while it is gathered, so memory stays flat
+// whatever the row length.
 
-#include "output_writer.h"
+#include "buffered_writer.h"
 #include "row_sink.h"
 
 #include <string_view>
@@ -10,10 +12,7 @@ namespace quarrow::cli {
 
 class StreamSink : public RowSink {
 public:
-    StreamSink(OutputWriter& out, bool crlf) : out_(out), lineEnd_(crlf ? "\r\n" : "\n") {}
-
-    // Nothing has been written when a scan starts, so there is nothing to remove.
-    void removeAllRows() override {}
+    StreamSink(BufferedWriter& out, bool crlf) : out_(out), lineEnd_(crlf ? "\r\n" : "\n") {}
 
     void appendRow(std::string_view row) override
     {
@@ -21,10 +20,13 @@ public:
         out_.write(lineEnd_);
     }
 
+    bool takesRowParts() const override { return true; }
+    void appendRowPart(std::string_view part) override { out_.write(part); }
+
     bool keepGoing(const ScanProgress&) override;
 
 private:
-    OutputWriter& out_;
+    BufferedWriter& out_;
     std::string_view lineEnd_;
 };
 

@@ -15,7 +15,13 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         throw Error(messages::ioMessage(errno));
-    return std::unique_ptr<FileSource>(new FileSource(fd, true));
+    auto source = std::unique_ptr<FileSource>(new FileSource(fd, true));
+    // A folder opens for reading on this system; refuse it here, so that a
+    // folder fails like any file that cannot be opened, before a scan starts.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+        throw Error(messages::ioMessage(EACCES));
+    return source;
 }
 
 std::unique_ptr<FileSource> FileSource::borrow(int descriptor)

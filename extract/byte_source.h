@@ -32,7 +32,8 @@ public:
 
 class FileSource final : public ByteSource {
 public:
-    // Opens read-only; throws quarrow::Error with the I/O message on failure.
+    // Opens read-only; throws quarrow::Error with the I/O message on failure
+    // ("File access denied" for a folder).
     // Pipes and devices are read without blocking: a FIFO without a writer
     // neither blocks the open nor the reads, and a silent one answers kNotReady.
     static std::unique_ptr<FileSource> open(const std::string& path);

@@ -31,6 +31,7 @@ std::string ioMessage(int systemError)
     case EACCES:
     case EPERM:
     case EISDIR:
+    case EROFS:
         return "File access denied";
     case ENOSPC:
         return "Disk full";

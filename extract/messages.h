@@ -18,6 +18,7 @@ public:
 namespace messages {
 
 inline constexpr std::string_view kUnableToInsertLine = "Unable to insert a line";
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
 
 // "'%s' is not a valid integer value" with the text as typed.
 std::string invalidInteger(std::string_view text);

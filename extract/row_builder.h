@@ -7,6 +7,7 @@
 #include "row_sink.h"
 #include "scan.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,14 +21,17 @@ public:
     // input never needs a bounds check.
     static constexpr std::size_t kSlack = 64;
 
-    RowBuilder(const ScanLimits& limits, const CharFilter& filter, RowSink& sink,
-               std::int64_t& lastLine)
+    // `partSize`: for a sink that takes rows in parts, the gathered bytes
+    // are handed over once they reach this many and more room is needed.
+    RowBuilder(const ScanLimits& limits, const CharFilter& filter, RowSink& sink, std::size_t partSize)
         : width_(limits.lineWidth),
           widthPlus20_(static_cast<std::int64_t>(limits.lineWidth) + 20),
           maxLines_(limits.maxLines),
+          rowWidth_(width_),
+          rowWidthPlus20_(widthPlus20_),
+          partSize_(sink.takesRowParts() ? partSize : SIZE_MAX),
           filter_(filter),
-          sink_(sink),
-          lastLine_(lastLine)
+          sink_(sink)
     {
         reserve(256);
     }
@@ -40,15 +44,19 @@ public:
     {
         if (filter_.accepts(b))
             push(b);
+        // The lengths below count only the bytes still held: bytes already
+        // handed over as parts have been taken off both limits.
         const auto length = static_cast<std::int64_t>(length_);
-        if ((b == ' ' && length > width_) || length > widthPlus20_)
+        // The forced end at width + 20 is deliberate: without it a row of
+        // text without spaces would never end.
+        if ((b == ' ' && length > rowWidth_) || length > rowWidthPlus20_)
             endRow();
         return lineCount_ > maxLines_;
     }
 
     // Kept bytes that can still be added before any row-end test can fire;
     // zero or less near a row end.
-    std::int64_t room() const { return width_ - static_cast<std::int64_t>(length_); }
+    std::int64_t room() const { return rowWidth_ - static_cast<std::int64_t>(length_); }
 
     // True when the next examined byte stops the scan whatever it is.
     bool limitPassed() const { return lineCount_ > maxLines_; }
@@ -56,15 +64,15 @@ public:
     // A byte that is neither kept nor a space changes nothing when this holds.
     bool droppedByteIsInert() const
     {
-        return !limitPassed() && static_cast<std::int64_t>(length_) <= widthPlus20_;
+        return !limitPassed() && static_cast<std::int64_t>(length_) <= rowWidthPlus20_;
     }
 
     // Room for `n` more bytes (plus slack) at the row's end, to be written and
-    // then committed with grow().
+    // then committed with grow(). `n` is at most one vector block.
     std::uint8_t* tail(std::size_t n)
     {
         if (length_ + n + kSlack > capacity_)
-            reserve(length_ + n + kSlack);
+            makeRoom(n);
         return row_.get() + length_;
     }
     void grow(std::size_t n) { length_ += n; }
@@ -73,10 +81,10 @@ public:
     void finish()
     {
         sink_.appendRow(current());
-        ++lastLine_;
+        ++rowsAppended_;
     }
 
-    std::int64_t rowsAppended() const { return lastLine_ + 1; }
+    std::int64_t rowsAppended() const { return rowsAppended_; }
 
 private:
     std::string_view current() const
@@ -89,9 +97,26 @@ private:
     void endRow()
     {
         sink_.appendRow(current());
-        ++lastLine_;
+        ++rowsAppended_;
         ++lineCount_;
         length_ = 0;
+        rowWidth_ = width_;
+        rowWidthPlus20_ = widthPlus20_;
+    }
+
+    // Rare (the buffer only ever doubles, or hands a part over), so kept out
+    // of the inner loops.
+    [[gnu::noinline]] void makeRoom(std::size_t n)
+    {
+        if (length_ >= partSize_) {
+            sink_.appendRowPart(current());
+            rowWidth_ -= static_cast<std::int64_t>(length_);
+            rowWidthPlus20_ -= static_cast<std::int64_t>(length_);
+            length_ = 0;
+            if (n + kSlack <= capacity_)
+                return;
+        }
+        reserve(length_ + n + kSlack);
     }
 
     void reserve(std::size_t wanted)
@@ -99,6 +124,7 @@ private:
         std::size_t capacity = capacity_ == 0 ? 256 : capacity_;
         while (capacity < wanted)
             capacity *= 2;
+        sink_.approveRowBuffer(capacity);
         auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
         if (length_ != 0)
             std::memcpy(grown.get(), row_.get(), length_);
@@ -109,14 +135,18 @@ private:
     const std::int64_t width_;
     const std::int64_t widthPlus20_;
     const std::int64_t maxLines_;
+    // The limits for the bytes still held of the current row.
+    std::int64_t rowWidth_;
+    std::int64_t rowWidthPlus20_;
+    const std::size_t partSize_;
     const CharFilter& filter_;
     RowSink& sink_;
-    std::int64_t& lastLine_;
 
     std::unique_ptr<std::uint8_t[]> row_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
     std::int64_t lineCount_ = 0;
+    std::int64_t rowsAppended_ = 0;
 };
 
 // Examines bytes [0, n) of a block and returns how many were examined:

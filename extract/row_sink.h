@@ -1,7 +1,7 @@
 #pragma once
 // Where a scan's rows go. The scan knows nothing about who receives them:
 // the window's row store, the command-line printer and test recorders are
-// all sinks.
+// all sinks. Emptying what a sink holds is its owner's business.
 
 #include <cstdint>
 #include <optional>
@@ -19,8 +19,6 @@ class RowSink {
 public:
     virtual ~RowSink() = default;
 
-    virtual void removeAllRows() = 0;
-
     // Appends one row (bytes 32..126, no line break). Throws quarrow::Error
     // when the row cannot be taken; the scan then stops with that error.
     virtual void appendRow(std::string_view row) = 0;
@@ -28,6 +26,17 @@ public:
     // Asked after every read. Answering false ends the scan the way the line
     // limit does: the row being gathered becomes the last row.
     virtual bool keepGoing(const ScanProgress&) { return true; }
+
+    // A sink that answers true takes a long row in parts, so the scan's
+    // memory stays flat at any row length: appendRowPart() any number of
+    // times, then appendRow() with the rest (perhaps empty) ends the row.
+    virtual bool takesRowParts() const { return false; }
+    virtual void appendRowPart(std::string_view /*part*/) {}
+
+    // Asked before the row being gathered gets a buffer of `bytes`, so that
+    // a sink with a memory budget can count it. Throws quarrow::Error to
+    // refuse; the scan then stops with that error.
+    virtual void approveRowBuffer(std::uint64_t /*bytes*/) {}
 };
 
 }  // namespace quarrow

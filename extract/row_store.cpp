@@ -58,6 +58,14 @@ void RowStore::append(std::string_view row)
     }
 }
 
+void RowStore::approveGathering(std::uint64_t bytes) const
+{
+    // The row being gathered lands in the store once it ends, so it is held
+    // to the same budget while it grows.
+    if (bytes > byteBudget_ || bytesHeld() > byteBudget_ - bytes)
+        throw Error(std::string(messages::kUnableToInsertLine));
+}
+
 std::uint64_t RowStore::bytesHeld() const
 {
     return static_cast<std::uint64_t>(bytes_.capacity()) +

@@ -38,6 +38,10 @@ public:
     // memory budget is reached, or memory runs out. The store is unchanged then.
     void append(std::string_view row);
 
+    // Throws Error("Unable to insert a line") when `bytes` more, for a row
+    // still being gathered, would take the store past its memory budget.
+    void approveGathering(std::uint64_t bytes) const;
+
     // Bytes of memory the store has allocated.
     std::uint64_t bytesHeld() const;
 
@@ -55,8 +59,8 @@ private:
 class RowStoreSink : public RowSink {
 public:
     explicit RowStoreSink(RowStore& store) : store_(store) {}
-    void removeAllRows() override { store_.clear(); }
     void appendRow(std::string_view row) override { store_.append(row); }
+    void approveRowBuffer(std::uint64_t bytes) override { store_.approveGathering(bytes); }
 
 private:
     RowStore& store_;

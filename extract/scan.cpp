@@ -20,11 +20,10 @@ ScanLimits readScanLimits(std::string_view maxLinesText, std::string_view lineWi
     return limits;
 }
 
-ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilter& filter,
-                   RowSink& sink, std::int64_t& lastLine, const ScanOptions& options)
+ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharFilter& filter, RowSink& sink,
+                       const ScanOptions& options)
 {
-    lastLine = -1;
-    detail::RowBuilder builder(limits, filter, sink, lastLine);
+    detail::RowBuilder builder(limits, filter, sink, options.rowPartSize);
     const detail::FeedFunction feed = detail::feedFunctionFor(options.path);
 
     // One large buffer serves the reads: the rows depend only on the byte
@@ -60,17 +59,14 @@ ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilte
         }
     }
     builder.finish();
-    return end;
+    return {end, builder.rowsAppended()};
 }
 
-ScanEnd scanFile(const std::string& path, std::string_view maxLinesText,
-                 std::string_view lineWidthText, const SymbolSet& symbols, RowSink& sink,
-                 std::int64_t& lastLine, const ScanOptions& options)
+ScanOutcome scanFile(const std::string& path, const ScanLimits& limits, const SymbolSet& symbols, RowSink& sink,
+                     const ScanOptions& options)
 {
-    const ScanLimits limits = readScanLimits(maxLinesText, lineWidthText);
-    sink.removeAllRows();
     const auto source = FileSource::open(path);
-    return scanSource(*source, limits, CharFilter(symbols), sink, lastLine, options);
+    return scanSource(*source, limits, CharFilter(symbols), sink, options);
 }
 
 }  // namespace quarrow

@@ -44,21 +44,27 @@ struct ScanOptions {
     // Size of each read request. The rows do not depend on it.
     std::size_t readSize = 256 * 1024;
     ScanPath path = defaultScanPath();
+    // For a sink that takes long rows in parts: how many bytes of a row are
+    // gathered before they are handed over. The rows do not depend on it.
+    std::size_t rowPartSize = 64 * 1024;
 };
 
 enum class ScanEnd { EndOfInput, LineLimit, Cancelled };
 
-// Scans an open source into `sink`. Sets lastLine to -1 first and adds 1 for
-// every row appended, so after a failure it still counts the rows appended.
-// Does not remove rows first.
-ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilter& filter,
-                   RowSink& sink, std::int64_t& lastLine, const ScanOptions& options = {});
+struct ScanOutcome {
+    ScanEnd end;
+    std::int64_t rowsAppended;  // the last row included, so LastLine is this - 1
+};
 
-// The whole scan of a file by path: read the limits, remove all rows, open
-// the file, scan it. Errors are thrown as quarrow::Error; lastLine keeps its
-// value when the limits or the open fail.
-ScanEnd scanFile(const std::string& path, std::string_view maxLinesText,
-                 std::string_view lineWidthText, const SymbolSet& symbols, RowSink& sink,
-                 std::int64_t& lastLine, const ScanOptions& options = {});
+// Scans an open source into `sink`, appending only. Errors are thrown as
+// quarrow::Error; the rows appended before one stay with the sink, which
+// counts them itself.
+ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharFilter& filter, RowSink& sink,
+                       const ScanOptions& options = {});
+
+// Opens the file at `path` and scans it. A failed open throws before the
+// sink is given anything.
+ScanOutcome scanFile(const std::string& path, const ScanLimits& limits, const SymbolSet& symbols, RowSink& sink,
+                     const ScanOptions& options = {});
 
 }  // namespace quarrow

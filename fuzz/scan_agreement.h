@@ -22,28 +22,28 @@ namespace quarrow::fuzz {
 struct ScanRun {
     std::string bytes;
     std::vector<std::size_t> ends;
-    std::int64_t lastLine = 0;
+    std::int64_t rowsAppended = 0;
     ScanEnd end = ScanEnd::EndOfInput;
 
     bool operator==(const ScanRun&) const = default;
 };
 
+// Keeps the rows; with `inParts`, it takes long rows in parts, which must
+// join into the same rows.
 class RowsKept : public RowSink {
 public:
-    explicit RowsKept(ScanRun& run) : run_(run) {}
-    void removeAllRows() override
-    {
-        run_.bytes.clear();
-        run_.ends.clear();
-    }
+    RowsKept(ScanRun& run, bool inParts) : run_(run), inParts_(inParts) {}
     void appendRow(std::string_view row) override
     {
         run_.bytes.append(row);
         run_.ends.push_back(run_.bytes.size());
     }
+    bool takesRowParts() const override { return inParts_; }
+    void appendRowPart(std::string_view part) override { run_.bytes.append(part); }
 
 private:
     ScanRun& run_;
+    bool inParts_;
 };
 
 // Bytes from memory in reads of at most `chunk`, like a pipe's short reads.
@@ -74,6 +74,7 @@ struct FuzzSettings {
     SymbolSet symbols;
     std::size_t readSize = 1000;
     std::size_t chunk = SIZE_MAX;
+    std::size_t partSize = 1;  // for the run that takes long rows in parts
 };
 
 inline constexpr std::size_t kSettingsBytes = 7;
@@ -86,6 +87,7 @@ inline FuzzSettings settingsFrom(const std::uint8_t* d)
     static constexpr std::int32_t kMaxLines[] = {INT32_MIN, -1, 0, 1, 2, 3, 10, 30000, INT32_MAX};
     static constexpr std::size_t kReadSizes[] = {1, 2, 63, 64, 65, 1000, 4096, 256 * 1024};
     static constexpr std::size_t kChunks[] = {SIZE_MAX, 1, 3, 64, 100, 1000, 7, 4097};
+    static constexpr std::size_t kPartSizes[] = {1, 100, 1000, 64 * 1024};
 
     FuzzSettings s;
     // Half the width choices are the edges above, half small widths around zero.
@@ -95,19 +97,25 @@ inline FuzzSettings settingsFrom(const std::uint8_t* d)
                           static_cast<unsigned long long>(d[4]) << 16 | static_cast<unsigned long long>(d[5]) << 24);
     s.readSize = kReadSizes[d[6] & 7];
     s.chunk = kChunks[(d[6] >> 3) & 7];
+    s.partSize = kPartSizes[d[6] >> 6];
     return s;
 }
 
+// `partSize` 0: whole rows; otherwise long rows are taken in parts of about that size.
 inline ScanRun runScan(const std::uint8_t* data, std::size_t size, const FuzzSettings& s, ScanPath path,
-                       std::size_t readSize, std::size_t chunk)
+                       std::size_t readSize, std::size_t chunk, std::size_t partSize = 0)
 {
     ScanRun run;
     ChunkedSource source(data, size, chunk);
-    RowsKept sink(run);
+    RowsKept sink(run, partSize != 0);
     ScanOptions options;
     options.path = path;
     options.readSize = readSize;
-    run.end = scanSource(source, s.limits, CharFilter(s.symbols), sink, run.lastLine, options);
+    if (partSize != 0)
+        options.rowPartSize = partSize;
+    const ScanOutcome outcome = scanSource(source, s.limits, CharFilter(s.symbols), sink, options);
+    run.end = outcome.end;
+    run.rowsAppended = outcome.rowsAppended;
     return run;
 }
 
@@ -121,16 +129,18 @@ inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
     size -= kSettingsBytes;
 
     const ScanRun expected = runScan(data, size, s, ScanPath::Reference, 1000, SIZE_MAX);
-    if (expected.lastLine + 1 != static_cast<std::int64_t>(expected.ends.size()))
-        return "reference: LastLine does not count the rows";
+    if (expected.rowsAppended != static_cast<std::int64_t>(expected.ends.size()))
+        return "reference: the outcome does not count the rows";
     for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
         if (!scanPathSupported(path))
             continue;
-        const ScanRun got = runScan(data, size, s, path, s.readSize, s.chunk);
-        if (got != expected)
-            return std::string(scanPathName(path)) + " differs from the reference (width " +
-                   std::to_string(s.limits.lineWidth) + ", max lines " + std::to_string(s.limits.maxLines) +
-                   ", read size " + std::to_string(s.readSize) + ")";
+        for (std::size_t partSize : {std::size_t{0}, s.partSize}) {
+            const ScanRun got = runScan(data, size, s, path, s.readSize, s.chunk, partSize);
+            if (got != expected)
+                return std::string(scanPathName(path)) + " differs from the reference (width " +
+                       std::to_string(s.limits.lineWidth) + ", max lines " + std::to_string(s.limits.maxLines) +
+                       ", read size " + std::to_string(s.readSize) + ", part size " + std::to_string(partSize) + ")";
+        }
     }
     return {};
 }

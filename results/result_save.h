@@ -1,26 +1,56 @@
 #pragma once
 // "Save result": every row from 0 through LastLine into a text file.
+//
+// The window's handler:
+//
+//   Button3Click:
+//     const auto path = dialogs.saveFile(...);   // nothing happens on cancel
+//     if (!path) return;
+//     ResultSave save(*path);                    // caption unchanged if this throws
+//     show "busy";
+//     save.writeRows(rows, LastLine);
+//     show "finished";
+//
+// An existing regular file is replaced only by a complete save: the rows go
+// to a temporary file beside it, which takes its place at the end. A failed
+// save leaves the old file as it was. A new file, a device or a pipe is
+// written directly, and the lines written before a failure stay there.
 
-#include "result_file.h"
+#include "buffered_writer.h"
 #include "row_store.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace quarrow {
 
 class ResultSave {
 public:
-    // Creates the file. Throws Error with the I/O message; nothing has changed then.
-    explicit ResultSave(const std::filesystem::path& path) : file_(path) {}
+    // Creates the file (or the temporary file beside an existing regular
+    // file). The path is used as given: no shell, no expansion. Throws Error
+    // with the I/O message; nothing has changed then.
+    explicit ResultSave(const std::filesystem::path& path);
 
-    // Writes rows 0..lastLine (row 0 always, even when lastLine < 0), each
-    // with CR LF, then closes the file. Throws Error (I/O message, or
-    // "List index out of bounds (%d)").
+    // Closes the file and removes a temporary file that was not put in place.
+    ~ResultSave();
+
+    ResultSave(const ResultSave&) = delete;
+    ResultSave& operator=(const ResultSave&) = delete;
+
+    // Writes rows 0 through `lastLine` (row 0 always, even when `lastLine` is
+    // below 0), each followed by CR LF, then closes the file and puts it in
+    // place. Throws Error with the I/O message ("Disk full") or
+    // "List index out of bounds (%d)" for a missing row.
     void writeRows(const RowStore& rows, std::int64_t lastLine);
 
 private:
-    ResultFile file_;
+    void close();
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::optional<std::filesystem::path> temporary_;  // set while one exists
+    std::optional<BufferedWriter> out_;
 };
 
 }  // namespace quarrow

@@ -33,6 +33,7 @@ struct Ran {
 class CliTest : public ::testing::Test {
 protected:
     TempDir dir;
+    rlim_t addressSpaceLimit = 0;  // for the runs below; 0: none
 
     // Runs quarrow-scan; "@in" in args stands for `input`'s path.
     Ran run(std::vector<std::string> args, const std::string& input = {}, int stdinFd = -1)
@@ -48,7 +49,7 @@ protected:
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ChildEnd end;
         {
-            ChildProcess child(kProgram, args, {stdinFd, out, err});
+            ChildProcess child(kProgram, args, {stdinFd, out, err, false, addressSpaceLimit});
             end = child.wait();
         }
         ::close(out);
@@ -61,8 +62,7 @@ protected:
 std::string engineOutput(const std::string& path, const char* maxLines, const char* width)
 {
     testing::RecordingSink sink;
-    std::int64_t lastLine = 0;
-    scanFile(path, maxLines, width, SymbolSet(), sink, lastLine);
+    scanFile(path, readScanLimits(maxLines, width), SymbolSet(), sink);
     std::string out;
     for (const std::string& row : sink.rows)
         out += row + "\n";
@@ -208,6 +208,45 @@ TEST_F(CliTest, OutputFileGetsTheRowsAndSurvivesAMissingInput)
     EXPECT_EQ(ran.end.exitCode, 0);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(readWholeFile(target), "Hello world. foo bar\r\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceIsLarge = true;  // the sanitizer reserves terabytes
+#else
+constexpr bool kAddressSpaceIsLarge = false;
+#endif
+
+// A row longer than memory allows goes out while it is gathered: 40 MiB of
+// letters with no row end fit in a 24 MiB address space.
+TEST_F(CliTest, EndlessRowNeedsNoMoreMemoryThanAShortOne)
+{
+    if (kAddressSpaceIsLarge)
+        GTEST_SKIP() << "address space limits do not fit a sanitizer build";
+    const std::string letters(40 << 20, 'w');
+    addressSpaceLimit = 24 << 20;
+    const Ran ran = run({"-w", "2147483647", "@in"}, letters);
+    EXPECT_EQ(ran.end.exitCode, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(ran.out == letters + "\n");
+}
+
+// Memory that runs short is reported, and the program ends with 1 rather
+// than an abort: the address space shrinks until the scan no longer fits.
+TEST_F(CliTest, MissingMemoryIsReportedNotAborted)
+{
+    if (kAddressSpaceIsLarge)
+        GTEST_SKIP() << "address space limits do not fit a sanitizer build";
+    for (rlim_t limit = 16 << 20; limit >= 1 << 20; limit -= 128 << 10) {
+        addressSpaceLimit = limit;
+        const Ran ran = run({"@in"}, kHello);
+        if (ran.end.exitCode == 0)
+            continue;
+        SCOPED_TRACE(limit);
+        EXPECT_EQ(ran.end.exitCode, 1);
+        EXPECT_EQ(ran.err, "quarrow-scan: Out of memory\n");
+        return;
+    }
+    FAIL() << "the scan ran in every address space";
 }
 
 TEST_F(CliTest, StandardInputFromAFileAndFromAPipe)

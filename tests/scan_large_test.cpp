@@ -61,10 +61,10 @@ TEST(ScanLargeFileTest, SparseFileBeyondFourGibibytesIsReadToTheEndInFlatMemory)
 
     const long peakBefore = peakResidentKiB();
     WatchingSink sink;
-    std::int64_t lastLine = 0;
-    EXPECT_EQ(scanFile(path, "30000", "80", {}, sink, lastLine), ScanEnd::EndOfInput);
+    const ScanOutcome outcome = scanFile(path, {30000, 80}, {}, sink);
+    EXPECT_EQ(outcome.end, ScanEnd::EndOfInput);
     EXPECT_EQ(sink.rows, Rows{"past4GiBend"});
-    EXPECT_EQ(lastLine, 0);
+    EXPECT_EQ(outcome.rowsAppended, 1);
     EXPECT_EQ(sink.last.bytesRead, kSize);
     EXPECT_EQ(sink.last.totalBytes, kSize);
     EXPECT_LT(peakResidentKiB() - peakBefore, 16 * 1024) << "memory grew with the file";
@@ -97,12 +97,11 @@ TEST(ScanLargeFileTest, FileChangingDuringTheScanEndsWhereItsBytesEnd)
                 c.change(path);
             changed = true;
         };
-        std::int64_t lastLine = 0;
         ScanOptions options;
         options.readSize = kRead;
-        scanFile(path, "30000", "1000000", {}, sink, lastLine, options);
+        const ScanOutcome outcome = scanFile(path, {30000, 1000000}, {}, sink, options);
         EXPECT_EQ(sink.rows, c.expected) << c.name;
-        EXPECT_EQ(lastLine, 0) << c.name;
+        EXPECT_EQ(outcome.rowsAppended, 1) << c.name;
     }
 }
 

@@ -15,6 +15,7 @@ namespace quarrow {
 namespace {
 
 using testing::MemorySource;
+using testing::RecordingPartsSink;
 using testing::RecordingSink;
 using Rows = std::vector<std::string>;
 
@@ -51,14 +52,17 @@ std::string randomInput(std::mt19937_64& rng, std::size_t length)
     return out;
 }
 
+// `partSize` 0: the sink takes whole rows; otherwise it takes long rows in
+// parts of about that size.
 Rows scanWith(const std::string& bytes, const ScanLimits& limits, const SymbolSet& symbols,
-              ScanPath path, std::size_t readSize, std::size_t chunk)
+              ScanPath path, std::size_t readSize, std::size_t chunk, std::size_t partSize = 0)
 {
     MemorySource source(bytes, chunk);
-    RecordingSink sink;
-    std::int64_t lastLine = 0;
-    scanSource(source, limits, CharFilter(symbols), sink, lastLine, {readSize, path});
-    EXPECT_EQ(lastLine + 1, static_cast<std::int64_t>(sink.rows.size()));
+    RecordingSink wholeRows;
+    RecordingPartsSink inParts;
+    RecordingSink& sink = partSize == 0 ? wholeRows : inParts;
+    const ScanOutcome outcome = scanSource(source, limits, CharFilter(symbols), sink, {readSize, path, partSize});
+    EXPECT_EQ(outcome.rowsAppended, static_cast<std::int64_t>(sink.rows.size()));
     return sink.rows;
 }
 
@@ -98,6 +102,30 @@ TEST(ScanPathsTest, FastPathsMatchTheReferenceOnRandomInput)
         }
     }
     EXPECT_GT(compared, 0);
+}
+
+// A sink that takes long rows in parts must end up with the same rows on
+// every path, whatever the part size: the parts move the row-end tests'
+// arithmetic, which must not move the row ends.
+TEST(ScanPathsTest, RowsTakenInPartsMatchWholeRows)
+{
+    const std::int32_t widths[] = {-21, 0, 80, 300, 1000, 5000, INT32_MAX - 20, INT32_MAX};
+    const std::size_t partSizes[] = {1, 64, 200, 1000, 64 * 1024};
+    std::mt19937_64 rng(20261216);
+    for (int round = 0; round < 200; ++round) {
+        const std::string bytes = randomInput(rng, rng() % 40000);
+        const ScanLimits limits{round % 5 == 0 ? 3 : 30000, widths[rng() % std::size(widths)]};
+        const SymbolSet symbols(rng());
+        const Rows expected = scanWith(bytes, limits, symbols, ScanPath::Reference, 1000, SIZE_MAX);
+        std::vector<ScanPath> paths = supportedFastPaths();
+        paths.push_back(ScanPath::Reference);
+        for (ScanPath path : paths) {
+            const std::size_t partSize = partSizes[rng() % std::size(partSizes)];
+            ASSERT_EQ(scanWith(bytes, limits, symbols, path, 4096, SIZE_MAX, partSize), expected)
+                << scanPathName(path) << " length " << bytes.size() << " width " << limits.lineWidth
+                << " part size " << partSize;
+        }
+    }
 }
 
 TEST(ScanPathsTest, EveryByteValueAtEveryBlockOffset)

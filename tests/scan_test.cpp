@@ -1,6 +1,7 @@
 #include "byte_source.h"
 #include "char_filter.h"
 #include "messages.h"
+#include "row_store.h"
 #include "scan.h"
 #include "support/memory_source.h"
 #include "support/recording_sink.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <fcntl.h>
@@ -113,12 +115,11 @@ TEST(ScanTest, EdgeCases)
                 if (!scanPathSupported(scanPath))
                     continue;
                 RecordingSink sink;
-                std::int64_t lastLine = 99;
-                scanFile(path, c.maxLines, c.width, symbolsFor(c.symbols), sink, lastLine,
-                         {readSize, scanPath});
+                const ScanOutcome outcome = scanFile(path, readScanLimits(c.maxLines, c.width),
+                                                     symbolsFor(c.symbols), sink, {readSize, scanPath});
                 const Rows expected = c.expected();
                 EXPECT_EQ(sink.rows, expected) << c.name << " / " << scanPathName(scanPath) << " / " << readSize;
-                EXPECT_EQ(lastLine, static_cast<std::int64_t>(expected.size()) - 1) << c.name;
+                EXPECT_EQ(outcome.rowsAppended, static_cast<std::int64_t>(expected.size())) << c.name;
             }
         }
     }
@@ -134,8 +135,7 @@ TEST(ScanTest, AwkwardLengthsAreExaminedExactlyOnce)
         const std::string path = dir.write("digits", bytes);
         for (std::size_t readSize : {std::size_t{1000}, std::size_t{256 * 1024}}) {
             RecordingSink sink;
-            std::int64_t lastLine = 0;
-            scanFile(path, "30000", "2147483647", {}, sink, lastLine, {readSize, defaultScanPath()});
+            scanFile(path, {30000, INT32_MAX}, {}, sink, {readSize, defaultScanPath()});
             EXPECT_EQ(sink.rows, Rows{bytes}) << length << " / " << readSize;
         }
     }
@@ -147,8 +147,7 @@ TEST(ScanTest, ShortReadsFromAPipeDoNotEndTheScan)
     for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{999}}) {
         MemorySource source(bytes, chunk);
         RecordingSink sink;
-        std::int64_t lastLine = 0;
-        scanSource(source, {30000, 80}, CharFilter(symbolsFor(" ")), sink, lastLine);
+        scanSource(source, {30000, 80}, CharFilter(symbolsFor(" ")), sink);
         EXPECT_EQ(source.position(), bytes.size()) << chunk;
         EXPECT_EQ(sink.rows.size(), 24u) << chunk;  // 23 rows of 85, then 45
     }
@@ -158,8 +157,9 @@ TEST(ScanTest, LineLimitStopsReadingAndReportsIt)
 {
     MemorySource source(std::string(5'000'000, 'a'));
     RecordingSink sink;
-    std::int64_t lastLine = 0;
-    EXPECT_EQ(scanSource(source, {2, -21}, CharFilter({}), sink, lastLine), ScanEnd::LineLimit);
+    const ScanOutcome outcome = scanSource(source, {2, -21}, CharFilter({}), sink);
+    EXPECT_EQ(outcome.end, ScanEnd::LineLimit);
+    EXPECT_EQ(outcome.rowsAppended, 4);
     EXPECT_EQ(sink.rows, (Rows{"a", "a", "a", ""}));
     EXPECT_LT(source.position(), 5'000'000u);
 }
@@ -174,7 +174,7 @@ std::string errorOf(const std::function<void()>& f)
     return "(no error)";
 }
 
-TEST(ScanFailureTest, BadNumbersLeaveRowsAndLastLineAlone)
+TEST(ScanFailureTest, BadNumbersAreReportedAsTyped)
 {
     struct Case {
         const char* maxLines;
@@ -187,20 +187,13 @@ TEST(ScanFailureTest, BadNumbersLeaveRowsAndLastLineAlone)
         {"1x", "80 ", "'1x' is not a valid integer value"},  // the line limit is read first
         {"30000", " 80 ", "' 80 ' is not a valid integer value"},
     };
-    TempDir dir;
-    const std::string path = dir.write("f", "abc");
-    for (const auto& c : cases) {
-        RecordingSink sink;
-        sink.rows = {"kept"};
-        std::int64_t lastLine = 7;
-        EXPECT_EQ(errorOf([&] { scanFile(path, c.maxLines, c.width, {}, sink, lastLine); }), c.message);
-        EXPECT_EQ(sink.removeAllCalls, 0);
-        EXPECT_EQ(sink.rows, Rows{"kept"});
-        EXPECT_EQ(lastLine, 7);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf([&] { readScanLimits(c.maxLines, c.width); }), c.message);
 }
 
-TEST(ScanFailureTest, FilesThatCannotBeOpenedEmptyTheListAndKeepLastLine)
+// A failed open throws before the sink is given anything, so the caller can
+// tell it from a failed read.
+TEST(ScanFailureTest, FilesThatCannotBeOpenedGiveTheSinkNothing)
 {
     TempDir dir;
     const std::string file = dir.write("plain", "x");
@@ -213,26 +206,15 @@ TEST(ScanFailureTest, FilesThatCannotBeOpenedEmptyTheListAndKeepLastLine)
         {"", "File not found"},
         {file + "/below-a-file", "Invalid filename"},
         {(dir.path() / std::string(300, 'n')).string(), "Invalid filename"},
+        {dir.path().string(), "File access denied"},
+        {"/", "File access denied"},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(errorOf([&] { FileSource::open(c.path); }), c.message) << c.path;
         RecordingSink sink;
-        sink.rows = {"old"};
-        std::int64_t lastLine = 4;
-        EXPECT_EQ(errorOf([&] { scanFile(c.path, "30000", "80", {}, sink, lastLine); }), c.message) << c.path;
+        EXPECT_EQ(errorOf([&] { scanFile(c.path, {30000, 80}, {}, sink); }), c.message) << c.path;
         EXPECT_TRUE(sink.rows.empty());
-        EXPECT_EQ(lastLine, 4);
     }
-}
-
-TEST(ScanFailureTest, DirectoryIsRefusedWithoutRows)
-{
-    TempDir dir;
-    RecordingSink sink;
-    std::int64_t lastLine = 4;
-    EXPECT_EQ(errorOf([&] { scanFile(dir.path().string(), "30000", "80", {}, sink, lastLine); }),
-              "File access denied");
-    EXPECT_TRUE(sink.rows.empty());
-    EXPECT_EQ(lastLine, -1);  // opened, then the first read failed
 }
 
 class FailingSource : public ByteSource {
@@ -255,17 +237,13 @@ TEST(ScanFailureTest, ReadErrorKeepsRowsSoFarCounted)
 {
     FailingSource source;
     RecordingSink sink;
-    std::int64_t lastLine = 0;
-    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 80}, CharFilter({}), sink, lastLine); }),
-              "I/O error 5");
+    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 80}, CharFilter({}), sink); }), "I/O error 5");
     EXPECT_EQ(sink.rows, Rows(2, std::string(101, 'r')));
-    EXPECT_EQ(lastLine, 1);
 }
 
 class FullSink : public RowSink {
 public:
     explicit FullSink(std::size_t capacity) : capacity_(capacity) {}
-    void removeAllRows() override { rows.clear(); }
     void appendRow(std::string_view row) override
     {
         if (rows.size() == capacity_)
@@ -282,11 +260,53 @@ TEST(ScanFailureTest, FullListStopsWithRowsSoFarCounted)
 {
     MemorySource source(std::string(1000, 'f'));
     FullSink sink(3);
-    std::int64_t lastLine = 0;
-    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 0}, CharFilter({}), sink, lastLine); }),
-              "Unable to insert a line");
+    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 0}, CharFilter({}), sink); }), "Unable to insert a line");
     EXPECT_EQ(sink.rows.size(), 3u);
-    EXPECT_EQ(lastLine, 2);
+}
+
+// The row being gathered counts against the store's budget as it grows: a
+// row that could never be stored ends the scan before it takes the memory.
+TEST(ScanFailureTest, RowOutgrowingTheStoreBudgetStopsTheScan)
+{
+    RowStore store;
+    store.setByteBudget(1 << 20);
+    store.append(std::string(600'000, 'a'));  // a row appended before, which the budget counts
+    MemorySource source(std::string(4 << 20, 'b'));
+    RowStoreSink sink(store);
+    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, INT32_MAX}, CharFilter({}), sink); }),
+              "Unable to insert a line");
+    ASSERT_EQ(store.rowCount(), 1);
+    EXPECT_EQ(store.row(0).size(), 600'000u);
+    EXPECT_LT(source.position(), 1u << 20);
+}
+
+// What the sink is asked to approve for the row being gathered.
+class BufferWatchingSink : public testing::RecordingPartsSink {
+public:
+    explicit BufferWatchingSink(bool inParts) : inParts_(inParts) {}
+    bool takesRowParts() const override { return inParts_; }
+    void approveRowBuffer(std::uint64_t bytes) override { largest = std::max(largest, bytes); }
+    std::uint64_t largest = 0;
+
+private:
+    bool inParts_;
+};
+
+TEST(ScanTest, RowsTakenInPartsKeepTheRowBufferSmall)
+{
+    const std::string digits = digitsOfLength(8 << 20);
+    BufferWatchingSink inParts(true);
+    BufferWatchingSink whole(false);
+    for (BufferWatchingSink* sink : {&inParts, &whole}) {
+        MemorySource source(digits);
+        const ScanOutcome outcome = scanSource(source, {30000, INT32_MAX}, CharFilter({}), *sink);
+        EXPECT_EQ(outcome.rowsAppended, 1);
+        EXPECT_TRUE(sink->rows == Rows{digits});
+    }
+    EXPECT_LE(inParts.largest, 128u << 10);
+    EXPECT_GE(inParts.parts, 32u);
+    EXPECT_GE(whole.largest, 8u << 20);
+    EXPECT_EQ(whole.parts, 0u);
 }
 
 TEST(ScanSpecialFilesTest, FifoWithoutWriterAndDevNullEndAtOnce)
@@ -296,10 +316,8 @@ TEST(ScanSpecialFilesTest, FifoWithoutWriterAndDevNullEndAtOnce)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/null")}) {
         RecordingSink sink;
-        std::int64_t lastLine = 0;
-        scanFile(path, "30000", "80", {}, sink, lastLine);
+        EXPECT_EQ(scanFile(path, {30000, 80}, {}, sink).rowsAppended, 1);
         EXPECT_EQ(sink.rows, Rows{""}) << path;
-        EXPECT_EQ(lastLine, 0);
     }
 }
 
@@ -317,10 +335,10 @@ TEST(ScanCancelTest, CancelKeepsTheRowBeingGatheredAsTheLastRow)
 {
     MemorySource source(std::string(150, 'c'), 150);
     CancellingSink sink;
-    std::int64_t lastLine = 0;
-    EXPECT_EQ(scanSource(source, {30000, 80}, CharFilter({}), sink, lastLine), ScanEnd::Cancelled);
+    const ScanOutcome outcome = scanSource(source, {30000, 80}, CharFilter({}), sink);
+    EXPECT_EQ(outcome.end, ScanEnd::Cancelled);
     EXPECT_EQ(sink.rows, (Rows{std::string(101, 'c'), std::string(49, 'c')}));
-    EXPECT_EQ(lastLine, 1);
+    EXPECT_EQ(outcome.rowsAppended, 2);
     EXPECT_EQ(sink.lastProgress.bytesRead, 150u);
     EXPECT_EQ(sink.lastProgress.rowsAppended, 1);
 }
@@ -340,8 +358,7 @@ TEST(ScanCancelTest, SilentPipeWithAWriterCanBeCancelled)
     const int writer = ::open(fifo.c_str(), O_WRONLY);  // connected, never writes
     ASSERT_GE(writer, 0);
     CancelAfterCallsSink sink;
-    std::int64_t lastLine = 0;
-    EXPECT_EQ(scanSource(*source, {30000, 80}, CharFilter({}), sink, lastLine), ScanEnd::Cancelled);
+    EXPECT_EQ(scanSource(*source, {30000, 80}, CharFilter({}), sink).end, ScanEnd::Cancelled);
     EXPECT_EQ(sink.rows, Rows{""});
     EXPECT_EQ(sink.calls, 3);
     ::close(writer);

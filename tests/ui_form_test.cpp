@@ -309,7 +309,8 @@ private slots:
         QTest::newRow("max lines with trailing space") << "5 " << "80" << "big" << 0
                                                       << "'5 ' is not a valid integer value." << -1 << -2;
         QTest::newRow("file not found") << "30000" << "80" << "missing" << 0 << "File not found." << 0 << -2;
-        QTest::newRow("read fails") << "30000" << "80" << "folder" << 0 << "File access denied." << 0 << -1;
+        QTest::newRow("folder refused at open") << "30000" << "80" << "folder" << 0 << "File access denied." << 0
+                                                << -2;
         QTest::newRow("list full") << "30000" << "80" << "big" << 3 << "Unable to insert a line." << 3 << 2;
     }
     void openFailures()

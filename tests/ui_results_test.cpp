@@ -175,7 +175,8 @@ private slots:
         QFETCH(QString, error);
         openAaaBbbAbc();
         emptyList(how);
-        const std::string path = (dir_.path() / "saved.txt").string();
+        // A new file each time: a failed save leaves an existing file as it was.
+        const std::string path = (dir_.path() / ("saved " + std::string(QTest::currentDataTag()))).string();
         dialogs_.saveAnswers.push_back(QString::fromStdString(path));
         click(form_->Button3);
         QCOMPARE(QByteArray::fromStdString(readBytes(path)), bytes);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ public:
         int out = -1;
         int err = -1;
         bool ignoreSigpipe = false;
+        rlim_t addressSpaceLimit = 0;  // bytes; 0 leaves the limit alone
     };
 
     ChildProcess(const std::string& program, const std::vector<std::string>& args, const Streams& streams)
@@ -48,6 +50,10 @@ public:
             ::dup2(streams.out >= 0 ? streams.out : devNull, STDOUT_FILENO);
             ::dup2(streams.err >= 0 ? streams.err : devNull, STDERR_FILENO);
             ::signal(SIGPIPE, streams.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+            if (streams.addressSpaceLimit != 0) {
+                const rlimit limit{streams.addressSpaceLimit, streams.addressSpaceLimit};
+                ::setrlimit(RLIMIT_AS, &limit);
+            }
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }

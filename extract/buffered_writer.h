@@ -1,0 +1,52 @@
+#pragma once
+// Buffered writing to a descriptor: bytes gather in one large buffer and reach
+// the system in big writes, never one write per row. The save and the
+// command-line scanner both write through it.
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace quarrow {
+
+class BufferedWriter {
+public:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    // Lets the descriptor's owner turn a write trouble into its own exception
+    // before the usual handling: called with the errno of a failed write
+    // (EINTR included, which is otherwise retried) and with 0 after a write
+    // the system cut short. Returning means "handle it as usual".
+    using TroubleHook = void (*)(int systemError);
+
+    // Writes to `descriptor`, which the caller opens and closes.
+    explicit BufferedWriter(int descriptor, TroubleHook onTrouble = nullptr);
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+    // Throws Error with the I/O message, or whatever the hook throws.
+    void write(std::string_view bytes)
+    {
+        if (bytes.size() <= kBufferSize - used_) {
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+            return;
+        }
+        writeSlow(bytes);
+    }
+
+    // Hands everything buffered to the system; throws as write() does.
+    void flush();
+
+private:
+    void writeSlow(std::string_view bytes);
+    void writeAll(const char* data, std::size_t size);
+
+    int descriptor_;
+    TroubleHook onTrouble_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace quarrow
