@@ -123,7 +123,7 @@ inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
     const ScanRun expected = runScan(data, size, s, ScanPath::Reference, 1000, SIZE_MAX);
     if (expected.lastLine + 1 != static_cast<std::int64_t>(expected.ends.size()))
         return "reference: LastLine does not count the rows";
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!scanPathSupported(path))
             continue;
         const ScanRun got = runScan(data, size, s, path, s.readSize, s.chunk);
