@@ -1,5 +1,6 @@
 #include "scan.h"
 
+#include "block_reader.h"
 #include "byte_source.h"
 #include "char_filter.h"
 #include "integer_text.h"
@@ -27,21 +28,21 @@ ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilte
     detail::RowBuilder builder(limits, filter, sink, lastLine);
     const detail::FeedFunction feed = detail::feedFunctionFor(options.path);
 
-    // One large buffer serves the reads: the rows depend only on the byte
+    // Large reads into reused buffers: the rows depend only on the byte
     // stream, not on how it is cut into reads, and large reads cost far less.
-    const std::size_t readSize = options.readSize == 0 ? 1 : options.readSize;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readSize);
+    detail::BlockReader reader(source, options.readSize, options.readAhead);
 
     ScanProgress progress;
     progress.totalBytes = source.size();
     ScanEnd end = ScanEnd::EndOfInput;
     for (;;) {
-        const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t got = reader.next(bytes);
         if (got == 0)
             break;
         if (got == ByteSource::kNotReady) {
             // A silent pipe or device: wait in slices so the scan stays cancellable.
-            source.waitReadable(kWaitSliceMs);
+            reader.waitReadable(kWaitSliceMs);
             if (!sink.keepGoing(progress)) {
                 end = ScanEnd::Cancelled;
                 break;
@@ -49,7 +50,7 @@ ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilte
             continue;
         }
         progress.bytesRead += got;
-        if (feed(builder, buffer.get(), got) < got || builder.limitPassed()) {
+        if (feed(builder, bytes, got) < got || builder.limitPassed()) {
             end = ScanEnd::LineLimit;
             break;
         }
