@@ -1,6 +1,5 @@
 #include "scan.h"
 
-#include "block_reader.h"
 #include "byte_source.h"
 #include "char_filter.h"
 #include "integer_text.h"
@@ -28,21 +27,21 @@ ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilte
     detail::RowBuilder builder(limits, filter, sink, lastLine);
     const detail::FeedFunction feed = detail::feedFunctionFor(options.path);
 
-    // Large reads into reused buffers: the rows depend only on the byte
+    // One large buffer serves the reads: the rows depend only on the byte
     // stream, not on how it is cut into reads, and large reads cost far less.
-    detail::BlockReader reader(source, options.readSize, options.readAhead);
+    const std::size_t readSize = options.readSize == 0 ? 1 : options.readSize;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readSize);
 
     ScanProgress progress;
     progress.totalBytes = source.size();
     ScanEnd end = ScanEnd::EndOfInput;
     for (;;) {
-        const std::uint8_t* bytes = nullptr;
-        const std::size_t got = reader.next(bytes);
+        const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
         if (got == 0)
             break;
         if (got == ByteSource::kNotReady) {
             // A silent pipe or device: wait in slices so the scan stays cancellable.
-            reader.waitReadable(kWaitSliceMs);
+            source.waitReadable(kWaitSliceMs);
             if (!sink.keepGoing(progress)) {
                 end = ScanEnd::Cancelled;
                 break;
@@ -50,7 +49,7 @@ ScanEnd scanSource(ByteSource& source, const ScanLimits& limits, const CharFilte
             continue;
         }
         progress.bytesRead += got;
-        if (feed(builder, bytes, got) < got || builder.limitPassed()) {
+        if (feed(builder, buffer.get(), got) < got || builder.limitPassed()) {
             end = ScanEnd::LineLimit;
             break;
         }

@@ -44,9 +44,6 @@ struct ScanOptions {
     // Size of each read request. The rows do not depend on it.
     std::size_t readSize = 256 * 1024;
     ScanPath path = defaultScanPath();
-    // Regular files are read ahead on a second thread while the scan works.
-    // The rows do not depend on it.
-    bool readAhead = true;
 };
 
 enum class ScanEnd { EndOfInput, LineLimit, Cancelled };
