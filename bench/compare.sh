@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Times cat, GNU strings -a (for comparison only) and quarrow-scan on the same
 # files, several runs each, and prints medians, ratios and peak memory.
-#   bench/compare.sh [RUNS]         (default 5 runs; needs a Release build in build/)
-# The corpora are made once by quarrow-bench-data into bench/data/ (not in git);
-# the 4 GiB file is the mixed corpus four times over.
+#   bench/compare.sh [RUNS] [OLD_QUARROW_SCAN]
+# RUNS defaults to 5; it needs a Release build in build/. OLD_QUARROW_SCAN, a
+# quarrow-scan built from an earlier commit, is timed in the same rounds, so
+# the before and after columns share the machine's load.
+# The corpora are made once into bench/data/ (not in git): quarrow-bench-data
+# writes the 1 GiB mixed and zero files, the 4 GiB file is the mixed corpus
+# four times over, and binaries-256m.bin is 256 MiB of this machine's own
+# programs and libraries (ELF files from /usr/bin and /usr/lib, taken in turn).
+# The tools run in turn within each round, so a change of load in the middle
+# of a run touches them all alike.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
+old="${2:-}"
 bin="$root/build/bin"
 data="$root/bench/data"
 
@@ -21,49 +29,74 @@ if [ ! -f "$data/mixed-4g.bin" ]; then
   cat "$data/mixed-1g.bin" "$data/mixed-1g.bin" "$data/mixed-1g.bin" "$data/mixed-1g.bin" >"$data/mixed-4g.bin"
 fi
 
-scan=("$bin/quarrow-scan" --max-lines=2147483647)
+# Programs and libraries in turn, in name order, whole files until 256 MiB.
+make_binaries() {
+  local out="$1" want=$((256 << 20)) part="$1.part" f
+  : >"$part"
+  while IFS= read -r f; do
+    [ -n "$f" ] && [ -r "$f" ] || continue
+    [ "$(head -c 4 "$f" | tr -d '\0')" = $'\x7fELF' ] || continue
+    cat "$f" >>"$part"
+    [ "$(stat -c %s "$part")" -ge "$want" ] && break
+  done < <(paste -d'\n' <(find /usr/bin -type f -size +16k 2>/dev/null | LC_ALL=C sort) \
+                        <(find /usr/lib -type f -size +16k 2>/dev/null | LC_ALL=C sort))
+  truncate -s "$want" "$part"
+  mv "$part" "$out"
+}
+[ -f "$data/binaries-256m.bin" ] || make_binaries "$data/binaries-256m.bin"
+
+scan_args=(--max-lines=2147483647)
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs a command `runs` times; prints "median_seconds max_rss_kib".
-measure() {
-  local times=() rss=0 t0 t1 kib
-  for _ in $(seq "$runs"); do
-    t0=$(date +%s%N)
-    /usr/bin/time -f %M -o "$data/.rss" "$@" >/dev/null
-    t1=$(date +%s%N)
-    times+=("$(( (t1 - t0) / 1000 ))")
-    kib=$(tail -1 "$data/.rss")
-    [ "$kib" -gt "$rss" ] && rss=$kib
-  done
-  printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | median)" "$rss"
+# Runs one tool once on a file; appends "microseconds rss_kib" to $data/.times.<tool>.
+run_once() {
+  local tool="$1" file="$2" t0 t1
+  local cmd
+  case "$tool" in
+    cat) cmd=(cat "$file") ;;
+    strings) cmd=(strings -a "$file") ;;
+    quarrow-scan) cmd=("$bin/quarrow-scan" "${scan_args[@]}" "$file") ;;
+    quarrow-scan-old) cmd=("$old" "${scan_args[@]}" "$file") ;;
+  esac
+  t0=$(date +%s%N)
+  /usr/bin/time -f %M -o "$data/.rss" "${cmd[@]}" >/dev/null
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000 )) $(tail -1 "$data/.rss")" >>"$data/.times.$tool"
 }
 
 echo "runs per tool: $runs; load: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-printf '%-14s %-13s %10s %10s %12s %10s\n' file tool "median s" "MB/s" "x cat" "peak MiB"
-for name in mixed-1g zeros-1g mixed-4g; do
+printf '%-16s %-17s %10s %10s %8s %10s\n' file tool "median s" "MB/s" "x cat" "peak MiB"
+summary=()
+for name in mixed-1g binaries-256m zeros-1g mixed-4g; do
   file="$data/$name.bin"
   size=$(stat -c %s "$file")
   cat "$file" >/dev/null  # into the page cache
   tools=(cat strings quarrow-scan)
   [ "$name" = mixed-4g ] && tools=(cat quarrow-scan)
+  [ -n "$old" ] && tools+=(quarrow-scan-old)
+  rm -f "$data"/.times.*
+  for _ in $(seq "$runs"); do
+    for tool in "${tools[@]}"; do
+      run_once "$tool" "$file"
+    done
+  done
   declare -A med=() peak=()
   for tool in "${tools[@]}"; do
-    case "$tool" in
-      cat) read -r m p < <(measure cat "$file") ;;
-      strings) read -r m p < <(measure strings -a "$file") ;;
-      quarrow-scan) read -r m p < <(measure "${scan[@]}" "$file") ;;
-    esac
-    med[$tool]=$m
-    peak[$tool]=$p
+    med[$tool]=$(cut -d' ' -f1 "$data/.times.$tool" | median)
+    peak[$tool]=$(cut -d' ' -f2 "$data/.times.$tool" | sort -n | tail -1)
   done
   for tool in "${tools[@]}"; do
     awk -v f="$name" -v t="$tool" -v us="${med[$tool]}" -v cat="${med[cat]}" -v size="$size" -v kib="${peak[$tool]}" \
-      'BEGIN { printf "%-14s %-13s %10.3f %10.0f %12.2f %10.1f\n", f, t, us / 1e6, size / us, us / cat, kib / 1024 }'
+      'BEGIN { printf "%-16s %-17s %10.3f %10.0f %8.2f %10.1f\n", f, t, us / 1e6, size / us, us / cat, kib / 1024 }'
   done
-  if [ -n "${med[strings]:-}" ]; then
-    awk -v f="$name" -v s="${med[strings]}" -v q="${med[quarrow-scan]}" \
-      'BEGIN { printf "%-14s strings -a / quarrow-scan = %.2f\n", f, s / q }'
-  fi
+  line=$(awk -v f="$name" -v c="${med[cat]}" -v q="${med[quarrow-scan]}" -v o="${med[quarrow-scan-old]:-}" -v s="${med[strings]:-}" \
+    'BEGIN { printf "%-16s quarrow-scan / cat %5.2f", f, q / c
+             if (o != "") printf "   before %5.2f", o / c
+             if (s != "") printf "   strings -a / quarrow-scan %6.2f", s / q }')
+  summary+=("$line")
   unset med peak
 done
-rm -f "$data/.rss"
+echo
+echo "ratios (medians of $runs, load now: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%s\n' "${summary[@]}"
+rm -f "$data/.rss" "$data"/.times.*

@@ -81,7 +81,7 @@ void scanMemory(benchmark::State& state, ScanPath path, const std::string& data,
 
 int main(int argc, char** argv)
 {
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!scanPathSupported(path))
             continue;
         const std::string name = scanPathName(path);

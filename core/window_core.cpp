@@ -28,10 +28,9 @@ ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepS
     lastLine_ = -1;
     CoreSink sink(rows_, keepScanning);
     try {
-        std::int64_t lastLine = -1;  // TEMP until the engine returns its outcome
-        const ScanEnd end = scanSource(*source, settings.limits, CharFilter(settings.symbols), sink, lastLine, options);
-        lastLine_ = rows_.rowCount() - 1;
-        return end;
+        const ScanOutcome outcome = scanSource(*source, settings.limits, CharFilter(settings.symbols), sink, options);
+        lastLine_ = outcome.rowsAppended - 1;
+        return outcome.end;
     } catch (...) {
         // The rows appended before the failure stay, and LastLine counts them.
         lastLine_ = rows_.rowCount() - 1;

@@ -58,6 +58,19 @@ public:
     // zero or less near a row end.
     std::int64_t room() const { return rowWidth_ - static_cast<std::int64_t>(length_); }
 
+    // Kept bytes that can still be added before the length rule fires: the
+    // next kept byte after these ends the row. Below zero when any byte ends it.
+    std::int64_t roomBeforeCut() const { return widthPlus20_ - static_cast<std::int64_t>(length_); }
+
+    // Ends the row where a bulk loop found the rules end it (after the byte
+    // examine() would have ended it on). Returns true once the line limit
+    // stops the scan.
+    bool endRowHere()
+    {
+        endRow();
+        return limitPassed();
+    }
+
     // True when the next examined byte stops the scan whatever it is.
     bool limitPassed() const { return lineCount_ > maxLines_; }
 
@@ -157,6 +170,7 @@ std::size_t feedReference(RowBuilder& builder, const std::uint8_t* bytes, std::s
 std::size_t feedPortable(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);
 #if defined(__x86_64__) || defined(__i386__)
 std::size_t feedAvx2(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);
+std::size_t feedAvx512(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);
 #endif
 
 FeedFunction feedFunctionFor(ScanPath path);

@@ -31,13 +31,13 @@ ScanLimits readScanLimits(std::string_view maxLinesText, std::string_view lineWi
 
 // Which inner loop examines the bytes. Reference is the plain per-byte loop;
 // the others must produce identical rows.
-enum class ScanPath { Reference, Portable, Avx2 };
+enum class ScanPath { Reference, Portable, Avx2, Avx512 };
 
 const char* scanPathName(ScanPath path);
 bool scanPathSupported(ScanPath path);
 
 // The fastest supported path, chosen once; QUARROW_SCAN_PATH=reference,
-// portable or avx2 forces one.
+// portable, avx2 or avx512 forces one.
 ScanPath defaultScanPath();
 
 struct ScanOptions {

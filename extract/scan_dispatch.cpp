@@ -16,6 +16,8 @@ const char* scanPathName(ScanPath path)
         return "portable";
     case ScanPath::Avx2:
         return "avx2";
+    case ScanPath::Avx512:
+        return "avx512";
     }
     return "unknown";
 }
@@ -33,6 +35,15 @@ bool scanPathSupported(ScanPath path)
 #else
         return false;
 #endif
+    case ScanPath::Avx512:
+#if defined(__x86_64__) || defined(__i386__)
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+               __builtin_cpu_supports("popcnt");
+#else
+        return false;
+#endif
     }
     return false;
 }
@@ -42,7 +53,7 @@ namespace {
 ScanPath chooseScanPath()
 {
     if (const char* forced = std::getenv("QUARROW_SCAN_PATH"); forced && *forced) {
-        for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+        for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
             if (std::string_view(forced) == scanPathName(path) && scanPathSupported(path))
                 return path;
         }
@@ -50,7 +61,11 @@ ScanPath chooseScanPath()
         std::fprintf(stderr, "QUARROW_SCAN_PATH=%s is not a path this processor supports\n", forced);
         std::abort();
     }
-    return scanPathSupported(ScanPath::Avx2) ? ScanPath::Avx2 : ScanPath::Portable;
+    for (ScanPath path : {ScanPath::Avx512, ScanPath::Avx2}) {
+        if (scanPathSupported(path))
+            return path;
+    }
+    return ScanPath::Portable;
 }
 
 }  // namespace
@@ -74,6 +89,12 @@ FeedFunction feedFunctionFor(ScanPath path)
 #if defined(__x86_64__) || defined(__i386__)
         if (scanPathSupported(ScanPath::Avx2))
             return feedAvx2;
+#endif
+        break;
+    case ScanPath::Avx512:
+#if defined(__x86_64__) || defined(__i386__)
+        if (scanPathSupported(ScanPath::Avx512))
+            return feedAvx512;
 #endif
         break;
     }

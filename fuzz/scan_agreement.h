@@ -131,7 +131,7 @@ inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
     const ScanRun expected = runScan(data, size, s, ScanPath::Reference, 1000, SIZE_MAX);
     if (expected.rowsAppended != static_cast<std::int64_t>(expected.ends.size()))
         return "reference: the outcome does not count the rows";
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!scanPathSupported(path))
             continue;
         for (std::size_t partSize : {std::size_t{0}, s.partSize}) {

@@ -1,15 +1,8 @@
 #pragma once
 // "Save result": every row from 0 through LastLine into a text file.
 //
-// The window's handler:
-//
-//   Button3Click:
-//     const auto path = dialogs.saveFile(...);   // nothing happens on cancel
-//     if (!path) return;
-//     ResultSave save(*path);                    // caption unchanged if this throws
-//     show "busy";
-//     save.writeRows(rows, LastLine);
-//     show "finished";
+// Two steps, so the window can show "busy" between them: the constructor
+// creates the file, writeRows fills it.
 //
 // An existing regular file is replaced only by a complete save: the rows go
 // to a temporary file beside it, which takes its place at the end. A failed

@@ -24,15 +24,6 @@ namespace {
 
 using testing::TempDir;
 
-// The window's road: create, show "busy", write, show "finished".
-void saveResult(const RowStore& rows, std::int64_t lastLine, const std::filesystem::path& path,
-                const std::function<void(std::string_view)>& caption)
-{
-    ResultSave save(path);
-    caption("busy");
-    save.writeRows(rows, lastLine);
-    caption("finished");
-}
 
 RowStore storeOf(const std::vector<std::string>& rows)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,14 +67,34 @@ Rows scanWith(const std::string& bytes, const ScanLimits& limits, const SymbolSe
     return sink.rows;
 }
 
+constexpr ScanPath kFastPaths[] = {ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512};
+
 std::vector<ScanPath> supportedFastPaths()
 {
     std::vector<ScanPath> paths;
-    for (ScanPath p : {ScanPath::Portable, ScanPath::Avx2}) {
+    for (ScanPath p : kFastPaths) {
         if (scanPathSupported(p))
             paths.push_back(p);
     }
     return paths;
+}
+
+// Says in the test output (and the XML report) which paths the comparisons
+// below cover on this machine, so a run on a processor without a vector
+// unit cannot pass for a test of it.
+TEST(ScanPathsTest, ReportsWhichPathsAreCompared)
+{
+    std::string compared;
+    for (ScanPath p : kFastPaths) {
+        const bool supported = scanPathSupported(p);
+        std::printf("scan path %-9s %s\n", scanPathName(p),
+                    supported ? "compared with the reference" : "NOT SUPPORTED by this processor, not tested");
+        ::testing::Test::RecordProperty(std::string("path_") + scanPathName(p), supported ? "tested" : "not supported");
+        if (supported)
+            compared += std::string(compared.empty() ? "" : ",") + scanPathName(p);
+    }
+    std::printf("default scan path: %s\n", scanPathName(defaultScanPath()));
+    EXPECT_FALSE(compared.empty());
 }
 
 TEST(ScanPathsTest, FastPathsMatchTheReferenceOnRandomInput)

@@ -111,7 +111,7 @@ TEST(ScanTest, EdgeCases)
     for (const auto& c : scanCases()) {
         const std::string path = dir.write("input", c.bytes);
         for (std::size_t readSize : {std::size_t{1000}, std::size_t{256 * 1024}}) {
-            for (ScanPath scanPath : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
+            for (ScanPath scanPath : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
                 if (!scanPathSupported(scanPath))
                     continue;
                 RecordingSink sink;
