@@ -513,7 +513,7 @@ private:
         const int r = below(100);
         if (r < 35)
             return std::to_string(below(181) - 30);
-        return r < 80 ? pick(kValid) : pick(kInvalid);
+        return r < 90 ? pick(kValid) : pick(kInvalid);
     }
 
     std::string maxLinesText()
@@ -526,7 +526,7 @@ private:
         const int r = below(100);
         if (r < 35)
             return std::to_string(below(44) - 3);
-        return r < 85 ? pick(kValid) : pick(kInvalid);
+        return r < 90 ? pick(kValid) : pick(kInvalid);
     }
 
     // --- the actions ----------------------------------------------------
@@ -537,6 +537,17 @@ private:
         model_.open(path, source, bytes);
         dialogs_.openAnswers.push_back(QString::fromStdString(path));
         click(form_->Button1);
+        if (!form_->isActiveWindow()) {
+            // A scan slowed down by a busy machine showed its progress window,
+            // which took the activation and the keyboard focus with it. Which
+            // row the list then calls current is the platform's business.
+            form_->activateWindow();
+            if (!QTest::qWaitForWindowActive(form_.get()))
+                tally_["harness: window stayed inactive"]++;
+            model_.listFocus = form_->ListBox1->hasFocus();
+            model_.current = form_->ListBox1->currentIndex().isValid() ? form_->ListBox1->currentIndex().row() : -1;
+            tally_["scan showed its progress"]++;
+        }
         if (model_.button1 == "finished") {
             for (int i = 0; i < 3 && !model_.rows.empty(); ++i) {
                 const std::string& row = model_.rows[std::size_t(below(int(model_.rows.size())))];
@@ -568,8 +579,8 @@ private:
     }
 
     // The FIFO's writer connects before the scan opens it, writes once (the
-    // reader sees all of it or none yet) and closes, soon or after a pause
-    // the scan has to wait through. A reader the test holds keeps the pipe
+    // reader sees all of it or none yet) and closes, at once or after a
+    // pause the scan has to wait through. A reader the test holds keeps the pipe
     // and its bytes alive meanwhile, so the scan finds the same bytes
     // whichever side comes first.
     QString openFifo()
@@ -585,7 +596,8 @@ private:
             tally_["harness: FIFO not opened"]++;
             return "FIFO could not be opened (skipped)";
         }
-        const int pauseMs = below(3) * 2;
+        // Now and then long enough for the scan to show its progress.
+        const int pauseMs = percent(8) ? 400 : below(3) * 2;
         std::thread feed([writer, bytes, pauseMs, this] {
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             if (::write(writer, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
