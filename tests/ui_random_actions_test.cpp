@@ -740,6 +740,8 @@ private:
         return QStringLiteral("click row %1").arg(row);
     }
 
+    // A key moves from the current row; one that leaves it where it is
+    // changes nothing, even when that row is not selected.
     QString listKey()
     {
         static constexpr Qt::Key kKeys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End};
@@ -877,7 +879,7 @@ private:
             if (f.differs())
                 parts += QStringLiteral("%1: model %2, window %3").arg(f.name, f.model, f.window);
         }
-        return history_.back() + " -> " + parts.join("; ");
+        return history_.back() + " [" + model_.outcome + "] -> " + parts.join("; ");
     }
 
     // After a reported disagreement the run goes on from what the window shows.
