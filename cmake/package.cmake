@@ -4,11 +4,12 @@ set(CPACK_PACKAGE_NAME quarrow)
 set(CPACK_PACKAGE_VENDOR "Quarrow developers")
 set(CPACK_PACKAGE_CONTACT "Quarrow developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dig the readable text out of files that are not text")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Quarrow reads the raw bytes of any file (a program, a library, a document, \
-a picture, a disk image), keeps the letters, digits and chosen punctuation, \
-and shows what it kept as rows in a window, where they can be searched, saved \
-and printed. quarrow-scan does the same scan on the command line.")
+# The package's long description, in lines as Debian shows them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Quarrow reads the raw bytes of any file (a program, a library, a document,"
+  "a picture, a disk image), keeps the letters, digits and chosen punctuation,"
+  "and shows what it kept as rows in a window, where they can be searched,"
+  "saved and printed. quarrow-scan does the same scan on the command line.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -82,6 +82,8 @@ if [ -f "$desktop" ]; then
   [ -x "$usr/bin/$exec_program" ] || fail "Exec names '$exec_program', which is not installed"
   grep -qx 'Exec=quarrow %f' "$desktop" || fail "Exec does not take one file"
   grep -qx "Icon=$id" "$desktop" || fail "Icon is not '$id'"
+  # On X11 the window's class is its program's name: it ties the window to this entry.
+  grep -qx "StartupWMClass=$exec_program" "$desktop" || fail "StartupWMClass is not '$exec_program'"
 fi
 if [ -f "$metainfo" ]; then
   out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
