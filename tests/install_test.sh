@@ -39,12 +39,12 @@ usr=$root/usr
 expected=(
   bin/quarrow
   bin/quarrow-scan
-  share/applications/$id.desktop
+  "share/applications/$id.desktop"
   share/bash-completion/completions/quarrow-scan
-  share/icons/hicolor/scalable/apps/$id.svg
+  "share/icons/hicolor/scalable/apps/$id.svg"
   share/man/man1/quarrow-scan.1
   share/man/man1/quarrow.1
-  share/metainfo/$id.metainfo.xml
+  "share/metainfo/$id.metainfo.xml"
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -56,7 +56,8 @@ if [ "$installed" != "$wanted" ]; then
   fail "installed files differ from the expected ones (< installed, > expected):"
   diff <(echo "$installed") <(echo "$wanted") >&2
 fi
-[ -d "$root/usr" ] && [ "$(ls -A "$root")" = usr ] || fail "something was installed outside /usr: $(ls -A "$root")"
+outside=$(ls -A "$root")
+[ "$outside" = usr ] || fail "something was installed outside /usr: $outside"
 for program in quarrow quarrow-scan; do
   [ -x "$usr/bin/$program" ] || fail "$program is not executable"
 done
@@ -132,10 +133,10 @@ complete_words() { # the words of a command line; the last one is being complete
            printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
 }
 offered=$(complete_words quarrow-scan - | sed 's/=$//' | LC_ALL=C sort)
-[ "$offered" = "$options" ] || fail "completion offers '$(echo $offered)', --help lists '$(echo $options)'"
-touch "$root/rows-here.txt"
-[ "$(cd "$root" && complete_words quarrow-scan -o rows-)" = rows-here.txt ] || fail "completion after -o offers no file"
-[ "$(cd "$root" && complete_words quarrow-scan --output = rows-)" = rows-here.txt ] ||
+[ "$offered" = "$options" ] || fail "completion offers '$(tr '\n' ' ' <<<"$offered")', --help lists '$(tr '\n' ' ' <<<"$options")'"
+touch "$root/rows here.txt"  # a space must not split the name
+[ "$(cd "$root" && complete_words quarrow-scan -o rows)" = "rows here.txt" ] || fail "completion after -o offers no file"
+[ "$(cd "$root" && complete_words quarrow-scan --output = rows)" = "rows here.txt" ] ||
   fail "completion after --output= offers no file"
 
 if [ "$failures" -ne 0 ]; then

@@ -14,7 +14,7 @@ _quarrow_scan()
     case $prev in
         -o | --output)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
         -w | --width | -m | --max-lines | -s | --symbols)
@@ -27,20 +27,20 @@ _quarrow_scan()
     case $cur in
         --output=*)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "${cur#--output=}"))
+            mapfile -t COMPREPLY < <(compgen -f -- "${cur#--output=}")
             ;;
         --*=*)
             COMPREPLY=()
             ;;
         -*)
-            COMPREPLY=($(compgen -W '--width= --max-lines= --symbols= --crlf --output= --help --version -w -m -s -o -h' -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --help --version -w -m -s -o -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;
         *)
             # FILE, or - for standard input.
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             ;;
     esac
 }
