@@ -20,13 +20,14 @@ using quarrow::app::StartOptions;
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 
-// The one place where a FILE named on the command line reaches the window.
-// The window cannot open a given file yet; when it can, this becomes
-// window.openGivenFile(*file).
+// The one place where a FILE named on the command line reaches the window,
+// once the window is shown.
 void openGivenFile([[maybe_unused]] quarrow::ui::TForm1& window, const std::optional<QString>& file)
 {
     if (!file)
         return;
+    // The window cannot open a given file yet; when TForm1 can, this is:
+    // window.openGivenFile(*file);
 }
 
 }  // namespace
