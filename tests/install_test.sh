@@ -5,7 +5,7 @@
 # installed program and icon, working programs, manual pages that render
 # without warnings and cover every option, and a shell completion that offers
 # every option.
-#   install_test.sh BUILD_DIR APP_ID VERSION
+#   [CMAKE=path/to/cmake] install_test.sh BUILD_DIR APP_ID VERSION
 set -uo pipefail
 build=$1 id=$2 version=$3
 
@@ -26,7 +26,7 @@ need groff groff-base
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-if ! DESTDIR="$root" cmake --install "$build" --prefix /usr >"$root.log" 2>&1; then
+if ! DESTDIR="$root" "${CMAKE:-cmake}" --install "$build" --prefix /usr >"$root.log" 2>&1; then
   cat "$root.log" >&2
   rm -f "$root.log"
   echo "FAIL: cmake --install" >&2
