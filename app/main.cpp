@@ -9,6 +9,7 @@
 #include "window_icon.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -22,12 +23,12 @@ constexpr int kExitUsage = 2;
 
 // The one place where a FILE named on the command line reaches the window,
 // once the window is shown.
-void openGivenFile([[maybe_unused]] quarrow::ui::TForm1& window, const std::optional<QString>& file)
+void openGivenFile(quarrow::ui::TForm1& window, const std::optional<QString>& file)
 {
     if (!file)
         return;
-    // The window cannot open a given file yet; when TForm1 can, this is:
-    // window.openGivenFile(*file);
+    // Once the event loop runs, so the window is on screen while it scans.
+    QTimer::singleShot(0, &window, [&window, path = *file] { window.openGivenFile(path); });
 }
 
 }  // namespace
@@ -56,6 +57,9 @@ int main(int argc, char* argv[])
     // FILE that looks like one of Qt's own options must stay a FILE.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    // Where QSettings keeps the recent files and the menu's choices.
+    QCoreApplication::setOrganizationName(QStringLiteral("quarrow"));
+    QCoreApplication::setApplicationName(QStringLiteral("quarrow"));
     // Ties the window to its desktop entry, which names its icon, where the
     // desktop asks (Wayland's app id); the title-bar icon is set directly.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUARROW_APP_ID));

@@ -789,7 +789,7 @@ private:
     std::vector<Field> fields(std::size_t errorsBefore) const
     {
         std::vector<Field> out;
-        const quarrow::RowStore& store = form_->rows();
+        const quarrow::RowStore& store = form_->core().rows();
         auto* list = form_->ListBox1;
         const int shownCount = list->model()->rowCount();
         const QString modelCount = QString::number(model_.rows.size());
@@ -814,9 +814,9 @@ private:
                 out.push_back({QStringLiteral("row %1 as shown").arg(i), shown(model_.rows[std::size_t(i)]),
                                shown(toBytes(text))});
         }
-        out.push_back({"LastLine", QString::number(model_.lastLine), QString::number(form_->LastLine)});
-        out.push_back({"SearchStart", QString::number(model_.searchStart), QString::number(form_->SearchStart)});
-        out.push_back({"SourceFile", latin1(model_.sourceFile), QString::fromStdString(form_->SourceFile)});
+        out.push_back({"LastLine", QString::number(model_.lastLine), QString::number(form_->core().LastLine())});
+        out.push_back({"SearchStart", QString::number(model_.searchStart), QString::number(form_->core().SearchStart())});
+        out.push_back({"SourceFile", latin1(model_.sourceFile), QString::fromStdString(form_->core().SourceFile())});
         out.push_back({"Button1", model_.button1, form_->Button1->text()});
         out.push_back({"Button3", model_.button3, form_->Button3->text()});
         out.push_back({"Button5", model_.button5, form_->Button5->text()});
@@ -885,13 +885,13 @@ private:
     // After a reported disagreement the run goes on from what the window shows.
     void takeOverWindowState()
     {
-        const quarrow::RowStore& store = form_->rows();
+        const quarrow::RowStore& store = form_->core().rows();
         model_.rows.clear();
         for (std::int64_t i = 0; i < store.rowCount(); ++i)
             model_.rows.emplace_back(store.row(i));
-        model_.lastLine = form_->LastLine;
-        model_.searchStart = form_->SearchStart;
-        model_.sourceFile = form_->SourceFile;
+        model_.lastLine = form_->core().LastLine();
+        model_.searchStart = form_->core().SearchStart();
+        model_.sourceFile = form_->core().SourceFile();
         model_.button1 = form_->Button1->text();
         model_.button3 = form_->Button3->text();
         model_.button5 = form_->Button5->text();
