@@ -17,6 +17,8 @@
 #include "tform1.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -57,6 +59,7 @@ public:
         return std::nullopt;
     }
     bool editPrinterSettings(QWidget*, QPrinter&) override { return false; }
+    std::optional<QString> askText(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     void showError(QWidget*, const QString&, const QString& text) override
     {
         std::printf("error box: %s\n", qPrintable(text));
@@ -183,6 +186,13 @@ void manyRows(const QString& path)
                 scan, (residentKiB() - before) / 1024,
                 1024.0 * static_cast<double>(residentKiB() - before) / static_cast<double>(std::max<std::int64_t>(1, form.core().rows().rowCount())),
                 static_cast<double>(form.core().rows().bytesHeld()) / 1048576.0, scroll);
+
+    // "Copy all rows" on the same list: every row onto the clipboard at once.
+    start = Clock::now();
+    form.copyAllRows();
+    const double copy = msSince(start);
+    std::printf("copy all rows: %.0f ms, %lld bytes on the clipboard\n", copy,
+                static_cast<long long>(QGuiApplication::clipboard()->mimeData()->data("text/plain").size()));
 }
 
 }  // namespace
