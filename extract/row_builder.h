@@ -60,7 +60,7 @@ public:
 
     // Kept bytes that can still be added before the length rule fires: the
     // next kept byte after these ends the row. Below zero when any byte ends it.
-    std::int64_t roomBeforeCut() const { return widthPlus20_ - static_cast<std::int64_t>(length_); }
+    std::int64_t roomBeforeCut() const { return rowWidthPlus20_ - static_cast<std::int64_t>(length_); }
 
     // Ends the row where a bulk loop found the rules end it (after the byte
     // examine() would have ended it on). Returns true once the line limit
