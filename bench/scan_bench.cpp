@@ -37,10 +37,12 @@ class CountingSink : public RowSink {
 public:
     std::size_t rows = 0;
     std::size_t bytes = 0;
-    void appendRow(std::string_view row) override
+    std::uint64_t lastOffset = 0;
+    void appendRow(std::string_view row, std::uint64_t offset) override
     {
         ++rows;
         bytes += row.size();
+        lastOffset = offset;
     }
 };
 

@@ -74,7 +74,7 @@ void listFigures(std::int64_t rows)
     QApplication::processEvents();
     // Rows as "characters per line" -21 makes them: one character or none.
     for (std::int64_t i = 0; i < rows; ++i)
-        form.core().rowStore().append(i % 3 == 0 ? std::string_view("a") : std::string_view());
+        form.core().rowStore().append(i % 3 == 0 ? std::string_view("a") : std::string_view(), static_cast<std::uint64_t>(i));
     const std::size_t heapBefore = heapInUse();
 
     auto start = Clock::now();

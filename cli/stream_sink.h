@@ -14,14 +14,14 @@ class StreamSink : public RowSink {
 public:
     StreamSink(BufferedWriter& out, bool crlf) : out_(out), lineEnd_(crlf ? "\r\n" : "\n") {}
 
-    void appendRow(std::string_view row) override
+    void appendRow(std::string_view row, std::uint64_t /*offset*/) override
     {
         out_.write(row);
         out_.write(lineEnd_);
     }
 
     bool takesRowParts() const override { return true; }
-    void appendRowPart(std::string_view part) override { out_.write(part); }
+    void appendRowPart(std::string_view part, std::uint64_t /*rowOffset*/) override { out_.write(part); }
 
     bool keepGoing(const ScanProgress&) override;
 

@@ -58,8 +58,10 @@ std::size_t feedFast(RowBuilder& builder, const std::uint8_t* bytes, std::size_t
         const int count = std::popcount(kept);
         if (count <= builder.room()) {
             // No row can end in this block: take its kept bytes whole.
-            if (kept != 0)
+            if (kept != 0) {
                 blocks.compact(p, kept, builder.tail(kBlock));
+                builder.markStart(pos + static_cast<std::size_t>(std::countr_zero(kept)));
+            }
             builder.grow(static_cast<std::size_t>(count));
             pos += kBlock;
             continue;
@@ -73,7 +75,7 @@ std::size_t feedFast(RowBuilder& builder, const std::uint8_t* bytes, std::size_t
         unsigned at = 0;  // bytes of the block already examined
         while (at < kBlock) {
             if (!builder.droppedByteIsInert()) {
-                if (builder.examine(p[at]))
+                if (builder.examine(p[at], pos + at))
                     return pos + at + 1;
                 ++at;
                 kept &= ~(std::uint64_t{1} << (at - 1));
@@ -96,27 +98,31 @@ std::size_t feedFast(RowBuilder& builder, const std::uint8_t* bytes, std::size_t
                 end = firstSpace;
             if (end == 0) {
                 // The row goes on past this block.
-                if (kept != 0)
+                if (kept != 0) {
                     blocks.compact(p, kept, builder.tail(kBlock));
+                    builder.markStart(pos + static_cast<std::size_t>(std::countr_zero(kept)));
+                }
                 builder.grow(static_cast<std::size_t>(left));
                 break;
             }
             const std::uint64_t upToEnd = end | (end - 1);
             const std::uint64_t taken = kept & upToEnd;
-            if (taken != 0)
+            if (taken != 0) {
                 blocks.compact(p, taken, builder.tail(kBlock));
+                builder.markStart(pos + static_cast<std::size_t>(std::countr_zero(taken)));
+            }
             builder.grow(static_cast<std::size_t>(std::popcount(taken)));
             at = static_cast<unsigned>(std::countr_zero(end)) + 1;
-            if (builder.endRowHere())
+            if (builder.endRowHere(pos + at - 1))
                 return pos + at;
             kept &= ~upToEnd;
             spaces &= ~upToEnd;
         }
         pos += kBlock;
     }
-    while (pos < n) {
-        if (builder.examine(bytes[pos++]))
-            return pos;
+    for (; pos < n; ++pos) {
+        if (builder.examine(bytes[pos], pos))
+            return pos + 1;
     }
     return pos;
 }

@@ -38,19 +38,25 @@ public:
 
     const CharFilter& filter() const { return filter_; }
 
-    // One byte, exactly as the row rules read. Returns true once the line
-    // limit stops the scan.
-    bool examine(std::uint8_t b)
+    // Where in the input the bytes of the next feed begin; positions given
+    // to the calls below count from there.
+    void setBase(std::uint64_t base) { base_ = base; }
+
+    // One byte, read at `pos`, exactly as the row rules read. Returns true
+    // once the line limit stops the scan.
+    bool examine(std::uint8_t b, std::size_t pos)
     {
-        if (filter_.accepts(b))
+        if (filter_.accepts(b)) {
+            markStart(pos);
             push(b);
+        }
         // The lengths below count only the bytes still held: bytes already
         // handed over as parts have been taken off both limits.
         const auto length = static_cast<std::int64_t>(length_);
         // The forced end at width + 20 is deliberate: without it a row of
         // text without spaces would never end.
         if ((b == ' ' && length > rowWidth_) || length > rowWidthPlus20_)
-            endRow();
+            endRow(base_ + pos);
         return lineCount_ > maxLines_;
     }
 
@@ -62,12 +68,20 @@ public:
     // next kept byte after these ends the row. Below zero when any byte ends it.
     std::int64_t roomBeforeCut() const { return rowWidthPlus20_ - static_cast<std::int64_t>(length_); }
 
-    // Ends the row where a bulk loop found the rules end it (after the byte
-    // examine() would have ended it on). Returns true once the line limit
-    // stops the scan.
-    bool endRowHere()
+    // A bulk loop kept bytes from `pos` on: the row begins there unless it
+    // had begun already. Checks one word, so the loops can afford it per block.
+    void markStart(std::size_t pos)
     {
-        endRow();
+        if (rowStart_ == kNoStart)
+            rowStart_ = base_ + pos;
+    }
+
+    // Ends the row where a bulk loop found the rules end it: on the byte at
+    // `pos`, after the byte examine() would have ended it on. Returns true
+    // once the line limit stops the scan.
+    bool endRowHere(std::size_t pos)
+    {
+        endRow(base_ + pos);
         return limitPassed();
     }
 
@@ -90,10 +104,11 @@ public:
     }
     void grow(std::size_t n) { length_ += n; }
 
-    // The last row: whatever was gathered, even nothing.
-    void finish()
+    // The last row: whatever was gathered, even nothing. An empty one sits
+    // just past the `examined` bytes.
+    void finish(std::uint64_t examined)
     {
-        sink_.appendRow(current());
+        sink_.appendRow(current(), rowStart_ == kNoStart ? examined : rowStart_);
         ++rowsAppended_;
     }
 
@@ -107,9 +122,12 @@ private:
 
     void push(std::uint8_t b) { *tail(1) = b; ++length_; }
 
-    void endRow()
+    // `endedAt`: where the byte that ends the row was read, which is where
+    // a row without characters sits.
+    void endRow(std::uint64_t endedAt)
     {
-        sink_.appendRow(current());
+        sink_.appendRow(current(), rowStart_ == kNoStart ? endedAt : rowStart_);
+        rowStart_ = kNoStart;
         ++rowsAppended_;
         ++lineCount_;
         length_ = 0;
@@ -121,8 +139,8 @@ private:
     // of the inner loops.
     [[gnu::noinline]] void makeRoom(std::size_t n)
     {
-        if (length_ >= partSize_) {
-            sink_.appendRowPart(current());
+        if (length_ >= partSize_ && length_ != 0) {
+            sink_.appendRowPart(current(), rowStart_);
             rowWidth_ -= static_cast<std::int64_t>(length_);
             rowWidthPlus20_ -= static_cast<std::int64_t>(length_);
             length_ = 0;
@@ -155,6 +173,11 @@ private:
     const CharFilter& filter_;
     RowSink& sink_;
 
+    static constexpr std::uint64_t kNoStart = UINT64_MAX;
+    std::uint64_t base_ = 0;
+    // Where the current row's first kept byte was read; kNoStart until one is.
+    std::uint64_t rowStart_ = kNoStart;
+
     std::unique_ptr<std::uint8_t[]> row_;
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
@@ -162,8 +185,9 @@ private:
     std::int64_t rowsAppended_ = 0;
 };
 
-// Examines bytes [0, n) of a block and returns how many were examined:
-// n, or fewer when the line limit stopped the scan.
+// Examines bytes [0, n) of a block, which begins at the builder's base, and
+// returns how many were examined: n, or fewer when the line limit stopped
+// the scan.
 using FeedFunction = std::size_t (*)(RowBuilder&, const std::uint8_t*, std::size_t);
 
 std::size_t feedReference(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n);

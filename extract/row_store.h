@@ -1,6 +1,7 @@
 #pragma once
 // The window's rows, kept compactly: all row bytes in one buffer plus the
-// end offset of each row. Appending is amortised O(1); reading any row is O(1).
+// end offset of each row, and where in the file each row begins. Appending
+// is amortised O(1); reading any row is O(1).
 
 #include "row_sink.h"
 
@@ -23,6 +24,14 @@ public:
     // The row at `index`; the caller checks hasRow first.
     std::string_view row(std::int64_t index) const;
 
+    // Where row `index` begins in the scanned file; the caller checks hasRow first.
+    std::uint64_t offset(std::int64_t index) const;
+
+    // The last row whose offset is at or before `offset`: 0 when `offset`
+    // comes before the first row's, -1 when the store is empty. Relies on
+    // offsets never decreasing, which holds for the rows of one scan.
+    std::int64_t lastRowAtOrBefore(std::uint64_t offset) const;
+
     // All rows back to back, with nothing between them, and the offset in it
     // where row `index` begins (0 <= index <= rowCount(); rowBegin(rowCount())
     // is the total size). Lets a search sweep many rows in one pass.
@@ -36,7 +45,7 @@ public:
 
     // Throws Error("Unable to insert a line") when the row limit or the
     // memory budget is reached, or memory runs out. The store is unchanged then.
-    void append(std::string_view row);
+    void append(std::string_view row, std::uint64_t offset);
 
     // Throws Error("Unable to insert a line") when `bytes` more, for a row
     // still being gathered, would take the store past its memory budget.
@@ -51,6 +60,15 @@ public:
 private:
     std::vector<char> bytes_;
     std::vector<std::uint64_t> ends_;
+    // Offsets cost four bytes a row: the low 32 bits of each, plus the high
+    // bits once per row where they change, which a file does at most once
+    // every 4 GiB.
+    struct HighBits {
+        std::int64_t firstRow;
+        std::uint32_t value;
+    };
+    std::vector<std::uint32_t> offsetLows_;
+    std::vector<HighBits> offsetHighs_;
     std::int64_t rowLimit_ = kDefaultRowLimit;
     std::uint64_t byteBudget_;
 };
@@ -59,7 +77,7 @@ private:
 class RowStoreSink : public RowSink {
 public:
     explicit RowStoreSink(RowStore& store) : store_(store) {}
-    void appendRow(std::string_view row) override { store_.append(row); }
+    void appendRow(std::string_view row, std::uint64_t offset) override { store_.append(row, offset); }
     void approveRowBuffer(std::uint64_t bytes) override { store_.approveGathering(bytes); }
 
 private:

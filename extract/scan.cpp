@@ -34,6 +34,7 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
     ScanProgress progress;
     progress.totalBytes = source.size();
     ScanEnd end = ScanEnd::EndOfInput;
+    std::uint64_t examined = 0;
     for (;;) {
         const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
         if (got == 0)
@@ -47,8 +48,11 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
             }
             continue;
         }
+        builder.setBase(progress.bytesRead);
         progress.bytesRead += got;
-        if (feed(builder, buffer.get(), got) < got || builder.limitPassed()) {
+        const std::size_t fed = feed(builder, buffer.get(), got);
+        examined += fed;
+        if (fed < got || builder.limitPassed()) {
             end = ScanEnd::LineLimit;
             break;
         }
@@ -58,7 +62,7 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
             break;
         }
     }
-    builder.finish();
+    builder.finish(examined);
     return {end, builder.rowsAppended()};
 }
 

@@ -17,11 +17,12 @@
 
 namespace quarrow::fuzz {
 
-// The rows of one scan, kept as all their bytes plus each row's end, so a
-// scan of many short rows costs the fuzzer few allocations.
+// The rows of one scan, kept as all their bytes plus each row's end and
+// offset, so a scan of many short rows costs the fuzzer few allocations.
 struct ScanRun {
     std::string bytes;
     std::vector<std::size_t> ends;
+    std::vector<std::uint64_t> offsets;  // UINT64_MAX where a row's parts disagreed
     std::int64_t rowsAppended = 0;
     ScanEnd end = ScanEnd::EndOfInput;
 
@@ -33,17 +34,30 @@ struct ScanRun {
 class RowsKept : public RowSink {
 public:
     RowsKept(ScanRun& run, bool inParts) : run_(run), inParts_(inParts) {}
-    void appendRow(std::string_view row) override
+    void appendRow(std::string_view row, std::uint64_t offset) override
     {
+        const bool partsAgree = !inRow_ || partOffset_ == offset;
         run_.bytes.append(row);
         run_.ends.push_back(run_.bytes.size());
+        run_.offsets.push_back(partsAgree ? offset : UINT64_MAX);
+        inRow_ = false;
     }
     bool takesRowParts() const override { return inParts_; }
-    void appendRowPart(std::string_view part) override { run_.bytes.append(part); }
+    void appendRowPart(std::string_view part, std::uint64_t rowOffset) override
+    {
+        if (inRow_ && partOffset_ != rowOffset)
+            partOffset_ = UINT64_MAX;
+        else if (!inRow_)
+            partOffset_ = rowOffset;
+        inRow_ = true;
+        run_.bytes.append(part);
+    }
 
 private:
     ScanRun& run_;
     bool inParts_;
+    bool inRow_ = false;
+    std::uint64_t partOffset_ = 0;
 };
 
 // Bytes from memory in reads of at most `chunk`, like a pipe's short reads.
@@ -119,6 +133,23 @@ inline ScanRun runScan(const std::uint8_t* data, std::size_t size, const FuzzSet
     return run;
 }
 
+// Empty when the reference's offsets hold: non-decreasing, within the input,
+// and each row with characters begins where its first one was read.
+inline std::string offsetTrouble(const std::uint8_t* data, std::size_t size, const ScanRun& run)
+{
+    std::uint64_t previous = 0;
+    for (std::size_t i = 0; i < run.offsets.size(); ++i) {
+        const std::uint64_t offset = run.offsets[i];
+        const std::size_t begin = i == 0 ? 0 : run.ends[i - 1];
+        if (offset < previous || offset > size)
+            return "reference: row " + std::to_string(i) + " has offset " + std::to_string(offset);
+        if (run.ends[i] != begin && (offset == size || data[offset] != static_cast<std::uint8_t>(run.bytes[begin])))
+            return "reference: row " + std::to_string(i) + " does not begin at its offset";
+        previous = offset;
+    }
+    return {};
+}
+
 // Empty when every path agrees with the reference, else what differed.
 inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
 {
@@ -131,6 +162,8 @@ inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
     const ScanRun expected = runScan(data, size, s, ScanPath::Reference, 1000, SIZE_MAX);
     if (expected.rowsAppended != static_cast<std::int64_t>(expected.ends.size()))
         return "reference: the outcome does not count the rows";
+    if (std::string trouble = offsetTrouble(data, size, expected); !trouble.empty())
+        return trouble;
     for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
         if (!scanPathSupported(path))
             continue;

@@ -244,7 +244,7 @@ TEST(ScanFailureTest, ReadErrorKeepsRowsSoFarCounted)
 class FullSink : public RowSink {
 public:
     explicit FullSink(std::size_t capacity) : capacity_(capacity) {}
-    void appendRow(std::string_view row) override
+    void appendRow(std::string_view row, std::uint64_t /*offset*/) override
     {
         if (rows.size() == capacity_)
             throw Error(std::string(messages::kUnableToInsertLine));
@@ -270,7 +270,7 @@ TEST(ScanFailureTest, RowOutgrowingTheStoreBudgetStopsTheScan)
 {
     RowStore store;
     store.setByteBudget(1 << 20);
-    store.append(std::string(600'000, 'a'));  // a row appended before, which the budget counts
+    store.append(std::string(600'000, 'a'), 0);  // a row appended before, which the budget counts
     MemorySource source(std::string(4 << 20, 'b'));
     RowStoreSink sink(store);
     EXPECT_EQ(errorOf([&] { scanSource(source, {30000, INT32_MAX}, CharFilter({}), sink); }),

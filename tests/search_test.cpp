@@ -18,7 +18,7 @@ RowStore storeOf(const std::vector<std::string>& rows)
 {
     RowStore store;
     for (const auto& r : rows)
-        store.append(r);
+        store.append(r, 0);
     return store;
 }
 
