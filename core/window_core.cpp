@@ -2,6 +2,7 @@
 
 #include "byte_source.h"
 #include "char_filter.h"
+#include "integer_text.h"
 #include "result_save.h"
 
 namespace quarrow::core {
@@ -44,6 +45,12 @@ SearchOutcome WindowCore::search(std::string_view text)
     if (outcome.result == SearchResult::Found)
         searchStart_ = outcome.row + 1;
     return outcome;
+}
+
+std::int64_t WindowCore::rowAtOffset(std::string_view text) const
+{
+    const std::uint64_t offset = readOffsetText(text);
+    return rows_.lastRowAtOrBefore(offset);
 }
 
 std::unique_ptr<ResultSave> WindowCore::beginSave(const std::filesystem::path& path) const

@@ -74,6 +74,12 @@ public:
     // on purpose, so a later search or save reports the rows as missing.
     void reset() { rows_.clear(); }
 
+    // "Go to offset...": the row holding the file offset typed as `text`
+    // (decimal, or hex after "0x" or "$"): the last row that begins at or
+    // before it, so an offset past the end gives the last row; -1 when the
+    // list holds no row. Throws Error("'%s' is not a valid integer value").
+    std::int64_t rowAtOffset(std::string_view text) const;
+
     // "Save result" in two steps, so the window can show "busy" between
     // them: beginSave creates the file (throwing with nothing changed),
     // finishSave writes rows 0 to LastLine and puts the file in place.

@@ -2,6 +2,8 @@
 
 #include "messages.h"
 
+#include <charconv>
+
 namespace quarrow {
 namespace {
 
@@ -90,6 +92,41 @@ std::optional<std::int32_t> parseIntegerText(std::string_view text)
 std::int32_t readIntegerText(std::string_view text)
 {
     if (const auto value = parseIntegerText(text))
+        return *value;
+    throw Error(messages::invalidInteger(text));
+}
+
+namespace {
+
+std::optional<std::uint64_t> parseOffsetText(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (text.starts_with('$')) {
+        base = 16;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::uint64_t readOffsetText(std::string_view text)
+{
+    if (const auto value = parseOffsetText(text))
         return *value;
     throw Error(messages::invalidInteger(text));
 }

@@ -18,4 +18,9 @@ std::optional<std::int32_t> parseIntegerText(std::string_view text);
 // As parseIntegerText, but throws Error("'<text>' is not a valid integer value").
 std::int32_t readIntegerText(std::string_view text);
 
+// A file offset as typed: decimal digits, or "0x", "0X" or "$" and one to
+// sixteen hex digits, within 64 bits; spaces around it are ignored. Throws
+// Error("'<text>' is not a valid integer value") for anything else.
+std::uint64_t readOffsetText(std::string_view text);
+
 }  // namespace quarrow

@@ -34,6 +34,10 @@ public:
     // and only then may `printer` have changed.
     virtual bool editPrinterSettings(QWidget* parent, QPrinter& printer) = 0;
 
+    // One line of text asked for in a small dialog ("Go to offset..."); the
+    // text, or nullopt when the user cancels.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) = 0;
+
     // The modal error box: error icon, one OK button.
     virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
 };

@@ -1,5 +1,6 @@
 // Edit commands: copying rows and going to the search box.
 
+#include "dialogs.h"
 #include "row_list_view.h"
 #include "tform1.h"
 
@@ -41,6 +42,31 @@ void TForm1::copyAllRows()
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("text/plain"), text);
     QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void TForm1::copyOffset()
+{
+    const int row = ListBox1->selectedRow();
+    if (!core_.rows().hasRow(row))
+        return;
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("0x%1").arg(QString::number(static_cast<qulonglong>(core_.rows().offset(row)), 16).toUpper()));
+}
+
+void TForm1::goToOffset()
+{
+    const std::optional<QString> text =
+        dialogs_.askText(this, tr("Go to offset"), tr("Offset in the file (decimal, or hex after 0x or $):"));
+    if (!text)
+        return;
+    const QByteArray typed = text->toUtf8();
+    const std::int64_t row = core_.rowAtOffset(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+    if (row < 0)
+        return;
+    ListBox1->selectRow(static_cast<int>(row));
+    ListBox1->setFocus();
+    // As a click on the row does.
+    setLineIndicator(row);
 }
 
 void TForm1::focusSearchBox()

@@ -69,6 +69,10 @@ void TForm1::buildMenu()
             &QAction::triggered, this, [this] { runCommand(&TForm1::copySelectedRow); });
     connect(addEntry(edit, "actionCopyAll", tr("Copy &all rows")), &QAction::triggered, this,
             [this] { runCommand(&TForm1::copyAllRows); });
+    connect(addEntry(edit, "actionCopyOffset", tr("Copy &offset")), &QAction::triggered, this,
+            [this] { runCommand(&TForm1::copyOffset); });
+    connect(addEntry(edit, "actionGoToOffset", tr("&Go to offset..."), {QKeySequence(Qt::CTRL | Qt::Key_G)}),
+            &QAction::triggered, this, [this] { runCommand(&TForm1::goToOffset); });
     edit->addSeparator();
     connect(addEntry(edit, "actionFind", tr("&Find"), QKeySequence::keyBindings(QKeySequence::Find)),
             &QAction::triggered, this, &TForm1::focusSearchBox);

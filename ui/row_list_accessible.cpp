@@ -22,9 +22,14 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !isValid())
+        if (!isValid())
             return {};
-        return view_->model()->index(row_, 0).data(Qt::DisplayRole).toString();
+        // The row's text is its name; where it sits in the file, its description.
+        if (t == QAccessible::Name)
+            return view_->model()->index(row_, 0).data(Qt::DisplayRole).toString();
+        if (t == QAccessible::Description)
+            return view_->model()->index(row_, 0).data(Qt::ToolTipRole).toString();
+        return {};
     }
 
     QRect rect() const override

@@ -18,11 +18,22 @@ int RowListModel::rowCount(const QModelIndex& parent) const
 
 QVariant RowListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown_)
+    if (!index.isValid() || index.row() >= shown_)
+        return {};
+    if (role == Qt::ToolTipRole)
+        return offsetText(store_.offset(index.row()));
+    if (role != Qt::DisplayRole)
         return {};
     const std::string_view row = store_.row(index.row());
     // Rows hold bytes 32..126 only, so Latin-1 is exact.
     return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
+}
+
+QString RowListModel::offsetText(std::uint64_t offset)
+{
+    return QStringLiteral("offset 0x%1 (%2)")
+        .arg(QString::number(static_cast<qulonglong>(offset), 16).toUpper())
+        .arg(static_cast<qulonglong>(offset));
 }
 
 void RowListModel::showRows(std::int64_t count)

@@ -24,6 +24,11 @@ public:
     // scan writes the store, the window shows 0 rows so that nothing reads it.
     void showRows(std::int64_t count);
 
+    // Where a row begins in the file, as the user reads it:
+    // "offset 0x1F40 (8000)". Also the row's ToolTipRole and accessible
+    // description.
+    static QString offsetText(std::uint64_t offset);
+
 private:
     const RowStore& store_;
     int shown_ = 0;

@@ -6,7 +6,9 @@
 #include <QAccessible>
 
 #include <QKeyEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -250,6 +252,43 @@ void RowListView::keyPressEvent(QKeyEvent* event)
     QAbstractItemView::keyPressEvent(event);
     if (currentIndex() != before || selectedRow() != selectedBefore)
         emit userSelected();
+}
+
+QString RowListView::rowToolTip(int row) const
+{
+    if (!model() || row < 0 || row >= rowCount())
+        return {};
+    const QModelIndex index = model()->index(row, 0);
+    QString tip = index.data(Qt::ToolTipRole).toString();
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // Rows are drawn 2 pixels from the left edge and clipped at the right.
+    if (2 + fontMetrics().horizontalAdvance(text) <= viewport()->width())
+        return tip;
+    constexpr qsizetype kLineLength = 100;
+    constexpr qsizetype kMostShown = 40 * kLineLength;  // a tooltip, not a reader
+    for (qsizetype at = 0; at < std::min(text.size(), kMostShown); at += kLineLength)
+        tip += u'\n' + text.mid(at, kLineLength);
+    if (text.size() > kMostShown)
+        tip += QStringLiteral("\n\u2026");
+    return tip;
+}
+
+bool RowListView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractItemView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? rowToolTip(index.row()) : QString();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        // Shown as escaped rich text, so a row holding "<b>" stays as typed.
+        const QString shown = QStringLiteral("<p style='white-space:pre'>%1</p>")
+                                  .arg(tip.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        QToolTip::showText(help->globalPos(), shown, viewport(), visualRect(index));
+    }
+    return true;
 }
 
 }  // namespace quarrow::ui

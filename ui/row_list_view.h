@@ -26,6 +26,11 @@ public:
     // The first row shown at the top of the list.
     int topRow() const;
 
+    // What hovering the row shows: where it begins in the file and, when the
+    // row is wider than the list (which clips it), its whole text, broken
+    // into lines. Plain text; empty for no row.
+    QString rowToolTip(int row) const;
+
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
@@ -46,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     int rowCount() const;

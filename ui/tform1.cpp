@@ -3,6 +3,7 @@
 #include "current_printer.h"
 
 #include "captions.h"
+#include "messages.h"
 #include "control_table.h"
 #include "dialogs.h"
 #include "error_text.h"
@@ -253,7 +254,7 @@ void TForm1::runCommand(const std::function<void()>& command)
         command();
     } catch (const std::bad_alloc&) {
         // A library's own text ("std::bad_alloc") means nothing to the user.
-        reportError("Out of memory");
+        reportError(messages::kOutOfMemory);
     } catch (const std::exception& e) {
         reportError(e.what());
     } catch (...) {

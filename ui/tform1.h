@@ -108,6 +108,8 @@ public slots:
     void scanAgain();        // the file shown, once more, with today's settings
     void copySelectedRow();  // the selected row's text to the clipboard
     void copyAllRows();      // rows 0 to LastLine, one a line
+    void copyOffset();       // the selected row's offset, as 0x1F40
+    void goToOffset();       // asks for an offset, selects the row holding it
     void focusSearchBox();
 
 protected:

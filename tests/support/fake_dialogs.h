@@ -24,6 +24,9 @@ public:
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
     std::deque<bool> printerAnswers;
+    // Next answers of askText; a null QString() stands for Cancel.
+    std::deque<QString> textAnswers;
+    std::vector<QString> textQuestions;
     // Applied to the printer before a confirming answer, as a user would
     // change the settings in the dialog.
     std::function<void(QPrinter&)> printerChoice;
@@ -49,6 +52,11 @@ public:
         if (answer && printerChoice)
             printerChoice(printer);
         return answer;
+    }
+    std::optional<QString> askText(QWidget*, const QString& title, const QString&) override
+    {
+        textQuestions.push_back(title);
+        return next(textAnswers);
     }
     void showError(QWidget*, const QString& title, const QString& text) override
     {
