@@ -11,7 +11,7 @@ StringsPrinter::StringsPrinter(OutputWriter& out, StringsFormat format, OffsetRa
     : out_(out), format_(format), radix_(radix)
 {
     if (format_ == StringsFormat::Csv)
-        out_.write("offset,encoding,length,text\r\n");
+        out_.write(kCsvHeader);
 }
 
 bool StringsPrinter::keepGoing(const ScanProgress&)
@@ -26,10 +26,14 @@ void StringsPrinter::found(const FoundString& string)
         writeText(string);
         break;
     case StringsFormat::Csv:
-        writeCsv(string);
+        line_.clear();
+        appendCsvRecord(line_, string);
+        out_.write(line_);
         break;
     case StringsFormat::Json:
-        writeJson(string);
+        line_.clear();
+        appendJsonRecord(line_, string);
+        out_.write(line_);
         break;
     }
 }
@@ -49,82 +53,6 @@ void StringsPrinter::writeText(const FoundString& string)
     midRun_ = string.continues;
     if (!midRun_)
         out_.write("\n");
-}
-
-void StringsPrinter::writeCsv(const FoundString& string)
-{
-    line_ = std::to_string(string.offset);
-    line_ += ',';
-    line_ += stringEncodingName(string.encoding);
-    line_ += ',';
-    line_ += std::to_string(string.text.size());
-    line_ += ',';
-    line_ += csvField(string.text);
-    line_ += "\r\n";
-    out_.write(line_);
-}
-
-void StringsPrinter::writeJson(const FoundString& string)
-{
-    line_ = "{\"offset\":";
-    line_ += std::to_string(string.offset);
-    line_ += ",\"encoding\":\"";
-    line_ += stringEncodingName(string.encoding);
-    line_ += "\",\"length\":";
-    line_ += std::to_string(string.text.size());
-    line_ += ",\"text\":";
-    line_ += jsonString(string.text);
-    line_ += "}\n";
-    out_.write(line_);
-}
-
-std::string csvField(std::string_view text)
-{
-    std::string field = "\"";
-    for (char c : text) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    field += '"';
-    return field;
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (byte < 0x20 || byte >= 0x7f) {
-                // A byte outside ASCII stands for the character of the same
-                // number (Latin-1), so the output stays valid UTF-8.
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                out += escaped;
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-    return out;
 }
 
 }  // namespace quarrow::cli

@@ -5,6 +5,7 @@
 // with its own offset and length.
 
 #include "output_writer.h"
+#include "strings_records.h"
 #include "strings_scan.h"
 
 #include <string>
@@ -23,8 +24,6 @@ public:
 
 private:
     void writeText(const FoundString& string);
-    void writeCsv(const FoundString& string);
-    void writeJson(const FoundString& string);
 
     OutputWriter& out_;
     StringsFormat format_;
@@ -32,9 +31,5 @@ private:
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
 };
-
-// The escaped forms, kept apart for the tests.
-std::string csvField(std::string_view text);      // always quoted
-std::string jsonString(std::string_view text);    // with its quotes
 
 }  // namespace quarrow::cli

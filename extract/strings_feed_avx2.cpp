@@ -74,6 +74,11 @@ struct Avx2StringBlocks {
 
 void stringsFeedAvx2(StringTracks& tracks, const std::uint8_t* bytes, std::size_t n)
 {
+    if (n < 64) {
+        // Not one whole block: not worth building the nibble tables.
+        stringsFeedReference(tracks, bytes, n);
+        return;
+    }
     stringsFeedFast(tracks, bytes, n, Avx2StringBlocks::make(tracks.accepted));
 }
 
