@@ -11,11 +11,11 @@ namespace quarrow {
 void StringStore::clear()
 {
     // Swapping with empty vectors gives the memory back, unlike clear().
-    texts_ = {};
-    offsets_ = {};
-    starts_ = {};
-    lengths_ = {};
-    encodings_ = {};
+    std::vector<char>().swap(texts_);
+    std::vector<std::uint64_t>().swap(offsets_);
+    std::vector<std::uint64_t>().swap(starts_);
+    std::vector<std::uint32_t>().swap(lengths_);
+    std::vector<std::uint8_t>().swap(encodings_);
     lastContinues_ = false;
 }
 
