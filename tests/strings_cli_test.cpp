@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace quarrow {
@@ -251,6 +253,23 @@ TEST_F(StringsCliTest, StandardInputPipe)
     EXPECT_EQ(ran.end.exitCode, 0);
     // The little-endian text seen big-endian from its second byte on.
     EXPECT_EQ(ran.out, "      1 piped text\n     12 and wide\n     13 nd wide\n");
+}
+
+TEST_F(StringsCliTest, InterruptStopsASilentInput)
+{
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, and nothing written.
+    const int fifoWriter = ::open(fifo.c_str(), O_RDWR);
+    ChildProcess child(kProgram, {"--strings", "-e", "all", fifo}, {-1, -1, -1});
+    for (int i = 0; i < 6000 && !child.catches(SIGINT); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(child.catches(SIGINT));
+    ::kill(child.pid(), SIGINT);
+    const ChildEnd end = child.wait();
+    ::close(fifoWriter);
+    ASSERT_TRUE(end.finished) << "still running after the interrupt";
+    EXPECT_EQ(end.exitCode, 130);
 }
 
 std::string findInPath(const char* name)
