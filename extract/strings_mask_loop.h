@@ -26,7 +26,7 @@ static inline std::uint64_t fromBit(int k)
 // is kept when it is in a window of minLength characters; the run reaching the
 // block's end and, while a run is open, the one at its start may go on
 // outside the block and are always kept.
-static inline std::uint64_t longRunsOnly(std::uint64_t graphic, std::uint64_t lanes, int stride,
+[[gnu::always_inline]] static inline std::uint64_t longRunsOnly(std::uint64_t graphic, std::uint64_t lanes, int stride,
                                          std::uint64_t minLength, bool open)
 {
     if (minLength <= 1 || minLength * static_cast<std::uint64_t>(stride) > 64 || graphic == 0)
@@ -61,7 +61,7 @@ static inline std::uint64_t longRunsOnly(std::uint64_t graphic, std::uint64_t la
 // that belong to this track (all bits, or every second bit for UTF-16). For
 // UTF-16 the unit examined at byte k starts at byte k - 1.
 template <TrackKind Kind>
-static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uint64_t lanes,
+[[gnu::always_inline]] static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uint64_t lanes,
                              const std::uint8_t* p, std::uint8_t previous, std::uint64_t blockStart)
 {
     constexpr int kStride = Kind == TrackKind::Single ? 1 : 2;
@@ -89,7 +89,10 @@ static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uin
         }
     };
 
-    graphic = longRunsOnly(graphic & lanes, lanes, kStride, track.minLength(), track.open());
+    graphic &= lanes;
+    if (graphic == 0 && !track.open())
+        return;
+    graphic = longRunsOnly(graphic, lanes, kStride, track.minLength(), track.open());
     std::uint64_t rest = lanes;
     while (rest != 0) {
         if (track.open()) {
@@ -163,6 +166,8 @@ void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, 
     }
     t.position += pos;
     stringsFeedReference(t, bytes + pos, n - pos);
+    if (t.single)
+        t.single->keepBorrowed();
 }
 
 }  // namespace quarrow::detail

@@ -87,9 +87,11 @@ public:
 
     void receive(const detail::StringTrack& track, const FoundString& piece) override
     {
-        held_.push_back({track.runStart(), encodingRank(piece.encoding), held_.size(), piece.offset,
+        held_.push_back({track.runStart(), encodingRank(piece.encoding), piece.offset,
                          piece.encoding, texts_.size(), piece.text.size(), piece.continues});
         texts_.append(piece.text);
+        if (held_.size() == 1 || held_.back().key() < firstHeld_)
+            firstHeld_ = held_.back().key();
     }
 
     // Passes on what can no longer be preceded; everything at the end.
@@ -107,6 +109,10 @@ public:
                 }
             }
         }
+        // Nothing can go yet: leave the held runs as they are (a long run of
+        // one encoding can hold many short ones of another).
+        if (firstOpen && *firstOpen < firstHeld_)
+            return;
         std::stable_sort(held_.begin(), held_.end(),
                          [](const Held& a, const Held& b) { return a.key() < b.key(); });
         std::size_t passed = 0;
@@ -132,8 +138,8 @@ public:
             }
             texts_ = std::move(kept);
         }
-        for (std::size_t i = 0; i < held_.size(); ++i)
-            held_[i].sequence = i;
+        if (!held_.empty())
+            firstHeld_ = held_.front().key();
     }
 
     std::int64_t foundCount() const { return found_; }
@@ -143,7 +149,6 @@ private:
     struct Held {
         std::uint64_t runStart;
         int rank;
-        std::size_t sequence;
         std::uint64_t offset;
         StringEncoding encoding;
         std::size_t textStart;
@@ -155,6 +160,7 @@ private:
     StringSink& sink_;
     std::vector<const detail::StringTrack*> tracks_;
     std::vector<Held> held_;
+    Key firstHeld_{};  // the smallest key held
     std::string texts_;
     std::int64_t found_ = 0;
 };

@@ -45,31 +45,57 @@ public:
         runStart_ = pieceStart_ = offset;
         length_ = 0;
         text_.clear();
+        borrowed_ = nullptr;
+        borrowedLength_ = 0;
     }
 
     void appendChar(std::uint8_t c, std::uint64_t offset)
     {
         if (!open_)
             openAt(offset);
+        keepBorrowed();
         text_.push_back(static_cast<char>(c));
         ++length_;
         if (text_.size() >= kStringPieceLength) [[unlikely]]
             pieceFull();
     }
 
-    // Appends characters that follow one another in memory (single bytes).
+    // Appends characters that follow one another in the block being fed
+    // (single bytes). While the run stays in that block its text is not
+    // copied: it is only pointed at, until keepBorrowed().
     void appendRange(const std::uint8_t* chars, std::size_t count)
     {
+        const auto* from = reinterpret_cast<const char*>(chars);
+        if (text_.empty() && borrowedLength_ + count < kStringPieceLength &&
+            (borrowed_ == nullptr || borrowed_ + borrowedLength_ == from)) {
+            if (borrowed_ == nullptr)
+                borrowed_ = from;
+            borrowedLength_ += count;
+            length_ += count;
+            return;
+        }
+        keepBorrowed();
         while (count > 0) {
             const std::size_t room = kStringPieceLength > text_.size() ? kStringPieceLength - text_.size() : 1;
             const std::size_t take = count < room ? count : room;
-            text_.append(reinterpret_cast<const char*>(chars), take);
+            text_.append(from, take);
             length_ += take;
-            chars += take;
+            from += take;
             count -= take;
             if (text_.size() >= kStringPieceLength)
                 pieceFull();
         }
+    }
+
+    // Copies a text still pointed at in the block: called before the block's
+    // bytes go away.
+    void keepBorrowed()
+    {
+        if (borrowed_ == nullptr)
+            return;
+        text_.append(borrowed_, borrowedLength_);
+        borrowed_ = nullptr;
+        borrowedLength_ = 0;
     }
 
     // The run ends here: reported when long enough, forgotten otherwise.
@@ -78,8 +104,12 @@ public:
         if (!open_)
             return;
         open_ = false;
-        if (length_ >= minLength_)
-            receiver_.receive(*this, {pieceStart_, encoding_, text_, false});
+        if (length_ >= minLength_) {
+            const std::string_view text = borrowed_ ? std::string_view(borrowed_, borrowedLength_) : text_;
+            receiver_.receive(*this, {pieceStart_, encoding_, text, false});
+        }
+        borrowed_ = nullptr;
+        borrowedLength_ = 0;
     }
 
 private:
@@ -102,6 +132,8 @@ private:
     std::uint64_t pieceStart_ = 0;
     std::uint64_t length_ = 0;
     std::string text_;
+    const char* borrowed_ = nullptr;  // the text, while it is all in the block being fed
+    std::size_t borrowedLength_ = 0;
 };
 
 // All tracks of one scan plus the byte before the current block (a UTF-16
