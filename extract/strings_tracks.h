@@ -26,10 +26,16 @@ public:
 
 class StringTrack {
 public:
-    StringTrack(StringEncoding encoding, std::uint64_t minLength, RunReceiver& receiver)
+    // pieceLength: the most characters held before a piece of a long run is
+    // passed on. Pieces that stand alone are strings of their own (continues
+    // is false on each); otherwise they are parts of one string.
+    StringTrack(StringEncoding encoding, std::uint64_t minLength, RunReceiver& receiver,
+                std::size_t pieceLength = kStringPieceLength, bool piecesStandAlone = false)
         : encoding_(encoding),
           width_(encoding == StringEncoding::Single ? 1 : 2),
           minLength_(minLength),
+          pieceLength_(pieceLength),
+          piecesStandAlone_(piecesStandAlone),
           receiver_(receiver)
     {
     }
@@ -38,6 +44,8 @@ public:
     std::uint64_t minLength() const { return minLength_; }
     bool open() const { return open_; }
     std::uint64_t runStart() const { return runStart_; }
+    // Where the part of the run not yet passed on starts.
+    std::uint64_t pieceStart() const { return pieceStart_; }
 
     void openAt(std::uint64_t offset)
     {
@@ -56,7 +64,7 @@ public:
         keepBorrowed();
         text_.push_back(static_cast<char>(c));
         ++length_;
-        if (text_.size() >= kStringPieceLength) [[unlikely]]
+        if (text_.size() >= pieceLength_) [[unlikely]]
             pieceFull();
     }
 
@@ -66,7 +74,7 @@ public:
     void appendRange(const std::uint8_t* chars, std::size_t count)
     {
         const auto* from = reinterpret_cast<const char*>(chars);
-        if (text_.empty() && borrowedLength_ + count < kStringPieceLength &&
+        if (text_.empty() && borrowedLength_ + count < pieceLength_ &&
             (borrowed_ == nullptr || borrowed_ + borrowedLength_ == from)) {
             if (borrowed_ == nullptr)
                 borrowed_ = from;
@@ -76,13 +84,13 @@ public:
         }
         keepBorrowed();
         while (count > 0) {
-            const std::size_t room = kStringPieceLength > text_.size() ? kStringPieceLength - text_.size() : 1;
+            const std::size_t room = pieceLength_ > text_.size() ? pieceLength_ - text_.size() : 1;
             const std::size_t take = count < room ? count : room;
             text_.append(from, take);
             length_ += take;
             from += take;
             count -= take;
-            if (text_.size() >= kStringPieceLength)
+            if (text_.size() >= pieceLength_)
                 pieceFull();
         }
     }
@@ -106,7 +114,9 @@ public:
         open_ = false;
         if (length_ >= minLength_) {
             const std::string_view text = borrowed_ ? std::string_view(borrowed_, borrowedLength_) : text_;
-            receiver_.receive(*this, {pieceStart_, encoding_, text, false});
+            // A stand-alone piece ends each string; nothing is left to say.
+            if (!(piecesStandAlone_ && text.empty() && length_ > 0))
+                receiver_.receive(*this, {pieceStart_, encoding_, text, false});
         }
         borrowed_ = nullptr;
         borrowedLength_ = 0;
@@ -118,7 +128,7 @@ private:
         // A run shorter than the minimum so far may still be dropped.
         if (length_ < minLength_)
             return;
-        receiver_.receive(*this, {pieceStart_, encoding_, text_, true});
+        receiver_.receive(*this, {pieceStart_, encoding_, text_, !piecesStandAlone_});
         pieceStart_ += text_.size() * width_;
         text_.clear();
     }
@@ -126,6 +136,8 @@ private:
     StringEncoding encoding_;
     std::uint64_t width_;
     std::uint64_t minLength_;
+    std::size_t pieceLength_;
+    bool piecesStandAlone_;
     RunReceiver& receiver_;
     bool open_ = false;
     std::uint64_t runStart_ = 0;
