@@ -42,9 +42,11 @@ struct FoundString {
     std::uint64_t offset;  // of the first byte of the first character
     StringEncoding encoding;
     std::string_view text;  // one byte per character; valid during found() only
-    // A run longer than kStringPieceLength characters arrives in pieces of
-    // that length, each with its own offset; continues is true on every piece
-    // but the last. Nothing else arrives between the pieces of one run.
+    // With one encoding, a run longer than kStringPieceLength characters
+    // arrives in pieces of that length, each with its own offset; continues
+    // is true on every piece but the last, and nothing else arrives between
+    // the pieces of one run. (With several encodings pieces stand alone, see
+    // above, and continues is always false.)
     bool continues = false;
 };
 
