@@ -57,6 +57,8 @@ run_once() {
     strings) cmd=(strings -a "$file") ;;
     quarrow-scan) cmd=("$bin/quarrow-scan" "${scan_args[@]}" "$file") ;;
     quarrow-scan-old) cmd=("$old" "${scan_args[@]}" "$file") ;;
+    strings-[slb]) cmd=(strings -a -e "${tool#strings-}" "$file") ;;
+    quarrow-strings-*) cmd=("$bin/quarrow-scan" --strings --printable -e "${tool#quarrow-strings-}" "$file") ;;
   esac
   t0=$(date +%s%N)
   /usr/bin/time -f %M -o "$data/.rss" "${cmd[@]}" >/dev/null
@@ -96,6 +98,30 @@ for name in mixed-1g binaries-256m zeros-1g mixed-4g; do
   summary+=("$line")
   unset med peak
 done
+
+# Strings mode against GNU strings: -e s against strings -a -e s, and -e all
+# (one pass) against the three strings -a -e s|l|b runs added up.
+file="$data/mixed-1g.bin"
+cat "$file" >/dev/null
+stools=(strings-s strings-l strings-b quarrow-strings-s quarrow-strings-all)
+rm -f "$data"/.times.*
+for _ in $(seq "$runs"); do
+  for tool in "${stools[@]}"; do
+    run_once "$tool" "$file"
+  done
+done
+declare -A med=() peak=()
+for tool in "${stools[@]}"; do
+  med[$tool]=$(cut -d' ' -f1 "$data/.times.$tool" | median)
+  peak[$tool]=$(cut -d' ' -f2 "$data/.times.$tool" | sort -n | tail -1)
+  awk -v t="$tool" -v us="${med[$tool]}" -v kib="${peak[$tool]}" \
+    'BEGIN { printf "%-16s %-17s %10.3f %10s %8s %10.1f\n", "mixed-1g", t, us / 1e6, "", "", kib / 1024 }'
+done
+summary+=("$(awk -v gs="${med[strings-s]}" -v gl="${med[strings-l]}" -v gb="${med[strings-b]}" \
+  -v qs="${med[quarrow-strings-s]}" -v qa="${med[quarrow-strings-all]}" \
+  'BEGIN { printf "strings mode     strings -a -e s / --strings -e s %6.2f   three strings -a / --strings -e all %6.2f", gs / qs, (gs + gl + gb) / qa }')")
+unset med peak
+
 echo
 echo "ratios (medians of $runs, load now: $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%s\n' "${summary[@]}"

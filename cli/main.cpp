@@ -8,6 +8,7 @@
 #include "scan.h"
 #include "stdin_source.h"
 #include "stream_sink.h"
+#include "strings_command.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -128,6 +129,8 @@ int run(int argc, char** argv)
     }
     cli::installInterruptHandler();
     try {
+        if (options.strings)
+            return cli::runStrings(options);
         return scan(options);
     } catch (const cli::OutputClosed&) {
         return kExitOutputClosed;
