@@ -1,6 +1,7 @@
 // quarrow-scan: the window's scan on the command line, streaming its rows.
 #include "buffered_writer.h"
 #include "char_filter.h"
+#include "cli_files.h"
 #include "cli_options.h"
 #include "interrupt.h"
 #include "messages.h"
@@ -37,29 +38,6 @@ void report(std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-std::unique_ptr<ByteSource> openInput(const std::string& path)
-{
-    if (path == "-")
-        return std::make_unique<cli::StdinSource>(STDIN_FILENO);
-    return FileSource::open(path);
-}
-
-int openOutput(const std::optional<std::string>& path)
-{
-    if (!path || *path == "-")
-        return STDOUT_FILENO;
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw Error(messages::ioMessage(errno));
-    return fd;
-}
-
-void closeOutput(int fd)
-{
-    if (fd != STDOUT_FILENO && ::close(fd) != 0)
-        throw Error(messages::ioMessage(errno));
-}
-
 int scan(const cli::CliOptions& options)
 {
     // The numbers are read before anything is opened, MaxLines first, as the
@@ -76,8 +54,8 @@ int scan(const cli::CliOptions& options)
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = openInput(options.inputPath);
-        outputFd = openOutput(options.outputPath);
+        input = cli::openInput(options.inputPath);
+        outputFd = cli::openOutput(options.outputPath);
     } catch (const Error& e) {
         report(e.what());
         return kExitFailed;
@@ -101,7 +79,7 @@ int scan(const cli::CliOptions& options)
         // Rows written before a failure stay written; a failure to write
         // them is reported as well.
         out.flush();
-        closeOutput(outputFd);
+        cli::closeOutput(outputFd);
     } catch (const Error& e) {
         report(e.what());
         return kExitFailed;

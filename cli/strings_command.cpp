@@ -2,7 +2,9 @@
 
 #include "byte_source.h"
 #include "messages.h"
-#include "output_writer.h"
+#include "buffered_writer.h"
+#include "cli_files.h"
+#include "output_troubles.h"
 #include "stdin_source.h"
 #include "strings_printer.h"
 #include "strings_scan.h"
@@ -83,29 +85,6 @@ StringsSettings readSettings(const CliOptions& cli)
     return s;
 }
 
-std::unique_ptr<ByteSource> openInput(const std::string& path)
-{
-    if (path == "-")
-        return std::make_unique<StdinSource>(STDIN_FILENO);
-    return FileSource::open(path);
-}
-
-int openOutput(const std::optional<std::string>& path)
-{
-    if (!path || *path == "-")
-        return STDOUT_FILENO;
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw Error(messages::ioMessage(errno));
-    return fd;
-}
-
-void closeOutput(int fd)
-{
-    if (fd != STDOUT_FILENO && ::close(fd) != 0)
-        throw Error(messages::ioMessage(errno));
-}
-
 }  // namespace
 
 int runStrings(const CliOptions& cli)
@@ -130,7 +109,7 @@ int runStrings(const CliOptions& cli)
         return kExitFailed;
     }
 
-    OutputWriter out(outputFd);
+    BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
     try {
         try {

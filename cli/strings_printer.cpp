@@ -7,7 +7,7 @@
 
 namespace quarrow::cli {
 
-StringsPrinter::StringsPrinter(OutputWriter& out, StringsFormat format, OffsetRadix radix)
+StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, OffsetRadix radix)
     : out_(out), format_(format), radix_(radix)
 {
     if (format_ == StringsFormat::Csv)

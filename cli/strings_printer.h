@@ -4,7 +4,7 @@
 // pieces is one line in text; in CSV and JSON each piece is a record of its own
 // with its own offset and length.
 
-#include "output_writer.h"
+#include "buffered_writer.h"
 #include "strings_records.h"
 #include "strings_scan.h"
 
@@ -17,7 +17,7 @@ enum class OffsetRadix { None, Decimal, Octal, Hex };
 
 class StringsPrinter : public StringSink {
 public:
-    StringsPrinter(OutputWriter& out, StringsFormat format, OffsetRadix radix);
+    StringsPrinter(BufferedWriter& out, StringsFormat format, OffsetRadix radix);
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;
@@ -25,7 +25,7 @@ public:
 private:
     void writeText(const FoundString& string);
 
-    OutputWriter& out_;
+    BufferedWriter& out_;
     StringsFormat format_;
     OffsetRadix radix_;
     bool midRun_ = false;  // text: a piece without its line end was written

@@ -34,6 +34,9 @@ StringsFeed stringsFeedFor(ScanPath path)
     case ScanPath::Portable:
         return stringsFeedPortable;
     case ScanPath::Avx2:
+    case ScanPath::Avx512:
+        // The run finder has no AVX-512 loop of its own: reading the masks is
+        // not where its time goes, so AVX2 serves both.
 #if defined(__x86_64__) || defined(__i386__)
         if (scanPathSupported(ScanPath::Avx2))
             return stringsFeedAvx2;
