@@ -5,7 +5,11 @@
 namespace quarrow::cli {
 namespace {
 
-enum class OptionId { Width, MaxLines, Symbols, Crlf, Output, Help, Version };
+enum class OptionId {
+    Width, MaxLines, Symbols, Crlf, Output, Help, Version,
+    // Strings mode
+    Strings, MinLength, Encoding, Printable, Radix, Format,
+};
 
 struct KnownOption {
     OptionId id;
@@ -22,6 +26,13 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Output, 'o', "output", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 0, "version", false},
+    // Strings mode
+    {OptionId::Strings, 0, "strings", false},
+    {OptionId::MinLength, 'n', "bytes", true},
+    {OptionId::Encoding, 'e', "encoding", true},
+    {OptionId::Printable, 0, "printable", false},
+    {OptionId::Radix, 't', "radix", true},
+    {OptionId::Format, 0, "format", true},
 };
 
 // A character as the user can read it in a message, even when unprintable.
@@ -71,6 +82,25 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
         break;
     case OptionId::Version:
         options.version = true;
+        break;
+    // Strings mode
+    case OptionId::Strings:
+        options.strings = true;
+        break;
+    case OptionId::MinLength:
+        options.minLengthText = std::string(value);
+        break;
+    case OptionId::Encoding:
+        options.encodingText = std::string(value);
+        break;
+    case OptionId::Printable:
+        options.printable = true;
+        break;
+    case OptionId::Radix:
+        options.radixText = std::string(value);
+        break;
+    case OptionId::Format:
+        options.formatText = std::string(value);
         break;
     }
 }
@@ -151,6 +181,13 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     }
     if (options.help || options.version)
         return options;
+    // Strings mode: its options mean nothing to the scan, and the scan's
+    // row options nothing to it.
+    if (!options.strings && (options.minLengthText || options.encodingText || options.radixText ||
+                             options.formatText || options.printable))
+        throw UsageError("options -n, -e, -t, --printable and --format need --strings");
+    if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
+        throw UsageError("options -w, -m and --crlf do not apply to --strings");
     if (operands.empty())
         throw UsageError("no FILE given");
     if (operands.size() > 1)
@@ -170,6 +207,16 @@ std::string usageText()
            "                        the 32 of: space . : @ ! # $ % ^ & * ( ) - _ = + [ ] { } | \\ / ? \" ' ; < > ~ `\n"
            "      --crlf            end rows with CR LF, like a saved result file\n"
            "  -o, --output=FILE     write the rows to FILE instead of standard output\n"
+           "\n"
+           "      --strings         strings mode: each run of text on its own line\n"
+           "  -n, --bytes=N         with --strings: drop runs shorter than N (default 4)\n"
+           "  -e, --encoding=E      with --strings: s single byte (default), l UTF-16\n"
+           "                        little-endian, b UTF-16 big-endian, all the three\n"
+           "      --printable       with --strings: keep tab and bytes 32 to 126, like\n"
+           "                        GNU strings, instead of letters, digits and -s symbols\n"
+           "  -t, --radix=R         with --strings: offset first, d decimal, o octal, x hex\n"
+           "      --format=F        with --strings: text (default), csv or json (JSON Lines)\n"
+           "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"
            "\n"

@@ -21,6 +21,15 @@ struct CliOptions {
     std::string inputPath;  // "-" is standard input
     bool help = false;
     bool version = false;
+
+    // Strings mode (--strings): each run of text on its own line. The texts
+    // are checked when the mode starts; absent means the default.
+    bool strings = false;
+    std::optional<std::string> minLengthText;  // -n
+    std::optional<std::string> encodingText;   // -e
+    std::optional<std::string> radixText;      // -t
+    std::optional<std::string> formatText;     // --format
+    bool printable = false;
 };
 
 // A command line that cannot be run; what() names the fault.

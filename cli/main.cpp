@@ -7,6 +7,7 @@
 #include "scan.h"
 #include "stdin_source.h"
 #include "stream_sink.h"
+#include "strings_command.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -127,6 +128,8 @@ int run(int argc, char** argv)
     }
     cli::installInterruptHandler();
     try {
+        if (options.strings)
+            return cli::runStrings(options);
         return scan(options);
     } catch (const cli::OutputClosed&) {
         return kExitOutputClosed;

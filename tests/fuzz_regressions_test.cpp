@@ -3,6 +3,7 @@
 #include "integer_agreement.h"
 #include "scan_agreement.h"
 #include "search_agreement.h"
+#include "strings_agreement.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
     int replayed = 0;
     for (const FuzzTarget& target : {FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
                                      FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
-                                     FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement}}) {
+                                     FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement},
+                                     FuzzTarget{"strings_fuzz", fuzz::stringsDisagreement}}) {
         for (const char* folder : {"corpus", "regressions"}) {
             const auto dir = root / folder / target.name;
             if (!std::filesystem::exists(dir))

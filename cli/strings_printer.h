@@ -1,0 +1,35 @@
+#pragma once
+// Writes the strings of a strings-mode scan as text (GNU strings' layout),
+// CSV (RFC 4180, with a header) or JSON Lines. A long run that arrives in
+// pieces is one line in text; in CSV and JSON each piece is a record of its own
+// with its own offset and length.
+
+#include "output_writer.h"
+#include "strings_records.h"
+#include "strings_scan.h"
+
+#include <string>
+
+namespace quarrow::cli {
+
+enum class StringsFormat { Text, Csv, Json };
+enum class OffsetRadix { None, Decimal, Octal, Hex };
+
+class StringsPrinter : public StringSink {
+public:
+    StringsPrinter(OutputWriter& out, StringsFormat format, OffsetRadix radix);
+
+    void found(const FoundString& string) override;
+    bool keepGoing(const ScanProgress&) override;
+
+private:
+    void writeText(const FoundString& string);
+
+    OutputWriter& out_;
+    StringsFormat format_;
+    OffsetRadix radix_;
+    bool midRun_ = false;  // text: a piece without its line end was written
+    std::string line_;
+};
+
+}  // namespace quarrow::cli

@@ -1,0 +1,76 @@
+#pragma once
+// The strings mode: every run of text on its own, with its offset and
+// encoding, like the classic strings tools, instead of the rows of the scan.
+//
+// A run is a maximal sequence of accepted characters of one encoding; runs
+// shorter than minLength are dropped. Single-byte runs are runs of accepted
+// bytes. A UTF-16 character is one 16-bit unit whose high byte is 0 and whose
+// low byte is accepted; UTF-16 runs may start at any byte offset, even or odd,
+// as GNU strings -e l / -e b finds them.
+//
+// With several encodings the runs are reported in order of offset; runs that
+// start at the same offset come single byte first, then little-endian, then
+// big-endian.
+
+#include "row_sink.h"
+#include "scan.h"
+#include "symbols.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace quarrow {
+
+class ByteSource;
+
+enum class StringEncoding : char { Single = 's', Utf16Le = 'l', Utf16Be = 'b' };
+
+struct StringsOptions {
+    int minLength = 4;  // values below 1 count as 1
+    bool single = true, utf16le = false, utf16be = false;
+    // false: letters, digits and the ticked symbols (the window's set);
+    // true: what GNU strings prints, tab and the bytes 32 to 126.
+    bool printable = false;
+    SymbolSet symbols{};
+};
+
+struct FoundString {
+    std::uint64_t offset;  // of the first byte of the first character
+    StringEncoding encoding;
+    std::string_view text;  // one byte per character; valid during found() only
+    // A run longer than kStringPieceLength characters arrives in pieces of
+    // that length, each with its own offset; continues is true on every piece
+    // but the last. Nothing else arrives between the pieces of one run.
+    bool continues = false;
+};
+
+inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;
+
+class StringSink {
+public:
+    virtual ~StringSink() = default;
+
+    // Throws quarrow::Error when the string cannot be taken; the scan then
+    // stops with that error.
+    virtual void found(const FoundString&) = 0;
+
+    // Asked after every read (and between waits on a silent input);
+    // rowsAppended counts the strings found. False cancels the scan.
+    virtual bool keepGoing(const ScanProgress&) { return true; }
+};
+
+enum class StringsEnd { EndOfInput, Cancelled };
+
+// Reads the source to its end (or until cancelled) and reports every string
+// to the sink. `tuning` chooses the read size and the inner loop
+// (ScanPath::Reference is the plain per-byte loop the others must match).
+StringsEnd scanStrings(ByteSource& source, const StringsOptions& options, StringSink& sink,
+                       const ScanOptions& tuning = {});
+
+// The strings of bytes already in memory.
+StringsEnd scanStrings(std::string_view bytes, const StringsOptions& options, StringSink& sink,
+                       const ScanOptions& tuning = {});
+
+const char* stringEncodingName(StringEncoding encoding);  // "s", "l" or "b"
+
+}  // namespace quarrow
