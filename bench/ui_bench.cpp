@@ -56,6 +56,10 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<quarrow::ui::SaveChoice> saveFileAndFilter(QWidget*, const quarrow::ui::FileDialogSettings&) override
+    {
+        return std::nullopt;
+    }
     bool editPrinterSettings(QWidget*, QPrinter&) override { return false; }
     void showError(QWidget*, const QString&, const QString& text) override
     {

@@ -36,6 +36,7 @@ class FontSizeBox;
 class RowListModel;
 class RowListView;
 class ScanWorker;
+class StringsWindow;
 
 class TForm1 final : public QMainWindow {
     Q_OBJECT
@@ -109,6 +110,7 @@ public slots:
     void copySelectedRow();  // the selected row's text to the clipboard
     void copyAllRows();      // rows 0 to LastLine, one a line
     void focusSearchBox();
+    void showStringsWindow();  // View > Strings..., strings_commands.cpp
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,6 +145,7 @@ private:
     bool closeAfterScan_ = false;
     QAction* scanAgainAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    StringsWindow* stringsWindow_ = nullptr;  // made when first asked for; a child, so deleted with the window
 };
 
 }  // namespace quarrow::ui

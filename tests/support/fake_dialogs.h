@@ -23,12 +23,15 @@ public:
     // Next answers of the file dialogs; a null QString() stands for Cancel.
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // The filter chosen with each answer of saveFileAndFilter; 0 when none is left.
+    std::deque<int> saveFilterAnswers;
     std::deque<bool> printerAnswers;
     // Applied to the printer before a confirming answer, as a user would
     // change the settings in the dialog.
     std::function<void(QPrinter&)> printerChoice;
 
     std::vector<ui::FileDialogSettings> openRequests;
+    std::vector<ui::FileDialogSettings> saveRequests;
     std::vector<ErrorBox> errors;
 
     std::optional<QString> openFileName(QWidget*, const ui::FileDialogSettings& settings) override
@@ -36,9 +39,23 @@ public:
         openRequests.push_back(settings);
         return next(openAnswers);
     }
-    std::optional<QString> saveFileName(QWidget*, const ui::FileDialogSettings&) override
+    std::optional<QString> saveFileName(QWidget*, const ui::FileDialogSettings& settings) override
     {
+        saveRequests.push_back(settings);
         return next(saveAnswers);
+    }
+    std::optional<ui::SaveChoice> saveFileAndFilter(QWidget*, const ui::FileDialogSettings& settings) override
+    {
+        saveRequests.push_back(settings);
+        const std::optional<QString> path = next(saveAnswers);
+        int filter = 0;
+        if (!saveFilterAnswers.empty()) {
+            filter = saveFilterAnswers.front();
+            saveFilterAnswers.pop_front();
+        }
+        if (!path)
+            return std::nullopt;
+        return ui::SaveChoice{*path, filter};
     }
     bool editPrinterSettings(QWidget*, QPrinter& printer) override
     {
