@@ -9,6 +9,7 @@
 // Usage: quarrow-strings-window-bench [COUNT]
 
 #include "dialogs.h"
+#include "string_store.h"
 #include "strings_table_model.h"
 #include "strings_window.h"
 #include "tform1.h"
@@ -124,10 +125,12 @@ int main(int argc, char* argv[])
     const double fill = msSince(start);
     const std::size_t strings = window->model().totalCount();
     const long added = residentKiB() - before;
-    std::printf("fill    %zu strings: run + first paint %.0f ms; resident +%ld MiB = %.1f bytes/string "
-                "(text averages %.1f bytes)\n",
-                strings, fill, added / 1024, 1024.0 * static_cast<double>(added) / static_cast<double>(strings),
-                averageLength);
+    const double perString = 1024.0 * static_cast<double>(added) / static_cast<double>(strings);
+    const double storePerString =
+        static_cast<double>(window->model().store()->bytesHeld()) / static_cast<double>(strings);
+    std::printf("fill    %zu strings: run + first paint %.0f ms; resident +%ld MiB = %.1f bytes/string, of which "
+                "the store %.1f (text averages %.1f bytes)\n",
+                strings, fill, added / 1024, perString, storePerString, averageLength);
 
     // The filter text waits for a pause in the typing at this size; a
     // toggle applies it at once, so each figure is one pass over all strings.

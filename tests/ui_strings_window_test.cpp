@@ -296,6 +296,23 @@ private slots:
         QCOMPARE(shownTexts(), expected);
     }
 
+    // Texts alike in their first eight bytes and more, shorter ones first;
+    // equal texts in offset order both ways.
+    void sortByTextPastEightBytes()
+    {
+        // Offsets 0, 10, 20, 29, 39, 44.
+        runOnMainWindowsFile("abcdefghZ\0abcdefghA\0abcdefgh\0abcdefghA\0abcd\0abcdefghAA"s);
+        strings_->radixBox->setCurrentIndex(1);
+        clickHeader(StringsTableModel::TextColumn);
+        QCOMPARE(shownTexts(),
+                 QStringList({"abcd", "abcdefgh", "abcdefghA", "abcdefghA", "abcdefghAA", "abcdefghZ"}));
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"39", "20", "10", "29", "44", "0"}));
+        clickHeader(StringsTableModel::TextColumn);
+        QCOMPARE(shownTexts(),
+                 QStringList({"abcdefghZ", "abcdefghAA", "abcdefghA", "abcdefghA", "abcdefgh", "abcd"}));
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "44", "10", "29", "20", "39"}));
+    }
+
     // Equal keys keep the offset order, and the order of UTF-16 after 8-bit.
     void sortByEncodingKeepsOffsetOrder()
     {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -12,6 +14,9 @@
 
 namespace quarrow::ui {
 namespace {
+
+// Longest string for which sorting by length counts instead of comparing.
+constexpr std::size_t kCountingSortLimit = std::size_t{1} << 22;
 
 // Case folding of the bytes a string may hold, shown as Latin-1.
 const std::array<unsigned char, 256>& foldTable()
@@ -78,6 +83,58 @@ int encodingRank(StringEncoding encoding)
         return 2;
     }
     return 3;
+}
+
+// Sorts store indices by text, byte by byte. The first eight bytes as a
+// big-endian number (zeros past a short text, which no text holds) go
+// through a radix sort, which reads each text once instead of at every
+// comparison; only runs sharing those eight bytes compare the rest.
+// Equal texts keep the store's order.
+void sortByText(const StringStore& store, bool ascending, std::vector<std::uint32_t>& order)
+{
+    struct Keyed {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    const std::size_t count = order.size();
+    std::vector<Keyed> keys(count), spare(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view text = store.text(i);
+        std::uint64_t prefix = 0;
+        for (std::size_t k = 0; k < 8; ++k)
+            prefix = (prefix << 8) | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+        keys[i] = {ascending ? prefix : ~prefix, i};
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> starts{};
+        for (const Keyed& key : keys)
+            ++starts[((key.prefix >> shift) & 0xff) + 1];
+        if (*std::max_element(starts.begin(), starts.end()) == count)
+            continue;  // one value in this byte: the pass would change nothing
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const Keyed& key : keys)
+            spare[starts[(key.prefix >> shift) & 0xff]++] = key;
+        keys.swap(spare);
+    }
+    std::vector<Keyed>().swap(spare);
+    for (std::size_t begin = 0; begin < count;) {
+        std::size_t end = begin + 1;
+        bool longer = store.text(keys[begin].index).size() > 8;
+        for (; end < count && keys[end].prefix == keys[begin].prefix; ++end)
+            longer = longer || store.text(keys[end].index).size() > 8;
+        if (longer && end - begin > 1) {
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&](const Keyed& a, const Keyed& b) {
+                          const std::string_view ta = store.text(a.index), tb = store.text(b.index);
+                          if (ta != tb)
+                              return ascending ? ta < tb : tb < ta;
+                          return a.index < b.index;
+                      });
+        }
+        begin = end;
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = keys[k].index;
 }
 
 }  // namespace
@@ -218,25 +275,48 @@ void StringsTableModel::rebuildOrder()
     }
     const StringStore& store = *store_;
     const bool ascending = sortOrder_ == Qt::AscendingOrder;
-    // Equal keys keep the store's order, so a sort gives one answer whatever
-    // the table showed before.
-    const auto sortBy = [&](auto key) {
-        std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const auto ka = key(a), kb = key(b);
-            if (ka != kb)
-                return ascending ? ka < kb : kb < ka;
-            return a < b;
-        });
-    };
+    // Equal keys keep the store's order (offset order), so a sort gives one
+    // answer whatever the table showed before.
     switch (sortColumn_) {
-    case EncodingColumn:
-        sortBy([&](std::uint32_t i) { return encodingRank(store.encoding(i)); });
+    case EncodingColumn: {
+        // Three keys: one counting pass instead of a comparison sort.
+        std::array<std::vector<std::uint32_t>, 3> buckets;
+        for (std::uint32_t i = 0; i < count; ++i)
+            buckets[static_cast<std::size_t>(encodingRank(store.encoding(i)))].push_back(i);
+        if (!ascending)
+            std::reverse(buckets.begin(), buckets.end());
+        auto out = order_.begin();
+        for (const auto& bucket : buckets)
+            out = std::copy(bucket.begin(), bucket.end(), out);
         break;
-    case LengthColumn:
-        sortBy([&](std::uint32_t i) { return store.text(i).size(); });
+    }
+    case LengthColumn: {
+        // Lengths are few and small: a counting sort, stable, so equal
+        // lengths stay in offset order.
+        std::size_t longest = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            longest = std::max(longest, store.text(i).size());
+        if (longest <= kCountingSortLimit) {
+            std::vector<std::uint32_t> starts(longest + 2, 0);
+            const auto slot = [&](std::uint32_t i) {
+                const std::size_t length = store.text(i).size();
+                return ascending ? length : longest - length;
+            };
+            for (std::uint32_t i = 0; i < count; ++i)
+                ++starts[slot(i) + 1];
+            std::partial_sum(starts.begin(), starts.end(), starts.begin());
+            for (std::uint32_t i = 0; i < count; ++i)
+                order_[starts[slot(i)]++] = i;
+            break;
+        }
+        std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const std::size_t la = store.text(a).size(), lb = store.text(b).size();
+            return ascending ? la < lb : lb < la;
+        });
         break;
+    }
     case TextColumn:
-        sortBy([&](std::uint32_t i) { return store.text(i); });
+        sortByText(store, ascending, order_);
         break;
     }
 }
