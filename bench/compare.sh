@@ -67,3 +67,26 @@ for name in mixed-1g zeros-1g mixed-4g; do
   unset med peak
 done
 rm -f "$data/.rss"
+
+# --- Strings mode: quarrow-scan --strings --printable against GNU strings -a ---
+# -e s against strings -a -e s, and -e all (one pass) against the three
+# strings -a -e s|l|b runs added up; same medians and peak memory as above.
+strings_file="$data/mixed-1g.bin"
+cat "$strings_file" >/dev/null
+read -r gs gs_rss < <(measure strings -a -e s "$strings_file")
+read -r gl gl_rss < <(measure strings -a -e l "$strings_file")
+read -r gb gb_rss < <(measure strings -a -e b "$strings_file")
+read -r qs qs_rss < <(measure "$bin/quarrow-scan" --strings --printable -e s "$strings_file")
+read -r qa qa_rss < <(measure "$bin/quarrow-scan" --strings --printable -e all "$strings_file")
+awk -v gs="$gs" -v gl="$gl" -v gb="$gb" -v qs="$qs" -v qa="$qa" \
+    -v gr="$(( gs_rss > gl_rss ? (gs_rss > gb_rss ? gs_rss : gb_rss) : (gl_rss > gb_rss ? gl_rss : gb_rss) ))" \
+    -v qsr="$qs_rss" -v qar="$qa_rss" 'BEGIN {
+  printf "strings mode on mixed-1g (median s, peak MiB)\n"
+  printf "  strings -a -e s      %8.3f %8.1f\n", gs / 1e6, gr / 1024
+  printf "  strings -a -e l      %8.3f\n", gl / 1e6
+  printf "  strings -a -e b      %8.3f\n", gb / 1e6
+  printf "  quarrow -e s         %8.3f %8.1f   strings / quarrow = %.1f\n", qs / 1e6, qsr / 1024, gs / qs
+  printf "  quarrow -e all       %8.3f %8.1f   (s + l + b) / quarrow = %.1f\n", qa / 1e6, qar / 1024, (gs + gl + gb) / qa
+}'
+rm -f "$data/.rss"
+# --- end of strings mode ---

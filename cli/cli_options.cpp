@@ -199,6 +199,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
 std::string usageText()
 {
     return "Usage: quarrow-scan [OPTIONS] FILE\n"
+           "       quarrow-scan --strings [-n N] [-e s|l|b|all] [--printable] [-s CHARS]\n"
+           "                    [-t d|o|x] [--format=text|csv|json] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"

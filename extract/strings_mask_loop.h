@@ -21,12 +21,47 @@ static inline std::uint64_t fromBit(int k)
     return k >= 64 ? 0 : ~std::uint64_t{0} << k;
 }
 
+// Clears the units of runs shorter than minLength that lie wholly inside the
+// block, so that binary data full of short runs costs no walk at all. A unit
+// is kept when it is in a window of minLength characters; the run reaching the
+// block's end and, while a run is open, the one at its start may go on
+// outside the block and are always kept.
+[[gnu::always_inline]] static inline std::uint64_t longRunsOnly(std::uint64_t graphic, std::uint64_t lanes, int stride,
+                                         std::uint64_t minLength, bool open)
+{
+    if (minLength <= 1 || minLength * static_cast<std::uint64_t>(stride) > 64 || graphic == 0)
+        return graphic;
+    const int n = static_cast<int>(minLength);
+    // Bit i of windows: units i, i + stride, ... (n of them) are all characters.
+    std::uint64_t windows = graphic;
+    int length = 1;
+    for (; 2 * length <= n; length *= 2)
+        windows &= windows >> (length * stride);
+    if (length < n)
+        windows &= windows >> ((n - length) * stride);
+    // Every unit some window covers.
+    std::uint64_t covered = windows;
+    length = 1;
+    for (; 2 * length <= n; length *= 2)
+        covered |= covered << (length * stride);
+    if (length < n)
+        covered |= covered << ((n - length) * stride);
+    std::uint64_t kept = covered & graphic;
+    const std::uint64_t gaps = ~graphic & lanes;
+    if (gaps == 0)
+        return graphic;
+    kept |= graphic & fromBit(64 - std::countl_zero(gaps));  // the run at the end
+    if (open)
+        kept |= graphic & ~fromBit(std::countr_zero(gaps));  // the run going on from before
+    return kept;
+}
+
 // Walks the units of one track in a block. Bit k of `graphic` tells whether
 // the unit examined at block byte k is a character; `lanes` holds the bits
 // that belong to this track (all bits, or every second bit for UTF-16). For
 // UTF-16 the unit examined at byte k starts at byte k - 1.
 template <TrackKind Kind>
-static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uint64_t lanes,
+[[gnu::always_inline]] static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uint64_t lanes,
                              const std::uint8_t* p, std::uint8_t previous, std::uint64_t blockStart)
 {
     constexpr int kStride = Kind == TrackKind::Single ? 1 : 2;
@@ -54,6 +89,10 @@ static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uin
         }
     };
 
+    graphic &= lanes;
+    if (graphic == 0 && !track.open())
+        return;
+    graphic = longRunsOnly(graphic, lanes, kStride, track.minLength(), track.open());
     std::uint64_t rest = lanes;
     while (rest != 0) {
         if (track.open()) {
@@ -127,6 +166,8 @@ void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, 
     }
     t.position += pos;
     stringsFeedReference(t, bytes + pos, n - pos);
+    if (t.single)
+        t.single->keepBorrowed();
 }
 
 }  // namespace quarrow::detail

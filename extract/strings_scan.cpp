@@ -76,20 +76,24 @@ private:
     std::int64_t found_ = 0;
 };
 
-// Several tracks: a run is held until no open run of another track can start
-// before it, then passed on in order of (offset, s-l-b). The pieces of a long
-// run share its key, so they stay together.
+// Several tracks: a string is held until no open run of another track can
+// start before it, then passed on in order of (offset, s-l-b). With several
+// encodings long runs come in stand-alone pieces, so what is held spans at
+// most a piece's bytes; the pieces of one encoding's run share no offset
+// range with any other run, so they stay together.
 class MergingReceiver final : public detail::RunReceiver {
 public:
     explicit MergingReceiver(StringSink& sink) : sink_(sink) {}
 
     void watch(std::vector<const detail::StringTrack*> tracks) { tracks_ = std::move(tracks); }
 
-    void receive(const detail::StringTrack& track, const FoundString& piece) override
+    void receive(const detail::StringTrack&, const FoundString& piece) override
     {
-        held_.push_back({track.runStart(), encodingRank(piece.encoding), held_.size(), piece.offset,
-                         piece.encoding, texts_.size(), piece.text.size(), piece.continues});
+        held_.push_back({piece.offset, encodingRank(piece.encoding), piece.encoding, texts_.size(),
+                         piece.text.size(), piece.continues});
         texts_.append(piece.text);
+        if (held_.size() == 1 || held_.back().key() < firstHeld_)
+            firstHeld_ = held_.back().key();
     }
 
     // Passes on what can no longer be preceded; everything at the end.
@@ -101,12 +105,16 @@ public:
         if (!atEnd) {
             for (const detail::StringTrack* track : tracks_) {
                 if (track->open()) {
-                    const Key key{track->runStart(), encodingRank(track->encoding())};
+                    const Key key{track->pieceStart(), encodingRank(track->encoding())};
                     if (!firstOpen || key < *firstOpen)
                         firstOpen = key;
                 }
             }
         }
+        // Nothing can go yet: leave the held runs as they are (a long run of
+        // one encoding can hold many short ones of another).
+        if (firstOpen && *firstOpen < firstHeld_)
+            return;
         std::stable_sort(held_.begin(), held_.end(),
                          [](const Held& a, const Held& b) { return a.key() < b.key(); });
         std::size_t passed = 0;
@@ -132,8 +140,8 @@ public:
             }
             texts_ = std::move(kept);
         }
-        for (std::size_t i = 0; i < held_.size(); ++i)
-            held_[i].sequence = i;
+        if (!held_.empty())
+            firstHeld_ = held_.front().key();
     }
 
     std::int64_t foundCount() const { return found_; }
@@ -141,20 +149,19 @@ public:
 private:
     using Key = std::pair<std::uint64_t, int>;
     struct Held {
-        std::uint64_t runStart;
-        int rank;
-        std::size_t sequence;
         std::uint64_t offset;
+        int rank;
         StringEncoding encoding;
         std::size_t textStart;
         std::size_t textLength;
         bool continues;
-        Key key() const { return {runStart, rank}; }
+        Key key() const { return {offset, rank}; }
     };
 
     StringSink& sink_;
     std::vector<const detail::StringTrack*> tracks_;
     std::vector<Held> held_;
+    Key firstHeld_{};  // the smallest key held
     std::string texts_;
     std::int64_t found_ = 0;
 };
@@ -163,7 +170,8 @@ private:
 template <typename Receiver>
 class StringsRun {
 public:
-    StringsRun(const StringsOptions& options, ScanPath path, StringSink& sink) : receiver_(sink)
+    StringsRun(const StringsOptions& options, ScanPath path, StringSink& sink, bool standAlonePieces)
+        : receiver_(sink)
     {
         const std::uint64_t minLength = options.minLength < 1 ? 1 : static_cast<std::uint64_t>(options.minLength);
         if (options.printable) {
@@ -174,7 +182,9 @@ public:
             tracks_.accepted = CharFilter(options.symbols).table();
         }
         const auto make = [&](StringEncoding encoding) {
-            owned_.push_back(std::make_unique<detail::StringTrack>(encoding, minLength, receiver_));
+            owned_.push_back(std::make_unique<detail::StringTrack>(
+                encoding, minLength, receiver_, standAlonePieces ? kMergedPieceLength : kStringPieceLength,
+                standAlonePieces));
             return owned_.back().get();
         };
         if (options.single)
@@ -274,9 +284,18 @@ StringsEnd readMemory(std::string_view bytes, StringsRun<Receiver>& run, StringS
     return StringsEnd::EndOfInput;
 }
 
-int trackCount(const StringsOptions& options)
+// Runs of different encodings may overlap, which calls for stand-alone
+// pieces. The two UTF-16 alignments of one encoding never overlap, but the
+// fast paths walk them one after the other within a block, so they still go
+// through the merge.
+bool severalEncodings(const StringsOptions& options)
 {
-    return (options.single ? 1 : 0) + (options.utf16le ? 2 : 0) + (options.utf16be ? 2 : 0);
+    return (options.single ? 1 : 0) + (options.utf16le ? 1 : 0) + (options.utf16be ? 1 : 0) > 1;
+}
+
+bool singleTrack(const StringsOptions& options)
+{
+    return !options.utf16le && !options.utf16be;
 }
 
 }  // namespace
@@ -284,22 +303,22 @@ int trackCount(const StringsOptions& options)
 StringsEnd scanStrings(ByteSource& source, const StringsOptions& options, StringSink& sink,
                        const ScanOptions& tuning)
 {
-    if (trackCount(options) <= 1) {
-        StringsRun<DirectReceiver> run(options, tuning.path, sink);
+    if (singleTrack(options)) {
+        StringsRun<DirectReceiver> run(options, tuning.path, sink, false);
         return readAll(source, run, sink, tuning);
     }
-    StringsRun<MergingReceiver> run(options, tuning.path, sink);
+    StringsRun<MergingReceiver> run(options, tuning.path, sink, severalEncodings(options));
     return readAll(source, run, sink, tuning);
 }
 
 StringsEnd scanStrings(std::string_view bytes, const StringsOptions& options, StringSink& sink,
                        const ScanOptions& tuning)
 {
-    if (trackCount(options) <= 1) {
-        StringsRun<DirectReceiver> run(options, tuning.path, sink);
+    if (singleTrack(options)) {
+        StringsRun<DirectReceiver> run(options, tuning.path, sink, false);
         return readMemory(bytes, run, sink, tuning);
     }
-    StringsRun<MergingReceiver> run(options, tuning.path, sink);
+    StringsRun<MergingReceiver> run(options, tuning.path, sink, severalEncodings(options));
     return readMemory(bytes, run, sink, tuning);
 }
 

@@ -10,7 +10,11 @@
 //
 // With several encodings the runs are reported in order of offset; runs that
 // start at the same offset come single byte first, then little-endian, then
-// big-endian.
+// big-endian. Runs of different encodings can overlap (the bytes "A\0A\0..."
+// are a little-endian run and, from the second byte, a big-endian one), so to
+// keep that order in bounded memory a run longer than kMergedPieceLength
+// characters is then reported as strings of that length, each with its own
+// offset.
 
 #include "row_sink.h"
 #include "scan.h"
@@ -38,13 +42,16 @@ struct FoundString {
     std::uint64_t offset;  // of the first byte of the first character
     StringEncoding encoding;
     std::string_view text;  // one byte per character; valid during found() only
-    // A run longer than kStringPieceLength characters arrives in pieces of
-    // that length, each with its own offset; continues is true on every piece
-    // but the last. Nothing else arrives between the pieces of one run.
+    // With one encoding, a run longer than kStringPieceLength characters
+    // arrives in pieces of that length, each with its own offset; continues
+    // is true on every piece but the last, and nothing else arrives between
+    // the pieces of one run. (With several encodings pieces stand alone, see
+    // above, and continues is always false.)
     bool continues = false;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;
+inline constexpr std::size_t kMergedPieceLength = std::size_t{1} << 16;
 
 class StringSink {
 public:

@@ -26,10 +26,16 @@ public:
 
 class StringTrack {
 public:
-    StringTrack(StringEncoding encoding, std::uint64_t minLength, RunReceiver& receiver)
+    // pieceLength: the most characters held before a piece of a long run is
+    // passed on. Pieces that stand alone are strings of their own (continues
+    // is false on each); otherwise they are parts of one string.
+    StringTrack(StringEncoding encoding, std::uint64_t minLength, RunReceiver& receiver,
+                std::size_t pieceLength = kStringPieceLength, bool piecesStandAlone = false)
         : encoding_(encoding),
           width_(encoding == StringEncoding::Single ? 1 : 2),
           minLength_(minLength),
+          pieceLength_(pieceLength),
+          piecesStandAlone_(piecesStandAlone),
           receiver_(receiver)
     {
     }
@@ -38,6 +44,8 @@ public:
     std::uint64_t minLength() const { return minLength_; }
     bool open() const { return open_; }
     std::uint64_t runStart() const { return runStart_; }
+    // Where the part of the run not yet passed on starts.
+    std::uint64_t pieceStart() const { return pieceStart_; }
 
     void openAt(std::uint64_t offset)
     {
@@ -45,31 +53,57 @@ public:
         runStart_ = pieceStart_ = offset;
         length_ = 0;
         text_.clear();
+        borrowed_ = nullptr;
+        borrowedLength_ = 0;
     }
 
     void appendChar(std::uint8_t c, std::uint64_t offset)
     {
         if (!open_)
             openAt(offset);
+        keepBorrowed();
         text_.push_back(static_cast<char>(c));
         ++length_;
-        if (text_.size() >= kStringPieceLength) [[unlikely]]
+        if (text_.size() >= pieceLength_) [[unlikely]]
             pieceFull();
     }
 
-    // Appends characters that follow one another in memory (single bytes).
+    // Appends characters that follow one another in the block being fed
+    // (single bytes). While the run stays in that block its text is not
+    // copied: it is only pointed at, until keepBorrowed().
     void appendRange(const std::uint8_t* chars, std::size_t count)
     {
+        const auto* from = reinterpret_cast<const char*>(chars);
+        if (text_.empty() && borrowedLength_ + count < pieceLength_ &&
+            (borrowed_ == nullptr || borrowed_ + borrowedLength_ == from)) {
+            if (borrowed_ == nullptr)
+                borrowed_ = from;
+            borrowedLength_ += count;
+            length_ += count;
+            return;
+        }
+        keepBorrowed();
         while (count > 0) {
-            const std::size_t room = kStringPieceLength > text_.size() ? kStringPieceLength - text_.size() : 1;
+            const std::size_t room = pieceLength_ > text_.size() ? pieceLength_ - text_.size() : 1;
             const std::size_t take = count < room ? count : room;
-            text_.append(reinterpret_cast<const char*>(chars), take);
+            text_.append(from, take);
             length_ += take;
-            chars += take;
+            from += take;
             count -= take;
-            if (text_.size() >= kStringPieceLength)
+            if (text_.size() >= pieceLength_)
                 pieceFull();
         }
+    }
+
+    // Copies a text still pointed at in the block: called before the block's
+    // bytes go away.
+    void keepBorrowed()
+    {
+        if (borrowed_ == nullptr)
+            return;
+        text_.append(borrowed_, borrowedLength_);
+        borrowed_ = nullptr;
+        borrowedLength_ = 0;
     }
 
     // The run ends here: reported when long enough, forgotten otherwise.
@@ -78,8 +112,14 @@ public:
         if (!open_)
             return;
         open_ = false;
-        if (length_ >= minLength_)
-            receiver_.receive(*this, {pieceStart_, encoding_, text_, false});
+        if (length_ >= minLength_) {
+            const std::string_view text = borrowed_ ? std::string_view(borrowed_, borrowedLength_) : text_;
+            // A stand-alone piece ends each string; nothing is left to say.
+            if (!(piecesStandAlone_ && text.empty() && length_ > 0))
+                receiver_.receive(*this, {pieceStart_, encoding_, text, false});
+        }
+        borrowed_ = nullptr;
+        borrowedLength_ = 0;
     }
 
 private:
@@ -88,7 +128,7 @@ private:
         // A run shorter than the minimum so far may still be dropped.
         if (length_ < minLength_)
             return;
-        receiver_.receive(*this, {pieceStart_, encoding_, text_, true});
+        receiver_.receive(*this, {pieceStart_, encoding_, text_, !piecesStandAlone_});
         pieceStart_ += text_.size() * width_;
         text_.clear();
     }
@@ -96,12 +136,16 @@ private:
     StringEncoding encoding_;
     std::uint64_t width_;
     std::uint64_t minLength_;
+    std::size_t pieceLength_;
+    bool piecesStandAlone_;
     RunReceiver& receiver_;
     bool open_ = false;
     std::uint64_t runStart_ = 0;
     std::uint64_t pieceStart_ = 0;
     std::uint64_t length_ = 0;
     std::string text_;
+    const char* borrowed_ = nullptr;  // the text, while it is all in the block being fed
+    std::size_t borrowedLength_ = 0;
 };
 
 // All tracks of one scan plus the byte before the current block (a UTF-16

@@ -185,33 +185,63 @@ public:
     std::string text;
 };
 
-TEST(StringsScanTest, LongRunsArriveInPiecesThatStayTogether)
+TEST(StringsScanTest, LongRunsOfOneEncodingArriveInPiecesOfOneString)
 {
     const std::size_t n = kStringPieceLength;
-    // A single-byte run of 2.5 pieces, then a UTF-16 run of one piece exactly.
     const std::string single(n * 2 + n / 2, 'q');
-    const std::string bytes = join({"\x01", single, "\x02\x03", le(std::string(n, 'w')), "\x04\x04"});
+    const std::string wide = le(std::string(n, 'w'));
+    struct Case {
+        const char* encodings;
+        std::string bytes;
+        std::vector<PieceSink::Piece> expected;
+    };
+    const std::vector<Case> cases = {
+        {"s", join({"\x01", single, "\x02"}),
+         {{1, StringEncoding::Single, n, true},
+          {1 + n, StringEncoding::Single, n, true},
+          {1 + 2 * n, StringEncoding::Single, n / 2, false}}},
+        // Exactly one piece long: an empty last piece ends the string.
+        {"l", join({"\x03", wide, "\x04\x04"}),
+         {{1, StringEncoding::Utf16Le, n, true}, {1 + 2 * n, StringEncoding::Utf16Le, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encodings);
+        for (ScanPath path : {ScanPath::Reference, ScanPath::Avx2}) {
+            if (!scanPathSupported(path))
+                continue;
+            SCOPED_TRACE(scanPathName(path));
+            PieceSink sink;
+            MemorySource source(c.bytes);
+            ScanOptions tuning;
+            tuning.path = path;
+            scanStrings(source, encodings(c.encodings, 4), sink, tuning);
+            EXPECT_EQ(sink.pieces, c.expected);
+        }
+    }
+}
+
+// "A\0A\0..." is a little-endian run and, one byte on, a big-endian one:
+// with several encodings both come in stand-alone pieces, in offset order,
+// so neither has to wait for the other to end.
+TEST(StringsScanTest, OverlappingLongRunsOfSeveralEncodingsInterleaveByOffset)
+{
+    const std::size_t n = kMergedPieceLength;
+    const std::string bytes = le(std::string(2 * n + 5, 'A'));
     for (ScanPath path : {ScanPath::Reference, ScanPath::Avx2}) {
         if (!scanPathSupported(path))
             continue;
         SCOPED_TRACE(scanPathName(path));
         PieceSink sink;
-        MemorySource source(bytes);
-        ScanOptions tuning;
-        tuning.path = path;
-        scanStrings(source, encodings("slb", 4), sink, tuning);
-        const std::uint64_t wide = 1 + single.size() + 2;
+        scanStrings(bytes, encodings("slb", 4), sink, ScanOptions{4096, path});
         const std::vector<PieceSink::Piece> expected = {
-            {1, StringEncoding::Single, n, true},
-            {1 + n, StringEncoding::Single, n, true},
-            {1 + 2 * n, StringEncoding::Single, n / 2, false},
-            {wide, StringEncoding::Utf16Le, n, true},
-            {wide + 2 * n, StringEncoding::Utf16Le, 0, false},
-            // The zero bytes before the w's make a big-endian run one shorter.
-            {wide + 1, StringEncoding::Utf16Be, n - 1, false},
+            {0, StringEncoding::Utf16Le, n, false},
+            {1, StringEncoding::Utf16Be, n, false},
+            {2 * n, StringEncoding::Utf16Le, n, false},
+            {2 * n + 1, StringEncoding::Utf16Be, n, false},
+            {4 * n, StringEncoding::Utf16Le, 5, false},
+            {4 * n + 1, StringEncoding::Utf16Be, 4, false},
         };
         EXPECT_EQ(sink.pieces, expected);
-        EXPECT_EQ(sink.text, single + std::string(n, 'w') + std::string(n - 1, 'w'));
     }
 }
 
@@ -248,14 +278,20 @@ TEST(StringsScanTest, StoreKeepsEachStringCompactly)
     StringStoreSink sink(store);
     const std::string bytes = join({"\x01" "alpha\x02", le("beta"), "\x03", std::string(3 * kStringPieceLength, 'z')});
     scanStrings(bytes, encodings("sl", 4), sink);
-    ASSERT_EQ(store.count(), 3u);
+    ASSERT_EQ(store.count(), 2u + 3 * kStringPieceLength / kMergedPieceLength);
     EXPECT_EQ(store.offset(0), 1u);
     EXPECT_EQ(store.encoding(0), StringEncoding::Single);
     EXPECT_EQ(store.text(0), "alpha");
     EXPECT_EQ(store.offset(1), 7u);
     EXPECT_EQ(store.encoding(1), StringEncoding::Utf16Le);
     EXPECT_EQ(store.text(1), "beta");
-    EXPECT_EQ(store.text(2), std::string(3 * kStringPieceLength, 'z')) << "pieces joined again";
+    EXPECT_EQ(store.text(2), std::string(kMergedPieceLength, 'z')) << "several encodings: stand-alone pieces";
+
+    StringStore one;
+    StringStoreSink oneSink(one);
+    scanStrings(bytes, encodings("s", 4), oneSink);
+    ASSERT_EQ(one.count(), 2u);
+    EXPECT_EQ(one.text(1), std::string(3 * kStringPieceLength, 'z')) << "pieces of one string joined again";
 
     // Many short strings: the bookkeeping stays near 21 bytes a string.
     StringStore many;

@@ -1,0 +1,326 @@
+// quarrow-scan --strings end to end: against GNU strings on real programs,
+// libraries, random bytes and crafted UTF-16; its options; and its CSV and
+// JSON read by Python's own csv and json modules.
+#include "support/child_process.h"
+#include "support/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+using testing::ChildEnd;
+using testing::ChildProcess;
+using testing::readWholeFile;
+using testing::TempDir;
+
+const std::string kProgram = std::string(QUARROW_BIN_DIR) + "/quarrow-scan";
+const std::string kGnuStrings = "/usr/bin/strings";
+
+struct Ran {
+    ChildEnd end;
+    std::string out;
+    std::string err;
+};
+
+class StringsCliTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    Ran runProgram(const std::string& program, const std::vector<std::string>& args, int stdinFd = -1)
+    {
+        const std::string outPath = (dir.path() / "stdout").string();
+        const std::string errPath = (dir.path() / "stderr").string();
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ChildEnd end;
+        {
+            ChildProcess child(program, args, {stdinFd, out, err});
+            end = child.wait();
+        }
+        ::close(out);
+        ::close(err);
+        return {end, readWholeFile(outPath), readWholeFile(errPath)};
+    }
+
+    Ran scan(std::vector<std::string> args) { return runProgram(kProgram, args); }
+};
+
+std::string le(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string be(std::string_view s)
+{
+    std::string out;
+    for (char c : s) {
+        out += '\0';
+        out += c;
+    }
+    return out;
+}
+
+// UTF-16 texts of both byte orders at even and odd offsets, separated by
+// bytes that end them in different ways, some runs just at each minimum.
+std::string craftedUtf16()
+{
+    std::string out;
+    const char* words[] = {"a", "ab", "abc", "abcd", "abcde", "Tab\there", "abcdefgh", "A longer sentence."};
+    const std::string separators[] = {std::string(1, '\0'), "\x01", std::string("\x01\0", 2), "\xff\xfe", "x",
+                                      std::string(3, '\0')};
+    int i = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (const char* w : words) {
+            out += (i % 3 == 0) ? be(w) : le(w);
+            out += separators[i % std::size(separators)];
+            ++i;
+        }
+    }
+    out += le("ends at the end");
+    return out;
+}
+
+std::string randomBytes(std::size_t n)
+{
+    std::mt19937 rng(3);
+    std::string out;
+    while (out.size() < n) {
+        const auto r = rng();
+        // Runs of text, zeros and noise, so every N finds something.
+        if (r % 4 == 0)
+            out.append(le("utf16 text"));
+        else if (r % 4 == 1)
+            out.append(std::string(r % 9, '\0'));
+        else
+            out.push_back(static_cast<char>(r >> 8));
+    }
+    return out;
+}
+
+TEST_F(StringsCliTest, PrintableOutputIsGnuStringsOutput)
+{
+    if (!std::filesystem::exists(kGnuStrings))
+        GTEST_SKIP() << "GNU strings is not installed (scripts/install-deps)";
+    std::vector<std::string> files;
+    for (const char* real : {"/usr/bin/true", "/usr/bin/gzip", "/usr/bin/ls",
+                             "/usr/lib/x86_64-linux-gnu/libz.so.1"}) {
+        if (std::filesystem::exists(real))
+            files.push_back(real);
+    }
+    files.push_back(dir.write("random.bin", randomBytes(100 * 1000)));
+    files.push_back(dir.write("crafted.bin", craftedUtf16()));
+    files.push_back(dir.write("crafted-odd.bin", "\x07" + craftedUtf16()));
+    files.push_back(dir.write("empty.bin", ""));
+
+    const char* radices[] = {nullptr, "d", "o", "x"};
+    int turn = 0;
+    for (const std::string& file : files) {
+        for (const char* encoding : {"s", "l", "b"}) {
+            for (int n = 1; n <= 8; ++n) {
+                // Each radix in turn, so every file and encoding meets several.
+                const char* radix = radices[turn++ % 4];
+                std::vector<std::string> args = {"-n", std::to_string(n), "-e", encoding};
+                if (radix) {
+                    args.push_back("-t");
+                    args.push_back(radix);
+                }
+                args.push_back(file);
+                std::vector<std::string> gnu = {"-a"};
+                gnu.insert(gnu.end(), args.begin(), args.end());
+                std::vector<std::string> ours = {"--strings", "--printable"};
+                ours.insert(ours.end(), args.begin(), args.end());
+                SCOPED_TRACE(file + " -e " + encoding + " -n " + std::to_string(n) + " -t " + (radix ? radix : "-"));
+                const Ran expected = runProgram(kGnuStrings, gnu);
+                ASSERT_EQ(expected.end.exitCode, 0) << expected.err;
+                const Ran got = scan(ours);
+                EXPECT_EQ(got.end.exitCode, 0);
+                EXPECT_EQ(got.err, "");
+                EXPECT_TRUE(got.out == expected.out) << "output differs from GNU strings ("
+                                                     << got.out.size() << " against " << expected.out.size()
+                                                     << " bytes)";
+            }
+        }
+    }
+}
+
+// "all" is the three encodings' outputs merged by offset, ties s, l, b.
+TEST_F(StringsCliTest, AllIsTheThreeEncodingsMergedByOffset)
+{
+    if (!std::filesystem::exists(kGnuStrings))
+        GTEST_SKIP() << "GNU strings is not installed (scripts/install-deps)";
+    for (const std::string& file : {dir.write("crafted.bin", craftedUtf16() + "single bytes"),
+                                    std::string("/usr/bin/true")}) {
+        if (!std::filesystem::exists(file))
+            continue;
+        SCOPED_TRACE(file);
+        struct Line {
+            unsigned long long offset;
+            int rank;
+            std::string text;
+        };
+        std::vector<Line> merged;
+        int rank = 0;
+        for (const char* encoding : {"s", "l", "b"}) {
+            const Ran gnu = runProgram(kGnuStrings, {"-a", "-n", "3", "-t", "d", "-e", encoding, file});
+            std::istringstream lines(gnu.out);
+            for (std::string line; std::getline(lines, line);)
+                merged.push_back({std::stoull(line.substr(0, 7)), rank, line});
+            ++rank;
+        }
+        std::stable_sort(merged.begin(), merged.end(), [](const Line& a, const Line& b) {
+            return a.offset != b.offset ? a.offset < b.offset : a.rank < b.rank;
+        });
+        std::string expected;
+        for (const Line& line : merged)
+            expected += line.text + "\n";
+        const Ran got = scan({"--strings", "--printable", "-n", "3", "-t", "d", "-e", "all", file});
+        EXPECT_EQ(got.end.exitCode, 0);
+        EXPECT_TRUE(got.out == expected) << got.out.size() << " against " << expected.size() << " bytes";
+    }
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+TEST_F(StringsCliTest, OptionsTable)
+{
+    const std::string in = dir.write("in.bin", std::string("Hello, world.\x01") + le("wide") + "\x02" + "ab\t\"c\\d\"");
+    const std::string hint = "Try 'quarrow-scan --help'.\n";
+    const std::vector<OptionCase> cases = {
+        {"window set, single bytes by default", {"--strings", in}, 0, "Hello\nworld\n", ""},
+        {"symbols add to the set", {"--strings", "-s", " ,.", in}, 2, "",
+         "quarrow-scan: ',' is not one of the symbols that can be kept\n" + hint},
+        {"symbols", {"--strings", "-s", " .", in}, 0, "Hello\n world.\n", ""},
+        {"printable", {"--strings", "--printable", in}, 0, "Hello, world.\nab\t\"c\\d\"\n", ""},
+        {"N and encoding", {"--strings", "-n", "2", "-e", "l", in}, 0, "wide\n", ""},
+        {"all, long options", {"--strings", "--bytes=4", "--encoding=all", "--radix=x", in}, 0,
+         "      0 Hello\n      7 world\n      e wide\n", ""},
+        {"from standard input", {"--strings", "-"}, 0, "", ""},
+        {"bad N", {"--strings", "-n", "0", in}, 2, "",
+         "quarrow-scan: '0' is not a valid minimum length (a whole number from 1)\n" + hint},
+        {"N not a number", {"--strings", "-n", "4x", in}, 2, "",
+         "quarrow-scan: '4x' is not a valid minimum length (a whole number from 1)\n" + hint},
+        {"bad encoding", {"--strings", "-e", "S", in}, 2, "", "quarrow-scan: 'S' is not an encoding: s, l, b or all\n" + hint},
+        {"bad radix", {"--strings", "-t", "h", in}, 2, "", "quarrow-scan: 'h' is not a radix: d, o or x\n" + hint},
+        {"bad format", {"--strings", "--format=xml", in}, 2, "",
+         "quarrow-scan: 'xml' is not a format: text, csv or json\n" + hint},
+        {"strings options without --strings", {"-n", "3", in}, 2, "",
+         "quarrow-scan: options -n, -e, -t, --printable and --format need --strings\n" + hint},
+        {"row options with --strings", {"--strings", "--crlf", in}, 2, "",
+         "quarrow-scan: options -w, -m and --crlf do not apply to --strings\n" + hint},
+        {"missing file", {"--strings", (dir.path() / "nothing").string()}, 1, "", "quarrow-scan: File not found\n"},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran ran = scan(c.args);
+        ASSERT_TRUE(ran.end.finished);
+        EXPECT_EQ(ran.end.exitCode, c.exitCode);
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, c.err);
+    }
+}
+
+TEST_F(StringsCliTest, StandardInputPipe)
+{
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string bytes = "\x01piped text\x02" + le("and wide");
+    ASSERT_EQ(::write(pipeFds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(pipeFds[1]);
+    const Ran ran = runProgram(kProgram, {"--strings", "--printable", "-e", "all", "-t", "d", "-"}, pipeFds[0]);
+    ::close(pipeFds[0]);
+    EXPECT_EQ(ran.end.exitCode, 0);
+    // The little-endian text seen big-endian from its second byte on.
+    EXPECT_EQ(ran.out, "      1 piped text\n     12 and wide\n     13 nd wide\n");
+}
+
+TEST_F(StringsCliTest, InterruptStopsASilentInput)
+{
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing, and nothing written.
+    const int fifoWriter = ::open(fifo.c_str(), O_RDWR);
+    ChildProcess child(kProgram, {"--strings", "-e", "all", fifo}, {-1, -1, -1});
+    for (int i = 0; i < 6000 && !child.catches(SIGINT); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(child.catches(SIGINT));
+    ::kill(child.pid(), SIGINT);
+    const ChildEnd end = child.wait();
+    ::close(fifoWriter);
+    ASSERT_TRUE(end.finished) << "still running after the interrupt";
+    EXPECT_EQ(end.exitCode, 130);
+}
+
+std::string findInPath(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin");
+    for (std::string d; std::getline(dirs, d, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(d) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// Texts that need escaping in either format, read back by Python itself.
+TEST_F(StringsCliTest, CsvAndJsonLoadInPython)
+{
+    const std::string python = findInPath("python3");
+    if (python.empty())
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string in = dir.write(
+        "tricky.bin", std::string("say \"hi\", then\x01" "back\\slash\ttab\x02" "plain\x03") + le("wide, \"q\""));
+    // Each record as offset|encoding|length|repr(text), for both formats.
+    const std::string script = dir.write("read.py", R"(import csv, json, sys
+kind, path = sys.argv[1], sys.argv[2]
+with open(path, newline='', encoding='utf-8') as f:
+    if kind == 'csv':
+        rows = list(csv.reader(f))
+        assert rows[0] == ['offset', 'encoding', 'length', 'text'], rows[0]
+        records = [(int(r[0]), r[1], int(r[2]), r[3]) for r in rows[1:]]
+    else:
+        records = [(o['offset'], o['encoding'], o['length'], o['text']) for o in map(json.loads, f)]
+for offset, encoding, length, text in records:
+    assert length == len(text)
+    print('%d|%s|%d|%r' % (offset, encoding, length, text))
+)");
+    const std::string expected = "0|s|14|'say \"hi\", then'\n"
+                                 "15|s|14|'back\\\\slash\\ttab'\n"
+                                 "30|s|5|'plain'\n"
+                                 "36|l|9|'wide, \"q\"'\n"
+                                 "37|b|8|'ide, \"q\"'\n";
+    for (const char* format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        const std::string out = (dir.path() / (std::string("out.") + format)).string();
+        const Ran wrote = scan({"--strings", "--printable", "-e", "all", std::string("--format=") + format, "-o", out, in});
+        ASSERT_EQ(wrote.end.exitCode, 0) << wrote.err;
+        const Ran read = runProgram(python, {script, format, out});
+        EXPECT_EQ(read.end.exitCode, 0) << read.err;
+        EXPECT_EQ(read.out, expected);
+    }
+}
+
+}  // namespace
+}  // namespace quarrow
