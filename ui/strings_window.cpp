@@ -168,6 +168,8 @@ void StringsWindow::buildControls()
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setStretchLastSection(true);
     columns->setSortIndicator(StringsTableModel::OffsetColumn, Qt::AscendingOrder);
+    // Before the view's own connection, so the cursor changes before the sort.
+    connect(columns, &QHeaderView::sortIndicatorChanged, this, &StringsWindow::showBusyWhileLarge);
     columns->resizeSection(StringsTableModel::OffsetColumn, 130);
     columns->resizeSection(StringsTableModel::EncodingColumn, 90);
     columns->resizeSection(StringsTableModel::LengthColumn, 70);
@@ -303,9 +305,24 @@ void StringsWindow::filterChanged()
         filterTimer_->start();  // restarted by every key
 }
 
+void StringsWindow::showBusyWhileLarge()
+{
+    // Sorting or filtering millions of strings takes a moment; the cursor
+    // says so until the event loop runs again.
+    if (busy_ || model_->totalCount() <= kInstantFilterLimit)
+        return;
+    busy_ = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, this, [this] {
+        QGuiApplication::restoreOverrideCursor();
+        busy_ = false;
+    });
+}
+
 void StringsWindow::applyFilter()
 {
     filterTimer_->stop();
+    showBusyWhileLarge();
     const QString error = model_->setFilter({filterEdit->text(), caseBox->isChecked(), regexBox->isChecked()});
     QPalette palette = filterEdit->palette();
     if (error.isEmpty()) {

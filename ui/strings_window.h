@@ -79,6 +79,7 @@ protected:
 private:
     void buildControls();
     void filterChanged();
+    void showBusyWhileLarge();
     void applyFilter();
     void updateCount();
     void updateFileLabel();
@@ -96,6 +97,7 @@ private:
     std::string scannedFile_;         // the file the table shows (8-bit path)
     StringsWorker* activeScan_ = nullptr;
     bool closeAfterScan_ = false;
+    bool busy_ = false;
 };
 
 }  // namespace quarrow::ui
