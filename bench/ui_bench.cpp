@@ -58,6 +58,10 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<quarrow::ui::SaveChoice> saveFileAndFilter(QWidget*, const quarrow::ui::FileDialogSettings&) override
+    {
+        return std::nullopt;
+    }
     bool editPrinterSettings(QWidget*, QPrinter&) override { return false; }
     std::optional<QString> askText(QWidget*, const QString&, const QString&) override { return std::nullopt; }
     void showError(QWidget*, const QString&, const QString& text) override

@@ -1,23 +1,13 @@
 #pragma once
-// One found string as a CSV record (RFC 4180: CRLF line end, the text always
-// quoted, quotes doubled) or as a JSON Lines object. Kept apart from the
-// printer so the fuzz target can write records and parse them back.
+// The CSV and JSON Lines records live beside the engine, so the strings
+// window exports what quarrow-scan prints; the CLI keeps its names for them.
 
-#include "strings_scan.h"
-
-#include <string>
-#include <string_view>
+#include "string_records.h"
 
 namespace quarrow::cli {
 
-inline constexpr std::string_view kCsvHeader = "offset,encoding,length,text\r\n";
-
-// offset,encoding,length,"text"CRLF
-void appendCsvRecord(std::string& out, const FoundString& string);
-
-// {"offset":N,"encoding":"s","length":N,"text":"..."}LF. Quotes, backslashes
-// and control characters are escaped; a byte of 0x7f and up is written as
-// the \u escape of the character with that number.
-void appendJsonRecord(std::string& out, const FoundString& string);
+using quarrow::appendCsvRecord;
+using quarrow::appendJsonRecord;
+using quarrow::kCsvHeader;
 
 }  // namespace quarrow::cli

@@ -3,6 +3,7 @@
 
 #include "row_list_view.h"
 #include "support/form_test.h"
+#include "support/open_fifo.h"
 #include "tform1.h"
 
 #include <QAction>
@@ -24,33 +25,10 @@
 #include <string>
 #include <vector>
 
+using quarrow::testing::OpenFifo;
 using quarrow::ui::TForm1;
 
 namespace {
-
-// A FIFO that the test keeps open for writing, so it never ends by itself:
-// it stands for a slow pipe or device.
-class OpenFifo {
-public:
-    OpenFifo(const std::string& path, const std::string& bytes) : path_(path)
-    {
-        ::mkfifo(path.c_str(), 0600);
-        fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-        if (fd_ >= 0 && ::write(fd_, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-            fd_ = -1;
-    }
-    ~OpenFifo()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool ok() const { return fd_ >= 0; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-};
 
 long residentKiB()
 {

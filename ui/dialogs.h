@@ -18,6 +18,12 @@ struct FileDialogSettings {
     QString folder;       // where the dialog starts
 };
 
+// A path chosen in a save dialog and the filter selected with it.
+struct SaveChoice {
+    QString path;
+    int filter = 0;  // index into FileDialogSettings::filters
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -29,6 +35,10 @@ public:
     // The chosen path, or nullopt when the user cancels. No question before
     // an existing file is replaced; no extension is added.
     virtual std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+
+    // As saveFileName, and which of the filters was selected: the strings
+    // window's export takes its format from it.
+    virtual std::optional<SaveChoice> saveFileAndFilter(QWidget* parent, const FileDialogSettings& settings) = 0;
 
     // Lets the user choose the printer and its settings; true when confirmed,
     // and only then may `printer` have changed.

@@ -94,6 +94,9 @@ void TForm1::buildMenu()
             &QAction::triggered, this, [this] { SpinEdit1->setValue(FontSizeBox::kMinimum); });
     view->addSeparator();
     connect(addEntry(view, "actionResetList", tr("&Reset list")), &QAction::triggered, this, press(Button4));
+    view->addSeparator();
+    connect(addEntry(view, "actionStrings", tr("S&trings..."), {QKeySequence(Qt::CTRL | Qt::Key_T)}),
+            &QAction::triggered, this, &TForm1::showStringsWindow);
 
     QMenu* about = bar->addMenu(QString::fromUtf8(kAboutTitle.data(), static_cast<qsizetype>(kAboutTitle.size())));
     about->setObjectName("MainMenu1About");

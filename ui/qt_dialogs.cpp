@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 
+#include <algorithm>
+
 namespace quarrow::ui {
 namespace {
 
@@ -30,6 +32,15 @@ std::optional<QString> QtDialogs::openFileName(QWidget* parent, const FileDialog
 std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const FileDialogSettings& settings)
 {
     return runFileDialog(parent, settings, QFileDialog::AcceptSave);
+}
+
+std::optional<SaveChoice> QtDialogs::saveFileAndFilter(QWidget* parent, const FileDialogSettings& settings)
+{
+    const auto dialog = makeFileDialog(parent, settings, QFileDialog::AcceptSave);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveChoice{dialog->selectedFiles().first(),
+                      std::max(0, static_cast<int>(settings.filters.indexOf(dialog->selectedNameFilter())))};
 }
 
 bool QtDialogs::editPrinterSettings(QWidget* parent, QPrinter& printer)

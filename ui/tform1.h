@@ -36,6 +36,7 @@ class FontSizeBox;
 class RowListModel;
 class RowListView;
 class ScanWorker;
+class StringsWindow;
 
 class TForm1 final : public QMainWindow {
     Q_OBJECT
@@ -111,6 +112,7 @@ public slots:
     void copyOffset();       // the selected row's offset, as 0x1F40
     void goToOffset();       // asks for an offset, selects the row holding it
     void focusSearchBox();
+    void showStringsWindow();  // View > Strings..., strings_commands.cpp
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +147,7 @@ private:
     bool closeAfterScan_ = false;
     QAction* scanAgainAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    StringsWindow* stringsWindow_ = nullptr;  // made when first asked for; a child, so deleted with the window
 };
 
 }  // namespace quarrow::ui

@@ -23,6 +23,8 @@ public:
     // Next answers of the file dialogs; a null QString() stands for Cancel.
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // The filter chosen with each answer of saveFileAndFilter; 0 when none is left.
+    std::deque<int> saveFilterAnswers;
     std::deque<bool> printerAnswers;
     // Next answers of askText; a null QString() stands for Cancel.
     std::deque<QString> textAnswers;
@@ -32,6 +34,7 @@ public:
     std::function<void(QPrinter&)> printerChoice;
 
     std::vector<ui::FileDialogSettings> openRequests;
+    std::vector<ui::FileDialogSettings> saveRequests;
     std::vector<ErrorBox> errors;
 
     std::optional<QString> openFileName(QWidget*, const ui::FileDialogSettings& settings) override
@@ -39,9 +42,23 @@ public:
         openRequests.push_back(settings);
         return next(openAnswers);
     }
-    std::optional<QString> saveFileName(QWidget*, const ui::FileDialogSettings&) override
+    std::optional<QString> saveFileName(QWidget*, const ui::FileDialogSettings& settings) override
     {
+        saveRequests.push_back(settings);
         return next(saveAnswers);
+    }
+    std::optional<ui::SaveChoice> saveFileAndFilter(QWidget*, const ui::FileDialogSettings& settings) override
+    {
+        saveRequests.push_back(settings);
+        const std::optional<QString> path = next(saveAnswers);
+        int filter = 0;
+        if (!saveFilterAnswers.empty()) {
+            filter = saveFilterAnswers.front();
+            saveFilterAnswers.pop_front();
+        }
+        if (!path)
+            return std::nullopt;
+        return ui::SaveChoice{*path, filter};
     }
     bool editPrinterSettings(QWidget*, QPrinter& printer) override
     {

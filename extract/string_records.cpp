@@ -1,8 +1,8 @@
-#include "strings_records.h"
+#include "string_records.h"
 
 #include <cstdio>
 
-namespace quarrow::cli {
+namespace quarrow {
 namespace {
 
 void appendCsvField(std::string& out, std::string_view text)
@@ -77,4 +77,4 @@ void appendJsonRecord(std::string& out, const FoundString& string)
     out += "}\n";
 }
 
-}  // namespace quarrow::cli
+}  // namespace quarrow

@@ -1,0 +1,24 @@
+#pragma once
+// One found string as a CSV record (RFC 4180: CRLF line end, the text always
+// quoted, quotes doubled) or as a JSON Lines object. Kept apart from the
+// printer so the fuzz target can write records and parse them back, and in
+// the engine so quarrow-scan and the strings window export the same records.
+
+#include "strings_scan.h"
+
+#include <string>
+#include <string_view>
+
+namespace quarrow {
+
+inline constexpr std::string_view kCsvHeader = "offset,encoding,length,text\r\n";
+
+// offset,encoding,length,"text"CRLF
+void appendCsvRecord(std::string& out, const FoundString& string);
+
+// {"offset":N,"encoding":"s","length":N,"text":"..."}LF. Quotes, backslashes
+// and control characters are escaped; a byte of 0x7f and up is written as
+// the \u escape of the character with that number.
+void appendJsonRecord(std::string& out, const FoundString& string);
+
+}  // namespace quarrow

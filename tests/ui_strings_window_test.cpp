@@ -1,0 +1,557 @@
+// The strings window: opened with Ctrl+T beside the main window, its run
+// with progress and Cancel, the filter, sorting, copying, export and the
+// jump to the main window's row, driven on the real widgets.
+
+#include "row_at_offset.h"
+#include "row_list_view.h"
+#include "strings_table_model.h"
+#include "strings_window.h"
+#include "support/form_test.h"
+#include "support/open_fifo.h"
+#include "tform1.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QtTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using quarrow::testing::OpenFifo;
+using quarrow::ui::StringsTableModel;
+using quarrow::ui::StringsWindow;
+
+namespace {
+
+using namespace std::string_literals;
+
+// Offsets: alpha 0, Beta 6, gamma99 11, ALPHABET 19; "wide" in UTF-16LE at 28.
+const std::string kSample = "alpha\0Beta\0gamma99\0ALPHABET\0w\0i\0d\0e\0\0\0"s;
+
+// Rows that know their offsets, as the main window's rows will.
+struct RowsAt {
+    std::vector<std::uint64_t> offsets;
+    std::int64_t rowCount() const { return static_cast<std::int64_t>(offsets.size()); }
+    std::uint64_t offset(std::int64_t i) const { return offsets[static_cast<std::size_t>(i)]; }
+};
+
+}  // namespace
+
+class UiStringsWindowTest : public quarrow::testing::FormTest {
+    Q_OBJECT
+
+private:
+    StringsWindow* strings_ = nullptr;
+
+    // Ctrl+T on the main window, as the user presses it.
+    StringsWindow* openWindow()
+    {
+        QTest::keyClick(form_->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        auto* window = form_->findChild<StringsWindow*>("StringsWindow");
+        if (window)
+            (void)QTest::qWaitForWindowExposed(window);
+        return window;
+    }
+    // The main window opens `bytes` as a file; the strings window runs on it.
+    void runOnMainWindowsFile(const std::string& bytes)
+    {
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("sample.bin", bytes)));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+    }
+    QStringList column(int c) const
+    {
+        QStringList texts;
+        const QAbstractItemModel* model = strings_->table->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->index(row, c).data().toString();
+        return texts;
+    }
+    QStringList shownTexts() const { return column(StringsTableModel::TextColumn); }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QRect rect = strings_->table->visualRect(strings_->table->model()->index(row, 0));
+        QTest::mouseClick(strings_->table->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+    void clickHeader(int section)
+    {
+        QHeaderView* header = strings_->table->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+private slots:
+    void init()
+    {
+        showNewForm();
+        strings_ = nullptr;
+        QGuiApplication::clipboard()->clear();
+    }
+    void cleanup() { form_.reset(); }
+
+    // A window of its own: the main window's client area stays as it was.
+    void ctrlTOpensItsOwnWindow()
+    {
+        const QRect clientBefore = form_->centralWidget()->geometry();
+        const QSize formBefore = form_->size();
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("sample.bin", kSample)));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        QVERIFY(strings_->isWindow());
+        QVERIFY(strings_->isVisible());
+        QVERIFY(strings_->windowHandle() != form_->windowHandle());
+        QCOMPARE(form_->centralWidget()->geometry(), clientBefore);
+        QCOMPARE(form_->size(), formBefore);
+        QVERIFY(strings_->fileLabel->text().contains("sample.bin"));
+        QCOMPARE(strings_->countLabel->text(), QString("0 strings, 0 shown"));
+        // A second Ctrl+T brings back the same window.
+        QCOMPARE(openWindow(), strings_);
+        QCOMPARE(form_->findChildren<StringsWindow*>().size(), 1);
+    }
+
+    // Default settings: 8-bit runs of 4 and more letters and digits.
+    void runFindsTheStringsOfTheMainWindowsFile()
+    {
+        runOnMainWindowsFile(kSample);
+        QCOMPARE(shownTexts(), QStringList({"alpha", "Beta", "gamma99", "ALPHABET"}));
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0x0", "0x6", "0xB", "0x13"}));
+        QCOMPARE(column(StringsTableModel::LengthColumn), QStringList({"5", "4", "7", "8"}));
+        QCOMPARE(strings_->countLabel->text(), QString("4 strings, 4 shown"));
+        QCOMPARE(strings_->statusLabel->text(), QString("Finished."));
+        QVERIFY(dialogs_.errors.empty());
+        strings_->radixBox->setCurrentIndex(1);
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "6", "11", "19"}));
+        strings_->radixBox->setCurrentIndex(2);
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "06", "013", "023"}));
+    }
+
+    void runSettings_data()
+    {
+        QTest::addColumn<int>("minLength");
+        QTest::addColumn<bool>("utf16le");
+        QTest::addColumn<bool>("printable");
+        QTest::addColumn<bool>("tickDash");  // the main window's "-" box
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expected");  // encoding:text
+        QTest::newRow("longer minimum") << 7 << false << false << false << QByteArray::fromStdString("alpha\0gamma99\0ALPHABET"s)
+                                        << QStringList({"8-bit:gamma99", "8-bit:ALPHABET"});
+        QTest::newRow("UTF-16LE too") << 4 << true << false << false << QByteArray::fromStdString("ab\0\0w\0i\0d\0e\0\0\0"s)
+                                      << QStringList({"UTF-16LE:wide"});
+        QTest::newRow("symbol not ticked splits") << 4 << false << false << false << QByteArray("ab-cd")
+                                                  << QStringList();
+        QTest::newRow("symbol ticked in the main window") << 4 << false << false << true << QByteArray("ab-cd")
+                                                          << QStringList({"8-bit:ab-cd"});
+        QTest::newRow("printable takes any of 32..126") << 4 << false << true << false << QByteArray("a,b;\x01xy")
+                                                        << QStringList({"8-bit:a,b;"});
+    }
+    void runSettings()
+    {
+        QFETCH(int, minLength);
+        QFETCH(bool, utf16le);
+        QFETCH(bool, printable);
+        QFETCH(bool, tickDash);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expected);
+        form_->CheckBoxes[13]->setChecked(tickDash);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        strings_->minLengthBox->setValue(minLength);
+        strings_->utf16leBox->setChecked(utf16le);
+        strings_->characterSetBox->setCurrentIndex(printable ? 1 : 0);
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("own.bin", file.toStdString())));
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        QStringList got;
+        for (int row = 0; row < strings_->table->model()->rowCount(); ++row)
+            got << column(StringsTableModel::EncodingColumn)[row] + ":" + shownTexts()[row];
+        QCOMPARE(got, expected);
+        QVERIFY(strings_->fileLabel->text().endsWith("own.bin"));
+    }
+
+    void noEncodingTickedRunsNothing()
+    {
+        runOnMainWindowsFile(kSample);
+        strings_->singleBox->setChecked(false);
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+        QCOMPARE(strings_->statusLabel->text(), QString("Tick at least one encoding."));
+        QCOMPARE(shownTexts().size(), 4);  // the last run's strings stay
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<bool>("regex");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("substring, any case") << "alpha" << false << false << QStringList({"alpha", "ALPHABET"});
+        QTest::newRow("substring, case") << "alpha" << true << false << QStringList({"alpha"});
+        QTest::newRow("substring mid-string") << "MM" << false << false << QStringList({"gamma99"});
+        QTest::newRow("no match") << "zzz" << false << false << QStringList();
+        QTest::newRow("beyond Latin-1") << QString::fromUtf8("\xe2\x82\xac") << false << false << QStringList();
+        QTest::newRow("regex, any case") << "^[a-z]+$" << false << true << QStringList({"alpha", "Beta", "ALPHABET"});
+        QTest::newRow("regex, case") << "^[a-z]+$" << true << true << QStringList({"alpha"});
+        QTest::newRow("regex digits") << "\\d{2}$" << false << true << QStringList({"gamma99"});
+        QTest::newRow("regex is not a substring") << "a.p" << false << false << QStringList();
+        QTest::newRow("empty shows all") << "" << true << true << QStringList({"alpha", "Beta", "gamma99", "ALPHABET"});
+    }
+    void filter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, caseSensitive);
+        QFETCH(bool, regex);
+        QFETCH(QStringList, expected);
+        runOnMainWindowsFile(kSample);
+        if (caseSensitive)
+            QTest::mouseClick(strings_->caseBox, Qt::LeftButton);
+        if (regex)
+            QTest::mouseClick(strings_->regexBox, Qt::LeftButton);
+        strings_->filterEdit->setFocus();
+        // QTest types Latin-1 only; other text arrives as an input method's would.
+        if (typed.toLatin1() == typed.toUtf8())
+            QTest::keyClicks(strings_->filterEdit, typed);
+        else
+            strings_->filterEdit->insert(typed);
+        QCOMPARE(shownTexts(), expected);
+        QCOMPARE(strings_->countLabel->text(), QString("4 strings, %1 shown").arg(expected.size()));
+        QVERIFY(strings_->filterError->isHidden());
+        // Clearing the box shows every string again.
+        strings_->filterEdit->clear();
+        QCOMPARE(shownTexts().size(), 4);
+    }
+
+    // An invalid pattern is marked and explained, shows nothing, and
+    // recovers once fixed; it never reaches the table as a pattern.
+    void invalidRegexIsMarked()
+    {
+        runOnMainWindowsFile(kSample);
+        QTest::mouseClick(strings_->regexBox, Qt::LeftButton);
+        const QColor normal = strings_->filterEdit->palette().color(QPalette::Base);
+        QTest::keyClicks(strings_->filterEdit, "(al");
+        const QString error = QRegularExpression("(al").errorString();
+        QVERIFY(!strings_->filterError->isHidden());
+        QVERIFY2(strings_->filterError->text().contains(error), qPrintable(strings_->filterError->text()));
+        QVERIFY(strings_->filterEdit->toolTip().contains(error));
+        QVERIFY(strings_->filterEdit->palette().color(QPalette::Base) != normal);
+        QCOMPARE(shownTexts(), QStringList());
+        QTest::keyClicks(strings_->filterEdit, ")");
+        QVERIFY(strings_->filterError->isHidden());
+        QCOMPARE(strings_->filterEdit->palette().color(QPalette::Base), normal);
+        QCOMPARE(shownTexts(), QStringList({"alpha", "ALPHABET"}));
+        // The same text as a plain substring is no error.
+        QTest::keyClicks(strings_->filterEdit, "[");
+        QVERIFY(!strings_->filterError->isHidden());
+        QTest::mouseClick(strings_->regexBox, Qt::LeftButton);
+        QVERIFY(strings_->filterError->isHidden());
+        QCOMPARE(shownTexts(), QStringList());
+    }
+
+    void sortByHeader_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("text") << int(StringsTableModel::TextColumn) << 1
+                              << QStringList({"ALPHABET", "Beta", "alpha", "gamma99"});
+        QTest::newRow("text, descending") << int(StringsTableModel::TextColumn) << 2
+                                          << QStringList({"gamma99", "alpha", "Beta", "ALPHABET"});
+        QTest::newRow("length") << int(StringsTableModel::LengthColumn) << 1
+                                << QStringList({"Beta", "alpha", "gamma99", "ALPHABET"});
+        QTest::newRow("offset, descending") << int(StringsTableModel::OffsetColumn) << 1
+                                            << QStringList({"ALPHABET", "gamma99", "Beta", "alpha"});
+    }
+    void sortByHeader()
+    {
+        QFETCH(int, section);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, expected);
+        runOnMainWindowsFile(kSample);
+        for (int i = 0; i < clicks; ++i)
+            clickHeader(section);
+        QCOMPARE(strings_->table->horizontalHeader()->sortIndicatorSection(), section);
+        QCOMPARE(shownTexts(), expected);
+        // The filter keeps the order.
+        QTest::keyClicks(strings_->filterEdit, "p");
+        expected.removeAll("Beta");
+        expected.removeAll("gamma99");
+        QCOMPARE(shownTexts(), expected);
+    }
+
+    // Texts alike in their first eight bytes and more, shorter ones first;
+    // equal texts in offset order both ways.
+    void sortByTextPastEightBytes()
+    {
+        // Offsets 0, 10, 20, 29, 39, 44.
+        runOnMainWindowsFile("abcdefghZ\0abcdefghA\0abcdefgh\0abcdefghA\0abcd\0abcdefghAA"s);
+        strings_->radixBox->setCurrentIndex(1);
+        clickHeader(StringsTableModel::TextColumn);
+        QCOMPARE(shownTexts(),
+                 QStringList({"abcd", "abcdefgh", "abcdefghA", "abcdefghA", "abcdefghAA", "abcdefghZ"}));
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"39", "20", "10", "29", "44", "0"}));
+        clickHeader(StringsTableModel::TextColumn);
+        QCOMPARE(shownTexts(),
+                 QStringList({"abcdefghZ", "abcdefghAA", "abcdefghA", "abcdefghA", "abcdefgh", "abcd"}));
+        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "44", "10", "29", "20", "39"}));
+    }
+
+    // Equal keys keep the offset order, and the order of UTF-16 after 8-bit.
+    void sortByEncodingKeepsOffsetOrder()
+    {
+        runOnMainWindowsFile("abcd\0\0w\0x\0y\0z\0\0\0efgh"s);
+        strings_->utf16leBox->setChecked(true);
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList({"abcd", "wxyz", "efgh"}));
+        clickHeader(StringsTableModel::EncodingColumn);
+        QCOMPARE(shownTexts(), QStringList({"abcd", "efgh", "wxyz"}));
+        clickHeader(StringsTableModel::EncodingColumn);
+        QCOMPARE(shownTexts(), QStringList({"wxyz", "abcd", "efgh"}));
+    }
+
+    void copySelectedRows()
+    {
+        runOnMainWindowsFile(kSample);
+        strings_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(strings_));
+        clickRow(0);
+        clickRow(2, Qt::ControlModifier);
+        QCOMPARE(strings_->table->selectionModel()->selectedRows().size(), 2);
+        strings_->table->setFocus();
+        QTest::keyClick(strings_->table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("alpha\ngamma99"));
+        QTest::mouseClick(strings_->copyWithOffsetsButton, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("0x0\talpha\n0xB\tgamma99"));
+        // In the table's order and radix, after a sort.
+        strings_->radixBox->setCurrentIndex(1);
+        clickHeader(StringsTableModel::OffsetColumn);  // descending
+        clickRow(0);
+        clickRow(3, Qt::ShiftModifier);
+        QTest::mouseClick(strings_->copyWithOffsetsButton, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("19\tALPHABET\n11\tgamma99\n6\tBeta\n0\talpha"));
+        QTest::mouseClick(strings_->copyButton, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("ALPHABET\ngamma99\nBeta\nalpha"));
+    }
+
+    void copyWithNothingSelectedSaysSo()
+    {
+        runOnMainWindowsFile(kSample);
+        QGuiApplication::clipboard()->setText("kept");
+        QTest::mouseClick(strings_->copyButton, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
+        QCOMPARE(strings_->statusLabel->text(), QString("Nothing selected to copy."));
+    }
+
+    // The strings shown, in the table's order, as quarrow-scan writes them.
+    void exportShown_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("CSV") << 0
+                             << QByteArray("offset,encoding,length,text\r\n"
+                                           "19,s,8,\"ALPHABET\"\r\n0,s,5,\"alpha\"\r\n");
+        QTest::newRow("JSON Lines")
+            << 1
+            << QByteArray("{\"offset\":19,\"encoding\":\"s\",\"length\":8,\"text\":\"ALPHABET\"}\n"
+                          "{\"offset\":0,\"encoding\":\"s\",\"length\":5,\"text\":\"alpha\"}\n");
+    }
+    void exportShown()
+    {
+        QFETCH(int, filter);
+        QFETCH(QByteArray, expected);
+        runOnMainWindowsFile(kSample);
+        clickHeader(StringsTableModel::OffsetColumn);  // descending
+        QTest::keyClicks(strings_->filterEdit, "p");
+        QCOMPARE(shownTexts().size(), 2);
+        const QString path = QString::fromStdString((dir_.path() / "out").string());
+        dialogs_.saveAnswers.push_back(path);
+        dialogs_.saveFilterAnswers.push_back(filter);
+        QTest::mouseClick(strings_->exportButton, Qt::LeftButton);
+        QVERIFY(dialogs_.errors.empty());
+        QCOMPARE(dialogs_.saveRequests.back().filters, QStringList({"CSV (*.csv)", "JSON Lines (*.jsonl)"}));
+        QCOMPARE(readFile(path), expected);
+    }
+
+    void exportFailureAndCancel()
+    {
+        runOnMainWindowsFile(kSample);
+        dialogs_.saveAnswers.push_back(QString());  // Cancel
+        QTest::mouseClick(strings_->exportButton, Qt::LeftButton);
+        QVERIFY(dialogs_.errors.empty());
+        const QString inMissingFolder = QString::fromStdString((dir_.path() / "missing" / "out.csv").string());
+        dialogs_.saveAnswers.push_back(inMissingFolder);
+        QTest::mouseClick(strings_->exportButton, Qt::LeftButton);
+        QCOMPARE(dialogs_.errors.size(), std::size_t{1});
+        QVERIFY(!QFile::exists(inMissingFolder));
+    }
+
+    // Double-click or Enter on a string: the main window's row holding its
+    // offset, when both windows show the same file.
+    void jumpToMainWindowsRow_data()
+    {
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("double-click") << false;
+        QTest::newRow("Enter") << true;
+    }
+    void jumpToMainWindowsRow()
+    {
+        QFETCH(bool, enter);
+        runOnMainWindowsFile(kSample);
+        const auto activate = [&](int row) {
+            if (enter) {
+                clickRow(row);
+                strings_->table->setFocus();
+                QTest::keyClick(strings_->table, Qt::Key_Return);
+            } else {
+                // The first click of the two, then the second one.
+                clickRow(row);
+                const QRect rect = strings_->table->visualRect(strings_->table->model()->index(row, 0));
+                QTest::mouseDClick(strings_->table->viewport(), Qt::LeftButton, {}, rect.center());
+            }
+        };
+        activate(2);  // gamma99 at 11
+        if constexpr (quarrow::ui::kRowOffsetsAvailable) {
+            QCOMPARE(form_->ListBox1->selectedRow(),
+                     quarrow::ui::rowHoldingOffset(form_->core().rows(), 11));
+            QVERIFY(strings_->statusLabel->text().contains("0xB"));
+        } else {
+            QVERIFY2(strings_->statusLabel->text().contains("row offsets are not available"),
+                     qPrintable(strings_->statusLabel->text()));
+            QCOMPARE(form_->ListBox1->selectedRow(), -1);
+        }
+        // Another file in the main window: nothing to select there.
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("other.bin", "other")));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        form_->ListBox1->selectRow(0);
+        activate(1);
+        QVERIFY2(strings_->statusLabel->text().contains("another file"), qPrintable(strings_->statusLabel->text()));
+        QCOMPARE(form_->ListBox1->selectedRow(), 0);
+    }
+
+    void rowHoldingOffsetFindsTheLastRowStartingAtOrBefore_data()
+    {
+        QTest::addColumn<QList<qulonglong>>("rows");
+        QTest::addColumn<qulonglong>("offset");
+        QTest::addColumn<qlonglong>("expected");
+        const QList<qulonglong> rows{0, 10, 10, 25};
+        QTest::newRow("first byte") << rows << 0ULL << 0LL;
+        QTest::newRow("inside the first row") << rows << 9ULL << 0LL;
+        QTest::newRow("empty row at the same offset: the later") << rows << 10ULL << 2LL;
+        QTest::newRow("past the last row's start") << rows << 1000ULL << 3LL;
+        QTest::newRow("before the first row") << QList<qulonglong>{5} << 4ULL << -1LL;
+        QTest::newRow("no rows") << QList<qulonglong>{} << 0ULL << -1LL;
+    }
+    void rowHoldingOffsetFindsTheLastRowStartingAtOrBefore()
+    {
+        QFETCH(QList<qulonglong>, rows);
+        QFETCH(qulonglong, offset);
+        QFETCH(qlonglong, expected);
+        QCOMPARE(quarrow::ui::lastRowStartingAtOrBefore(RowsAt{{rows.begin(), rows.end()}}, offset), expected);
+    }
+
+    // A run of a pipe that never ends: the progress dialog and Cancel, which
+    // keeps the strings found so far; then the window answers again.
+    void cancelKeepsStringsSoFar_data()
+    {
+        QTest::addColumn<bool>("closeWindow");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("closing the window") << true;
+    }
+    void cancelKeepsStringsSoFar()
+    {
+        QFETCH(bool, closeWindow);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        OpenFifo fifo((dir_.path() / "slow").string(), "abcd\1efgh\1ij"s);
+        QVERIFY(fifo.ok());
+        bool acted = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = strings_->findChild<QProgressDialog*>("StringsProgress");
+            if (acted || !progress || !progress->isVisible())
+                return;
+            acted = true;
+            QVERIFY(strings_->scanRunning());
+            QVERIFY(progress->labelText().contains("bytes read"));
+            // The window takes no input meanwhile.
+            QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+            QTest::keyClicks(strings_->filterEdit, "x");
+            QCOMPARE(strings_->filterEdit->text(), QString());
+            if (closeWindow)
+                strings_->close();
+            else
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        poll.start(20);
+        dialogs_.openAnswers.push_back(QString::fromStdString(fifo.path()));
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        QVERIFY(acted);
+        QVERIFY(!strings_->scanRunning());
+        QVERIFY(dialogs_.errors.empty());
+        QCOMPARE(shownTexts().mid(0, 2), QStringList({"abcd", "efgh"}));
+        QVERIFY(strings_->statusLabel->text().startsWith("Cancelled"));
+        if (closeWindow) {
+            QTRY_VERIFY(!strings_->isVisible());
+            return;
+        }
+        QVERIFY(strings_->isVisible());
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("small", "wxyz")));
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList({"wxyz"}));
+        QCOMPARE(strings_->statusLabel->text(), QString("Finished."));
+    }
+
+    void unreadableFileGoesToTheErrorBox()
+    {
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        dialogs_.openAnswers.push_back(QString::fromStdString((dir_.path() / "missing").string()));
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        QCOMPARE(dialogs_.errors.size(), std::size_t{1});
+        QVERIFY(strings_->statusLabel->text().startsWith("Stopped"));
+        QCOMPARE(shownTexts(), QStringList());
+    }
+
+    // Screen readers reach the table's cells and the controls by name.
+    void tableAndControlsAreAccessible()
+    {
+        runOnMainWindowsFile(kSample);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(strings_->table);
+        QVERIFY(table);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->rowCount(), 4);
+        QCOMPARE(cells->columnCount(), 4);
+        QCOMPARE(cells->cellAt(2, StringsTableModel::TextColumn)->text(QAccessible::Name), QString("gamma99"));
+        QCOMPARE(cells->columnDescription(StringsTableModel::OffsetColumn), QString("Offset"));
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 strings_->openButton, strings_->minLengthBox, strings_->singleBox, strings_->utf16leBox,
+                 strings_->utf16beBox, strings_->characterSetBox, strings_->runButton, strings_->filterEdit,
+                 strings_->caseBox, strings_->regexBox, strings_->radixBox, strings_->copyButton,
+                 strings_->copyWithOffsetsButton, strings_->exportButton}) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(face);
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(UiStringsWindowTest)
+#include "ui_strings_window_test.moc"

@@ -1,0 +1,17 @@
+// View > Strings...: the strings mode's window, beside this one.
+
+#include "strings_window.h"
+#include "tform1.h"
+
+namespace quarrow::ui {
+
+void TForm1::showStringsWindow()
+{
+    if (!stringsWindow_)
+        stringsWindow_ = new StringsWindow(*this);
+    stringsWindow_->show();
+    stringsWindow_->raise();
+    stringsWindow_->activateWindow();
+}
+
+}  // namespace quarrow::ui
