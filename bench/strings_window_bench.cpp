@@ -8,6 +8,7 @@
 //   scroll  from the first row to the last.
 // Usage: quarrow-strings-window-bench [COUNT]
 
+#include "scripted_dialogs.h"
 #include "dialogs.h"
 #include "string_store.h"
 #include "strings_table_model.h"
@@ -50,27 +51,7 @@ long residentKiB()
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-class ScriptedDialogs final : public quarrow::ui::Dialogs {
-public:
-    QString openAnswer;
-    std::optional<QString> openFileName(QWidget*, const quarrow::ui::FileDialogSettings&) override
-    {
-        return openAnswer;
-    }
-    std::optional<QString> saveFileName(QWidget*, const quarrow::ui::FileDialogSettings&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<quarrow::ui::SaveChoice> saveFileAndFilter(QWidget*, const quarrow::ui::FileDialogSettings&) override
-    {
-        return std::nullopt;
-    }
-    bool editPrinterSettings(QWidget*, QPrinter&) override { return false; }
-    void showError(QWidget*, const QString&, const QString& text) override
-    {
-        std::printf("error box: %s\n", qPrintable(text));
-    }
-};
+using quarrow::bench::ScriptedDialogs;
 
 // COUNT runs of 4 to 20 lower-case letters, each ended by a zero byte; one
 // in 16 holds "quarrow" so the filters have something to find.

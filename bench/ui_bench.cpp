@@ -9,6 +9,7 @@
 // Usage: quarrow-ui-bench [FILE]          list, cancel, and the scan ratio on FILE
 //        quarrow-ui-bench --rows FILE     rows
 
+#include "scripted_dialogs.h"
 #include "dialogs.h"
 #include "row_list_view.h"
 #include "row_store.h"
@@ -47,28 +48,7 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-class ScriptedDialogs final : public quarrow::ui::Dialogs {
-public:
-    QString openAnswer;
-    std::optional<QString> openFileName(QWidget*, const quarrow::ui::FileDialogSettings&) override
-    {
-        return openAnswer;
-    }
-    std::optional<QString> saveFileName(QWidget*, const quarrow::ui::FileDialogSettings&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<quarrow::ui::SaveChoice> saveFileAndFilter(QWidget*, const quarrow::ui::FileDialogSettings&) override
-    {
-        return std::nullopt;
-    }
-    bool editPrinterSettings(QWidget*, QPrinter&) override { return false; }
-    std::optional<QString> askText(QWidget*, const QString&, const QString&) override { return std::nullopt; }
-    void showError(QWidget*, const QString&, const QString& text) override
-    {
-        std::printf("error box: %s\n", qPrintable(text));
-    }
-};
+using quarrow::bench::ScriptedDialogs;
 
 void listFigures(std::int64_t rows)
 {
