@@ -1,6 +1,7 @@
 // quarrow-scan: the window's scan on the command line, streaming its rows.
 #include "char_filter.h"
 #include "cli_options.h"
+#include "inflating_source.h"
 #include "interrupt.h"
 #include "messages.h"
 #include "output_writer.h"
@@ -80,6 +81,21 @@ int scan(const cli::CliOptions& options)
         return kExitFailed;
     }
 
+    // -z: the scan reads the bytes with compressed streams inflated in place.
+    std::unique_ptr<InflatingSource> inflating;
+    if (options.inflate) {
+        InflateSettings settings;
+        settings.factor = options.inflateFactor.value_or(settings.factor);
+        inflating = std::make_unique<InflatingSource>(*input, settings);
+    }
+    ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *input;
+    const auto reportNotes = [&inflating] {
+        if (inflating) {
+            for (const std::string& note : inflating->notes())
+                report("note: " + note);
+        }
+    };
+
     cli::OutputWriter out(outputFd);
     cli::StreamSink sink(out, options.crlf);
     std::int64_t lastLine = 0;
@@ -87,7 +103,8 @@ int scan(const cli::CliOptions& options)
     try {
         try {
             sink.removeAllRows();
-            const ScanEnd end = scanSource(*input, limits, CharFilter(options.symbols), sink, lastLine);
+            const ScanEnd end = scanSource(source, limits, CharFilter(options.symbols), sink, lastLine);
+            reportNotes();
             if (end == ScanEnd::Cancelled)
                 status = kExitInterrupted;
         } catch (const Error& e) {

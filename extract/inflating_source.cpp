@@ -1,0 +1,447 @@
+#include "inflating_source.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace quarrow {
+namespace {
+
+// Decisions about a possible stream start are taken with at least this much
+// of what follows in view (or the end of the input), so the output does not
+// depend on how the input was cut into reads.
+constexpr std::size_t kLookahead = 64 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
+// A start is taken when its first kTrialOutput bytes inflate from at most
+// kTrialInput bytes without error, or the whole stream ends cleanly sooner.
+constexpr std::size_t kTrialOutput = 64;
+constexpr std::size_t kTrialInput = 16 * 1024;
+// Inflated bytes handed out per call, so the scan asks "keep going?" often.
+constexpr std::size_t kChunk = 1024 * 1024;
+
+constexpr std::size_t kZipHeaderSize = 30;
+constexpr int kRawDeflate = -MAX_WBITS;
+constexpr int kZlib = MAX_WBITS;
+constexpr int kGzip = MAX_WBITS + 16;
+
+// Bytes that can open a stream: 'P' (zip), 0x1f (gzip), and a zlib CMF byte
+// (method 8, window of at most 32 KiB).
+constexpr std::array<bool, 256> kOpeningBytes = [] {
+    std::array<bool, 256> table{};
+    table['P'] = true;
+    table[0x1f] = true;
+    for (unsigned info = 0; info <= 7; ++info)
+        table[(info << 4) | 8] = true;
+    return table;
+}();
+
+unsigned le16(const std::uint8_t* p)
+{
+    return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+}
+
+}  // namespace
+
+std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& settings)
+{
+    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t scaled =
+        settings.factor != 0 && inputSize > kMax / settings.factor ? kMax : inputSize * settings.factor;
+    return std::max(scaled, settings.floorBytes);
+}
+
+struct InflatingSource::Shared {
+    InflateSettings settings;
+    std::optional<std::uint64_t> inputSize;
+    std::uint64_t rawRead = 0;
+    std::uint64_t inflated = 0;
+    std::uint64_t outerStreamOffset = 0;  // where the outermost stream being inflated starts
+    std::vector<std::string> notes;
+
+    std::uint64_t limit() const { return inflateByteLimit(inputSize.value_or(rawRead), settings); }
+    std::uint64_t room() const
+    {
+        const std::uint64_t cap = limit();
+        return inflated >= cap ? 0 : cap - inflated;
+    }
+};
+
+// One level of looking: reads from its upstream (the raw file, or the
+// inflated bytes of a stream one level up), passes bytes on, and replaces the
+// streams it recognises by their inflated bytes, examined by the next level.
+class InflatingSource::Layer {
+public:
+    Layer(ByteSource& upstream, Shared& shared, int depth)
+        : upstream_(upstream), shared_(shared), depth_(depth), reader_(*this),
+          buffer_(new std::uint8_t[kBufferSize])
+    {
+    }
+
+    ~Layer()
+    {
+        if (zReady_)
+            inflateEnd(&z_);
+    }
+
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    std::size_t read(std::uint8_t* out, std::size_t capacity)
+    {
+        for (;;) {
+            switch (mode_) {
+            case Mode::Raw: {
+                const std::size_t n = readRaw(out, capacity);
+                if (n > 0 || mode_ == Mode::Raw)
+                    return n;
+                break;  // a stream starts right here
+            }
+            case Mode::Prefix:
+                if (begin_ < prefixEnd_) {
+                    const std::size_t n = std::min(capacity, prefixEnd_ - begin_);
+                    emitRaw(out, n);
+                    return n;
+                }
+                begin_ = streamResume_;
+                mode_ = Mode::Stream;
+                break;
+            case Mode::Stream: {
+                const std::size_t n = child_ ? child_->read(out, capacity) : reader_.read(reinterpret_cast<char*>(out), capacity);
+                if (n != 0) {
+                    if (n != ByteSource::kNotReady) {
+                        lastInflated_ = true;
+                        lastOffset_ = streamOffset_;
+                    }
+                    return n;
+                }
+                endStream();
+                break;
+            }
+            }
+        }
+    }
+
+    // Back to a fresh start, for the next stream one level up.
+    void reset()
+    {
+        begin_ = end_ = 0;
+        eof_ = false;
+        consumedBefore_ = 0;
+        if (child_)
+            child_->reset();
+        mode_ = Mode::Raw;
+    }
+
+    std::uint64_t position() const { return consumedBefore_ + begin_; }
+    bool lastInflated() const { return lastInflated_; }
+    std::uint64_t lastOffset() const { return lastOffset_; }
+
+private:
+    enum class Mode { Raw, Prefix, Stream };
+    enum class Fill { Got, NotReady, End };
+
+    // The inflated bytes of the current stream, as a source for the next level.
+    class StreamReader final : public ByteSource {
+    public:
+        explicit StreamReader(Layer& layer) : layer_(layer) {}
+        std::size_t read(char* buffer, std::size_t capacity) override
+        {
+            return layer_.inflateInto(reinterpret_cast<std::uint8_t*>(buffer), capacity);
+        }
+
+    private:
+        Layer& layer_;
+    };
+
+    void emitRaw(std::uint8_t* out, std::size_t n)
+    {
+        std::memcpy(out, buffer_.get() + begin_, n);
+        lastInflated_ = false;
+        lastOffset_ = position();
+        begin_ += n;
+    }
+
+    // Moves the unread bytes to the front and reads until the buffer is full,
+    // the input ends or has nothing ready.
+    Fill fill()
+    {
+        if (begin_ > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+            consumedBefore_ += begin_;
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        Fill result = Fill::Got;
+        while (!eof_ && end_ < kBufferSize) {
+            const std::size_t got = upstream_.read(reinterpret_cast<char*>(buffer_.get() + end_), kBufferSize - end_);
+            if (got == ByteSource::kNotReady) {
+                result = Fill::NotReady;
+                break;
+            }
+            if (got == 0) {
+                eof_ = true;
+                break;
+            }
+            end_ += got;
+            if (depth_ == 0)
+                shared_.rawRead += got;
+        }
+        return eof_ ? Fill::End : result;
+    }
+
+    std::size_t readRaw(std::uint8_t* out, std::size_t capacity)
+    {
+        if (!eof_ && end_ - begin_ < kLookahead && fill() == Fill::NotReady && end_ - begin_ < kLookahead)
+            return ByteSource::kNotReady;
+        if (begin_ == end_)
+            return 0;
+        const std::size_t decidable = eof_ ? end_ : end_ - kLookahead;
+        const std::size_t stop = std::min(decidable, begin_ + capacity);
+        const std::size_t start = shared_.room() > 0 ? findStart(begin_, stop) : stop;
+        const std::size_t n = start - begin_;
+        if (n > 0)
+            emitRaw(out, n);
+        return n;
+    }
+
+    // The first position in [from, to) where a stream starts, which is then
+    // set up to be read; `to` when there is none.
+    std::size_t findStart(std::size_t from, std::size_t to)
+    {
+        const std::uint8_t* bytes = buffer_.get();
+        for (std::size_t p = from; p < to; ++p) {
+            if (!kOpeningBytes[bytes[p]])
+                continue;
+            std::size_t dataStart = p;
+            int windowBits = 0;
+            if (!headerAt(p, dataStart, windowBits))
+                continue;
+            if (tryStream(dataStart, windowBits)) {
+                // A zip member's local header stays in the output as it is.
+                prefixEnd_ = dataStart;
+                mode_ = Mode::Prefix;
+                return p;
+            }
+        }
+        return to;
+    }
+
+    bool headerAt(std::size_t p, std::size_t& dataStart, int& windowBits) const
+    {
+        const std::uint8_t* b = buffer_.get() + p;
+        const std::size_t available = end_ - p;
+        if (b[0] == 'P') {
+            if (available < kZipHeaderSize || b[1] != 'K' || b[2] != 3 || b[3] != 4)
+                return false;
+            const unsigned flags = le16(b + 6);
+            if (le16(b + 8) != Z_DEFLATED || (flags & 1) != 0)  // deflated, not encrypted
+                return false;
+            dataStart = p + kZipHeaderSize + le16(b + 26) + le16(b + 28);
+            windowBits = kRawDeflate;
+            // A header too long to judge within the look-ahead is passed over.
+            return dataStart - p <= kLookahead - kTrialInput && dataStart < end_;
+        }
+        if (available < 2)
+            return false;
+        if (b[0] == 0x1f) {
+            if (available < 4 || b[1] != 0x8b || b[2] != Z_DEFLATED || (b[3] & 0xe0) != 0)
+                return false;
+            windowBits = kGzip;
+            return true;
+        }
+        // zlib: a check value over the first two bytes, and no preset dictionary.
+        if ((b[0] * 256u + b[1]) % 31 != 0 || (b[1] & 0x20) != 0)
+            return false;
+        windowBits = kZlib;
+        return true;
+    }
+
+    bool prepareInflater(int windowBits)
+    {
+        if (zReady_)
+            return inflateReset2(&z_, windowBits) == Z_OK;
+        z_ = {};
+        if (inflateInit2(&z_, windowBits) != Z_OK)
+            throw std::bad_alloc();
+        zReady_ = true;
+        return true;
+    }
+
+    // Inflates the first bytes of a would-be stream; on success the stream
+    // is ready to be read, its first bytes waiting in `trial_`.
+    bool tryStream(std::size_t dataStart, int windowBits)
+    {
+        if (!prepareInflater(windowBits))
+            return false;
+        const std::size_t input = std::min(end_ - dataStart, kTrialInput);
+        z_.next_in = buffer_.get() + dataStart;
+        z_.avail_in = static_cast<uInt>(input);
+        z_.next_out = trial_.data();
+        z_.avail_out = static_cast<uInt>(trial_.size());
+        const int status = inflate(&z_, Z_NO_FLUSH);
+        const std::size_t produced = trial_.size() - z_.avail_out;
+        const bool inputShort = z_.avail_in == 0 && dataStart + input == end_ && eof_;
+        const bool taken = status == Z_STREAM_END ||
+                           (status == Z_OK && (z_.avail_out == 0 || (inputShort && produced > 0))) ||
+                           (status == Z_BUF_ERROR && inputShort && produced > 0);
+        if (!taken)
+            return false;
+        streamResume_ = dataStart + (input - z_.avail_in);
+        streamOffset_ = consumedBefore_ + dataStart;
+        if (depth_ == 0)
+            shared_.outerStreamOffset = streamOffset_;
+        trialBegin_ = 0;
+        trialEnd_ = produced;
+        shared_.inflated += produced;
+        streamDone_ = status == Z_STREAM_END;
+        if (depth_ + 1 < kMaxDepth) {
+            if (!child_)
+                child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
+        }
+        return true;
+    }
+
+    std::size_t inflateInto(std::uint8_t* out, std::size_t capacity)
+    {
+        if (trialBegin_ < trialEnd_) {
+            const std::size_t n = std::min(capacity, trialEnd_ - trialBegin_);
+            std::memcpy(out, trial_.data() + trialBegin_, n);
+            trialBegin_ += n;
+            return n;
+        }
+        while (!streamDone_) {
+            if (begin_ == end_) {
+                if (eof_) {
+                    streamDone_ = true;  // cut short: what inflated stays
+                    break;
+                }
+                if (fill() == Fill::NotReady && begin_ == end_)
+                    return ByteSource::kNotReady;
+                continue;
+            }
+            const std::uint64_t room = shared_.room();
+            if (room == 0) {
+                noteLimit();
+                streamDone_ = true;
+                break;
+            }
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, kChunk, room}));
+            const std::size_t input = std::min<std::size_t>(end_ - begin_, std::numeric_limits<uInt>::max());
+            z_.next_in = buffer_.get() + begin_;
+            z_.avail_in = static_cast<uInt>(input);
+            z_.next_out = out;
+            z_.avail_out = static_cast<uInt>(want);
+            const int status = inflate(&z_, Z_NO_FLUSH);
+            begin_ += input - z_.avail_in;
+            const std::size_t produced = want - z_.avail_out;
+            shared_.inflated += produced;
+            if (status != Z_OK && status != Z_BUF_ERROR) {
+                // The end, or damage: what inflated before it stays, and the
+                // bytes after it are looked at afresh.
+                streamDone_ = true;
+            }
+            if (produced > 0)
+                return produced;
+        }
+        return 0;
+    }
+
+    void noteLimit()
+    {
+        shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
+                                " was cut off at " + std::to_string(shared_.limit()) +
+                                " inflated bytes, the limit for this file");
+    }
+
+    void endStream()
+    {
+        if (child_)
+            child_->reset();
+        mode_ = Mode::Raw;
+    }
+
+    ByteSource& upstream_;
+    Shared& shared_;
+    const int depth_;
+    StreamReader reader_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    std::uint64_t consumedBefore_ = 0;  // upstream bytes before buffer_[0]
+
+    Mode mode_ = Mode::Raw;
+    std::size_t prefixEnd_ = 0;
+    std::size_t streamResume_ = 0;
+    std::uint64_t streamOffset_ = 0;
+    bool streamDone_ = false;
+    std::array<std::uint8_t, kTrialOutput> trial_{};
+    std::size_t trialBegin_ = 0;
+    std::size_t trialEnd_ = 0;
+    z_stream z_{};
+    bool zReady_ = false;
+    std::unique_ptr<Layer> child_;
+
+    bool lastInflated_ = false;
+    std::uint64_t lastOffset_ = 0;
+};
+
+InflatingSource::InflatingSource(ByteSource& raw, InflateSettings settings)
+    : raw_(raw), shared_(std::make_unique<Shared>())
+{
+    shared_->settings = settings;
+    shared_->inputSize = raw.size();
+    top_ = std::make_unique<Layer>(raw, *shared_, 0);
+}
+
+InflatingSource::~InflatingSource() = default;
+
+std::size_t InflatingSource::read(char* buffer, std::size_t capacity)
+{
+    if (capacity == 0)
+        return 0;
+    const std::size_t n = top_->read(reinterpret_cast<std::uint8_t*>(buffer), capacity);
+    if (n == 0 || n == kNotReady)
+        return n;
+    if (listener_) {
+        const bool inflated = top_->lastInflated();
+        const std::uint64_t offset = top_->lastOffset();
+        const bool sameRun = haveRun_ && inflated == runInflated_ &&
+                             (inflated ? offset == runOffset_ : offset == runNextRaw_);
+        if (!sameRun)
+            listener_(OriginMark{outputPosition_, offset, inflated});
+        haveRun_ = true;
+        runInflated_ = inflated;
+        runOffset_ = offset;
+        runNextRaw_ = offset + n;
+    }
+    outputPosition_ += n;
+    return n;
+}
+
+void InflatingSource::waitReadable(int timeoutMs)
+{
+    // Only the raw source ever has nothing ready.
+    raw_.waitReadable(timeoutMs);
+}
+
+std::uint64_t InflatingSource::rawBytesConsumed() const
+{
+    return top_->position();
+}
+
+void InflatingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
+{
+    listener_ = std::move(listener);
+}
+
+const std::vector<std::string>& InflatingSource::notes() const
+{
+    return shared_->notes;
+}
+
+}  // namespace quarrow
