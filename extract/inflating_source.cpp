@@ -16,9 +16,7 @@ namespace {
 // depend on how the input was cut into reads.
 constexpr std::size_t kLookahead = 64 * 1024;
 constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
-// A start is taken when its first kTrialOutput bytes inflate from at most
-// kTrialInput bytes without error, or the whole stream ends cleanly sooner.
-constexpr std::size_t kTrialOutput = 64;
+// The trial inflation reads at most this much compressed input.
 constexpr std::size_t kTrialInput = 16 * 1024;
 // Inflated bytes handed out per call, so the scan asks "keep going?" often.
 constexpr std::size_t kChunk = 1024 * 1024;
@@ -165,15 +163,15 @@ private:
         begin_ += n;
     }
 
-    // Moves the unread bytes to the front and reads until the buffer is full,
-    // the input ends or has nothing ready.
-    Fill fill()
+    // Moves the bytes from `keepFrom` on to the front and reads until the
+    // buffer is full, the input ends or has nothing ready.
+    Fill fill(std::size_t keepFrom)
     {
-        if (begin_ > 0) {
-            std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-            consumedBefore_ += begin_;
-            end_ -= begin_;
-            begin_ = 0;
+        if (keepFrom > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + keepFrom, end_ - keepFrom);
+            consumedBefore_ += keepFrom;
+            end_ -= keepFrom;
+            begin_ -= keepFrom;
         }
         Fill result = Fill::Got;
         while (!eof_ && end_ < kBufferSize) {
@@ -195,7 +193,7 @@ private:
 
     std::size_t readRaw(std::uint8_t* out, std::size_t capacity)
     {
-        if (!eof_ && end_ - begin_ < kLookahead && fill() == Fill::NotReady && end_ - begin_ < kLookahead)
+        if (!eof_ && end_ - begin_ <= kLookahead && fill(begin_) == Fill::NotReady && end_ - begin_ <= kLookahead)
             return ByteSource::kNotReady;
         if (begin_ == end_)
             return 0;
@@ -220,7 +218,7 @@ private:
             int windowBits = 0;
             if (!headerAt(p, dataStart, windowBits))
                 continue;
-            if (tryStream(dataStart, windowBits)) {
+            if (tryStream(p, dataStart, windowBits)) {
                 // A zip member's local header stays in the output as it is.
                 prefixEnd_ = dataStart;
                 mode_ = Mode::Prefix;
@@ -273,7 +271,7 @@ private:
 
     // Inflates the first bytes of a would-be stream; on success the stream
     // is ready to be read, its first bytes waiting in `trial_`.
-    bool tryStream(std::size_t dataStart, int windowBits)
+    bool tryStream(std::size_t p, std::size_t dataStart, int windowBits)
     {
         if (!prepareInflater(windowBits))
             return false;
@@ -298,6 +296,11 @@ private:
         trialEnd_ = produced;
         shared_.inflated += produced;
         streamDone_ = status == Z_STREAM_END;
+        // Until the first block boundary is seen, a broken stream is looked
+        // at afresh from just past its header's first bytes.
+        const std::size_t headerMinimum = windowBits == kGzip ? 10 : windowBits == kZlib ? 2 : 0;
+        blockStart_ = consumedBefore_ + std::max(dataStart + headerMinimum, p + 1);
+        blockStartKept_ = true;
         if (depth_ + 1 < kMaxDepth) {
             if (!child_)
                 child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
@@ -316,10 +319,10 @@ private:
         while (!streamDone_) {
             if (begin_ == end_) {
                 if (eof_) {
-                    streamDone_ = true;  // cut short: what inflated stays
+                    breakStream();  // cut short
                     break;
                 }
-                if (fill() == Fill::NotReady && begin_ == end_)
+                if (fill(keepForRewind()) == Fill::NotReady && begin_ == end_)
                     return ByteSource::kNotReady;
                 continue;
             }
@@ -335,19 +338,45 @@ private:
             z_.avail_in = static_cast<uInt>(input);
             z_.next_out = out;
             z_.avail_out = static_cast<uInt>(want);
-            const int status = inflate(&z_, Z_NO_FLUSH);
+            // Z_BLOCK stops at each block boundary, where a broken stream
+            // will be looked at afresh.
+            const int status = inflate(&z_, Z_BLOCK);
             begin_ += input - z_.avail_in;
             const std::size_t produced = want - z_.avail_out;
             shared_.inflated += produced;
-            if (status != Z_OK && status != Z_BUF_ERROR) {
-                // The end, or damage: what inflated before it stays, and the
-                // bytes after it are looked at afresh.
+            if (status == Z_STREAM_END)
                 streamDone_ = true;
-            }
+            else if (status != Z_OK && status != Z_BUF_ERROR)
+                breakStream();
+            else if ((z_.data_type & 128) != 0)
+                blockStart_ = consumedBefore_ + begin_ - ((z_.data_type & 7) != 0 ? 1 : 0);
             if (produced > 0)
                 return produced;
         }
         return 0;
+    }
+
+    // Where the next fill may drop bytes from: the start of the current
+    // block is kept while the buffer can hold it.
+    std::size_t keepForRewind()
+    {
+        if (blockStartKept_ && blockStart_ >= consumedBefore_) {
+            const auto index = static_cast<std::size_t>(blockStart_ - consumedBefore_);
+            if (end_ - index < kBufferSize)
+                return index;
+        }
+        blockStartKept_ = false;
+        return begin_;
+    }
+
+    // Damage, or an end before the stream's end: what inflated stays, and
+    // the bytes from the broken block on are looked at afresh, so text
+    // stored after a cut-off stream is not lost inside it.
+    void breakStream()
+    {
+        streamDone_ = true;
+        if (blockStartKept_ && blockStart_ >= consumedBefore_ && blockStart_ - consumedBefore_ < begin_)
+            begin_ = static_cast<std::size_t>(blockStart_ - consumedBefore_);
     }
 
     void noteLimit()
@@ -379,7 +408,9 @@ private:
     std::size_t streamResume_ = 0;
     std::uint64_t streamOffset_ = 0;
     bool streamDone_ = false;
-    std::array<std::uint8_t, kTrialOutput> trial_{};
+    std::uint64_t blockStart_ = 0;  // upstream offset of the current block's first byte
+    bool blockStartKept_ = false;
+    std::array<std::uint8_t, InflatingSource::kTrialBytes> trial_{};
     std::size_t trialBegin_ = 0;
     std::size_t trialEnd_ = 0;
     z_stream z_{};

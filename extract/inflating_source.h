@@ -46,6 +46,10 @@ struct OriginMark {
 class InflatingSource final : public ByteSource {
 public:
     static constexpr int kMaxDepth = 4;
+    // A stream start is taken once this many bytes inflate from it without
+    // error, or the whole stream ends cleanly sooner: long enough that the
+    // false headers in random bytes almost never pass.
+    static constexpr std::size_t kTrialBytes = 1024;
 
     explicit InflatingSource(ByteSource& raw, InflateSettings settings = {});
     ~InflatingSource() override;
