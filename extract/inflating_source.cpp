@@ -55,17 +55,12 @@ std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& s
 struct InflatingSource::Shared {
     InflateSettings settings;
     std::optional<std::uint64_t> inputSize;
-    std::uint64_t rawRead = 0;
-    std::uint64_t inflated = 0;
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being inflated starts
     std::vector<std::string> notes;
 
-    std::uint64_t limit() const { return inflateByteLimit(inputSize.value_or(rawRead), settings); }
-    std::uint64_t room() const
-    {
-        const std::uint64_t cap = limit();
-        return inflated >= cap ? 0 : cap - inflated;
-    }
+    // Input of unknown size (a pipe) gets the floor: a limit that grew with
+    // the bytes read so far would depend on how far each level had read.
+    std::uint64_t limit() const { return inflateByteLimit(inputSize.value_or(0), settings); }
 };
 
 // One level of looking: reads from its upstream (the raw file, or the
@@ -185,8 +180,6 @@ private:
                 break;
             }
             end_ += got;
-            if (depth_ == 0)
-                shared_.rawRead += got;
         }
         return eof_ ? Fill::End : result;
     }
@@ -199,7 +192,7 @@ private:
             return 0;
         const std::size_t decidable = eof_ ? end_ : end_ - kLookahead;
         const std::size_t stop = std::min(decidable, begin_ + capacity);
-        const std::size_t start = shared_.room() > 0 ? findStart(begin_, stop) : stop;
+        const std::size_t start = room() > 0 ? findStart(begin_, stop) : stop;
         const std::size_t n = start - begin_;
         if (n > 0)
             emitRaw(out, n);
@@ -294,7 +287,7 @@ private:
             shared_.outerStreamOffset = streamOffset_;
         trialBegin_ = 0;
         trialEnd_ = produced;
-        shared_.inflated += produced;
+        inflated_ += produced;
         streamDone_ = status == Z_STREAM_END;
         // Until the first block boundary is seen, a broken stream is looked
         // at afresh from just past its header's first bytes.
@@ -326,13 +319,13 @@ private:
                     return ByteSource::kNotReady;
                 continue;
             }
-            const std::uint64_t room = shared_.room();
-            if (room == 0) {
+            const std::uint64_t left = room();
+            if (left == 0) {
                 noteLimit();
                 streamDone_ = true;
                 break;
             }
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, kChunk, room}));
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, kChunk, left}));
             const std::size_t input = std::min<std::size_t>(end_ - begin_, std::numeric_limits<uInt>::max());
             z_.next_in = buffer_.get() + begin_;
             z_.avail_in = static_cast<uInt>(input);
@@ -343,7 +336,7 @@ private:
             const int status = inflate(&z_, Z_BLOCK);
             begin_ += input - z_.avail_in;
             const std::size_t produced = want - z_.avail_out;
-            shared_.inflated += produced;
+            inflated_ += produced;
             if (status == Z_STREAM_END)
                 streamDone_ = true;
             else if (status != Z_OK && status != Z_BUF_ERROR)
@@ -379,6 +372,15 @@ private:
             begin_ = static_cast<std::size_t>(blockStart_ - consumedBefore_);
     }
 
+    // Each level counts its own inflated bytes against the limit, so where
+    // a level stops depends only on the bytes it reads, not on how far the
+    // other levels have read ahead.
+    std::uint64_t room() const
+    {
+        const std::uint64_t cap = shared_.limit();
+        return inflated_ >= cap ? 0 : cap - inflated_;
+    }
+
     void noteLimit()
     {
         shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
@@ -408,6 +410,7 @@ private:
     std::size_t streamResume_ = 0;
     std::uint64_t streamOffset_ = 0;
     bool streamDone_ = false;
+    std::uint64_t inflated_ = 0;  // over every stream of this level, for the whole file
     std::uint64_t blockStart_ = 0;  // upstream offset of the current block's first byte
     bool blockStartKept_ = false;
     std::array<std::uint8_t, InflatingSource::kTrialBytes> trial_{};

@@ -26,7 +26,8 @@ struct InflateSettings {
     static constexpr std::uint64_t kDefaultFloor = std::uint64_t{1} << 30;
 
     // Inflated bytes may reach `factor` times the input size, and at least
-    // `floorBytes`, per stream and per file.
+    // `floorBytes`, per file at each level of nesting (so per stream too).
+    // Input of unknown size gets the floor.
     std::uint64_t factor = kDefaultFactor;
     std::uint64_t floorBytes = kDefaultFloor;
 };

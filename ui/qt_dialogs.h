@@ -11,6 +11,7 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) override;
     bool editPrinterSettings(QWidget* parent, QPrinter& printer) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
+    void showNote(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 }  // namespace quarrow::ui

@@ -142,6 +142,7 @@ private:
     ScanWorker* activeScan_ = nullptr;
     bool closeAfterScan_ = false;
     QAction* scanAgainAction_ = nullptr;
+    QAction* inflateAction_ = nullptr;  // View > Look inside compressed data
     QMenu* recentMenu_ = nullptr;
 };
 
