@@ -8,6 +8,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace quarrow {
 namespace {
 
@@ -16,8 +20,10 @@ namespace {
 // depend on how the input was cut into reads.
 constexpr std::size_t kLookahead = 64 * 1024;
 constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
-// The trial inflation reads at most this much compressed input.
-constexpr std::size_t kTrialInput = 16 * 1024;
+// A start is taken when this much compressed input inflates without error
+// (random bytes that pass a header check fail far sooner), or the trial's
+// output fills, or the whole stream ends cleanly sooner.
+constexpr std::size_t kTrialInput = 256;
 // Inflated bytes handed out per call, so the scan asks "keep going?" often.
 constexpr std::size_t kChunk = 1024 * 1024;
 
@@ -35,6 +41,94 @@ constexpr std::array<bool, 256> kOpeningBytes = [] {
     for (unsigned info = 0; info <= 7; ++info)
         table[(info << 4) | 8] = true;
     return table;
+}();
+
+// Whether the pair of bytes at p may open a stream: "PK", 1f 8b, or a zlib
+// header (method 8, no preset dictionary, the pair a multiple of 31).
+bool pairMayOpen(const std::uint8_t* p)
+{
+    const unsigned pair = (static_cast<unsigned>(p[0]) << 8) | p[1];
+    return pair == 0x504b || pair == 0x1f8b || ((pair & 0x8f20) == 0x0800 && pair % 31 == 0);
+}
+
+// The first position in [from, to) whose pair may open a stream, or `to`;
+// bytes up to `end` may be read.
+std::size_t nextCandidateScalar(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::size_t end)
+{
+    for (std::size_t p = from; p < to; ++p) {
+        if (p + 1 < end && kOpeningBytes[bytes[p]] && pairMayOpen(bytes + p))
+            return p;
+    }
+    return to;
+}
+
+#if defined(__x86_64__)
+// The same test on many pairs at once. A pair, first byte high, is a multiple
+// of 31 exactly when it times 31's inverse (mod 2^16) is at most 65535 / 31.
+// Files without compressed data must cost little more than without the
+// option, and random bytes would pass a one-byte test every few dozen bytes.
+unsigned mask128(const std::uint8_t* at)
+{
+    const auto hits = [](__m128i raw) {
+        const __m128i pair = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
+        const __m128i multiple = _mm_cmpeq_epi16(
+            _mm_subs_epu16(_mm_mullo_epi16(pair, _mm_set1_epi16(0x7bdf)), _mm_set1_epi16(2114)), _mm_setzero_si128());
+        const __m128i zlib = _mm_and_si128(
+            _mm_cmpeq_epi16(_mm_and_si128(pair, _mm_set1_epi16(static_cast<short>(0x8f20))), _mm_set1_epi16(0x0800)),
+            multiple);
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(pair, _mm_set1_epi16(0x504b)),
+                                           _mm_cmpeq_epi16(pair, _mm_set1_epi16(0x1f8b)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(zlib, other))) & 0x5555u;
+    };
+    const unsigned even = hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const unsigned odd = hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)));
+    return even | (odd << 1);
+}
+
+__attribute__((target("avx2"))) unsigned mask256(const std::uint8_t* at)
+{
+    const auto hits = [](__m256i raw) __attribute__((target("avx2"))) {
+        const __m256i pair = _mm256_or_si256(_mm256_slli_epi16(raw, 8), _mm256_srli_epi16(raw, 8));
+        const __m256i multiple = _mm256_cmpeq_epi16(
+            _mm256_subs_epu16(_mm256_mullo_epi16(pair, _mm256_set1_epi16(0x7bdf)), _mm256_set1_epi16(2114)),
+            _mm256_setzero_si256());
+        const __m256i zlib = _mm256_and_si256(
+            _mm256_cmpeq_epi16(_mm256_and_si256(pair, _mm256_set1_epi16(static_cast<short>(0x8f20))),
+                               _mm256_set1_epi16(0x0800)),
+            multiple);
+        const __m256i other = _mm256_or_si256(_mm256_cmpeq_epi16(pair, _mm256_set1_epi16(0x504b)),
+                                              _mm256_cmpeq_epi16(pair, _mm256_set1_epi16(0x1f8b)));
+        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(zlib, other))) & 0x55555555u;
+    };
+    const unsigned even = hits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+    const unsigned odd = hits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)));
+    return even | (odd << 1);
+}
+
+// Bit i of Mask(at) is set when the pair at at[i] may open a stream.
+template <unsigned (*Mask)(const std::uint8_t*), std::size_t kWidth>
+std::size_t nextCandidateWide(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::size_t end)
+{
+    std::size_t p = from;
+    for (; p + kWidth + 1 <= end && p + kWidth <= to; p += kWidth) {
+        if (const unsigned mask = Mask(bytes + p); mask != 0)
+            return p + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+    return nextCandidateScalar(bytes, p, to, end);
+}
+#endif
+
+using CandidateFinder = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t, std::size_t);
+
+// Chosen once, as the scan's own paths are.
+const CandidateFinder nextCandidate = [] {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return CandidateFinder(nextCandidateWide<mask256, 32>);
+    return CandidateFinder(nextCandidateWide<mask128, 16>);
+#else
+    return CandidateFinder(nextCandidateScalar);
+#endif
 }();
 
 unsigned le16(const std::uint8_t* p)
@@ -204,21 +298,32 @@ private:
     std::size_t findStart(std::size_t from, std::size_t to)
     {
         const std::uint8_t* bytes = buffer_.get();
-        for (std::size_t p = from; p < to; ++p) {
-            if (!kOpeningBytes[bytes[p]])
-                continue;
-            std::size_t dataStart = p;
-            int windowBits = 0;
-            if (!headerAt(p, dataStart, windowBits))
-                continue;
-            if (tryStream(p, dataStart, windowBits)) {
-                // A zip member's local header stays in the output as it is.
-                prefixEnd_ = dataStart;
-                mode_ = Mode::Prefix;
-                return p;
-            }
+        std::size_t p = from;
+        // Positions judged sixteen or thirty-two at a time by their first
+        // two bytes; each survivor is then looked at closely.
+        while (p < to) {
+            const std::size_t q = nextCandidate(bytes, p, to, end_);
+            if (q >= to)
+                return to;
+            if (startsStream(q))
+                return q;
+            p = q + 1;
         }
         return to;
+    }
+
+
+    // True when a stream starts at p; it is then set up to be read.
+    bool startsStream(std::size_t p)
+    {
+        std::size_t dataStart = p;
+        int windowBits = 0;
+        if (!headerAt(p, dataStart, windowBits) || !tryStream(p, dataStart, windowBits))
+            return false;
+        // A zip member's local header stays in the output as it is.
+        prefixEnd_ = dataStart;
+        mode_ = Mode::Prefix;
+        return true;
     }
 
     bool headerAt(std::size_t p, std::size_t& dataStart, int& windowBits) const
@@ -277,8 +382,8 @@ private:
         const std::size_t produced = trial_.size() - z_.avail_out;
         const bool inputShort = z_.avail_in == 0 && dataStart + input == end_ && eof_;
         const bool taken = status == Z_STREAM_END ||
-                           (status == Z_OK && (z_.avail_out == 0 || (inputShort && produced > 0))) ||
-                           (status == Z_BUF_ERROR && inputShort && produced > 0);
+                           ((status == Z_OK || status == Z_BUF_ERROR) &&
+                            (z_.avail_out == 0 || (z_.avail_in == 0 && (!inputShort || produced > 0))));
         if (!taken)
             return false;
         streamResume_ = dataStart + (input - z_.avail_in);

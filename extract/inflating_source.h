@@ -47,10 +47,11 @@ struct OriginMark {
 class InflatingSource final : public ByteSource {
 public:
     static constexpr int kMaxDepth = 4;
-    // A stream start is taken once this many bytes inflate from it without
-    // error, or the whole stream ends cleanly sooner: long enough that the
-    // false headers in random bytes almost never pass.
-    static constexpr std::size_t kTrialBytes = 1024;
+    // A stream start is taken once its first 256 compressed bytes inflate
+    // without error, or this many bytes inflate from fewer, or the whole
+    // stream ends cleanly sooner: the false headers in random bytes almost
+    // never pass. The bytes inflated on trial are kept, not inflated twice.
+    static constexpr std::size_t kTrialBytes = 64 * 1024;
 
     explicit InflatingSource(ByteSource& raw, InflateSettings settings = {});
     ~InflatingSource() override;
