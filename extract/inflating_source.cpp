@@ -415,11 +415,9 @@ private:
             return n;
         }
         while (!streamDone_) {
-            if (begin_ == end_) {
-                if (eof_) {
-                    breakStream();  // cut short
-                    break;
-                }
+            // At the input's end inflate is still asked: a match decoded
+            // earlier may not have fit into a small read.
+            if (begin_ == end_ && !eof_) {
                 if (fill(keepForRewind()) == Fill::NotReady && begin_ == end_)
                     return ByteSource::kNotReady;
                 continue;
@@ -446,6 +444,8 @@ private:
                 streamDone_ = true;
             else if (status != Z_OK && status != Z_BUF_ERROR)
                 breakStream();
+            else if (produced == 0 && begin_ == end_ && eof_)
+                breakStream();  // cut short
             else if ((z_.data_type & 128) != 0)
                 blockStart_ = consumedBefore_ + begin_ - ((z_.data_type & 7) != 0 ? 1 : 0);
             if (produced > 0)

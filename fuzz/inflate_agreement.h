@@ -70,8 +70,9 @@ inline std::string inflateDisagreement(const std::uint8_t* data, std::size_t siz
     if (cut.bytes != whole.bytes)
         return "the output depends on how the input was cut (chunk " + std::to_string(chunk) + ", read " +
                std::to_string(readSize) + ")";
-    // Each level may overshoot the limit by one trial's worth.
-    const std::uint64_t bound = size + inflateByteLimit(size, settings) + InflatingSource::kMaxDepth * InflatingSource::kTrialBytes;
+    // Each level counts against its own limit, and may pass it by one trial.
+    const std::uint64_t bound =
+        size + InflatingSource::kMaxDepth * (inflateByteLimit(size, settings) + InflatingSource::kTrialBytes);
     if (whole.bytes.size() > bound)
         return "more bytes came out than the limit allows";
     std::uint64_t previous = 0;

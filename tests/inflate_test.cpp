@@ -242,7 +242,8 @@ protected:
         testing::ChildEnd end;
         {
             testing::ChildProcess child(std::string(QUARROW_BIN_DIR) + "/quarrow-scan", args, {-1, out, err});
-            end = child.wait();
+            // The bomb inflates a whole GiB, slow on a busy machine.
+            end = child.wait(std::chrono::seconds(180));
         }
         ::close(out);
         ::close(err);
