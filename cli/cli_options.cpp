@@ -1,12 +1,13 @@
 #include "cli_options.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace quarrow::cli {
 namespace {
 
 enum class OptionId {
-    Width, MaxLines, Symbols, Crlf, Output, Help, Version,
+    Width, MaxLines, Symbols, Crlf, Output, Inflate, InflateLimit, Help, Version,
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format,
 };
@@ -24,6 +25,8 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Symbols, 's', "symbols", true},
     {OptionId::Crlf, 0, "crlf", false},
     {OptionId::Output, 'o', "output", true},
+    {OptionId::Inflate, 'z', "inflate", false},
+    {OptionId::InflateLimit, 0, "inflate-limit", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 0, "version", false},
     // Strings mode
@@ -58,6 +61,16 @@ SymbolSet symbolsFrom(std::string_view chars)
     return set;
 }
 
+// A whole number from 1 up; the limit only ever matters past the default floor.
+std::uint64_t inflateFactorFrom(std::string_view text)
+{
+    std::uint64_t factor = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
+    if (error != std::errc() || end != text.data() + text.size() || factor == 0)
+        throw UsageError("'" + std::string(text) + "' is not a valid inflate limit factor");
+    return factor;
+}
+
 void apply(CliOptions& options, OptionId id, std::string_view value)
 {
     switch (id) {
@@ -76,6 +89,13 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
         break;
     case OptionId::Output:
         options.outputPath = std::string(value);
+        break;
+    case OptionId::Inflate:
+        options.inflate = true;
+        break;
+    case OptionId::InflateLimit:
+        options.inflate = true;
+        options.inflateFactor = inflateFactorFrom(value);
         break;
     case OptionId::Help:
         options.help = true;
@@ -209,6 +229,10 @@ std::string usageText()
            "                        the 32 of: space . : @ ! # $ % ^ & * ( ) - _ = + [ ] { } | \\ / ? \" ' ; < > ~ `\n"
            "      --crlf            end rows with CR LF, like a saved result file\n"
            "  -o, --output=FILE     write the rows to FILE instead of standard output\n"
+           "  -z, --inflate         look inside compressed data (zip, gzip, zlib streams)\n"
+           "      --inflate-limit=FACTOR\n"
+           "                        with -z, inflate at most FACTOR times the input\n"
+           "                        size, and at least 1 GiB (default 100)\n"
            "\n"
            "      --strings         strings mode: each run of text on its own line\n"
            "  -n, --bytes=N         with --strings: drop runs shorter than N (default 4)\n"

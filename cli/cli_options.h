@@ -4,6 +4,7 @@
 
 #include "symbols.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,8 @@ struct CliOptions {
     bool crlf = false;
     std::optional<std::string> outputPath;
     std::string inputPath;  // "-" is standard input
+    bool inflate = false;                        // -z: look inside compressed data
+    std::optional<std::uint64_t> inflateFactor;  // --inflate-limit; implies -z
     bool help = false;
     bool version = false;
 

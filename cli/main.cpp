@@ -3,6 +3,7 @@
 #include "char_filter.h"
 #include "cli_files.h"
 #include "cli_options.h"
+#include "inflating_source.h"
 #include "interrupt.h"
 #include "messages.h"
 #include "output_troubles.h"
@@ -61,12 +62,28 @@ int scan(const cli::CliOptions& options)
         return kExitFailed;
     }
 
+    // -z: the scan reads the bytes with compressed streams inflated in place.
+    std::unique_ptr<InflatingSource> inflating;
+    if (options.inflate) {
+        InflateSettings settings;
+        settings.factor = options.inflateFactor.value_or(settings.factor);
+        inflating = std::make_unique<InflatingSource>(*input, settings);
+    }
+    ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *input;
+    const auto reportNotes = [&inflating] {
+        if (inflating) {
+            for (const std::string& note : inflating->notes())
+                report("note: " + note);
+        }
+    };
+
     BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink sink(out, options.crlf);
     int status = kExitOk;
     try {
         try {
-            const ScanOutcome outcome = scanSource(*input, limits, CharFilter(options.symbols), sink);
+            const ScanOutcome outcome = scanSource(source, limits, CharFilter(options.symbols), sink);
+            reportNotes();
             if (outcome.end == ScanEnd::Cancelled)
                 status = kExitInterrupted;
         } catch (const Error& e) {

@@ -11,12 +11,26 @@ namespace {
 // Feeds the core's store and passes the "keep going?" question on.
 class CoreSink final : public RowStoreSink {
 public:
-    CoreSink(RowStore& store, const KeepScanning& keepScanning) : RowStoreSink(store), keepScanning_(keepScanning) {}
+    CoreSink(RowStore& store, const KeepScanning& keepScanning, const InflatingSource* inflating)
+        : RowStoreSink(store), keepScanning_(keepScanning), inflating_(inflating)
+    {
+    }
 
-    bool keepGoing(const ScanProgress& progress) override { return !keepScanning_ || keepScanning_(progress); }
+    bool keepGoing(const ScanProgress& progress) override
+    {
+        if (!keepScanning_)
+            return true;
+        if (!inflating_)
+            return keepScanning_(progress);
+        // Progress through the file, not through the inflated bytes.
+        ScanProgress raw = progress;
+        raw.bytesRead = inflating_->rawBytesConsumed();
+        return keepScanning_(raw);
+    }
 
 private:
     const KeepScanning& keepScanning_;
+    const InflatingSource* inflating_;
 };
 
 }  // namespace
@@ -27,14 +41,23 @@ ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepS
     const auto source = FileSource::open(sourceFile_);
     lastScan_ = settings;
     lastLine_ = -1;
-    CoreSink sink(rows_, keepScanning);
+    scanNotes_.clear();
+    std::unique_ptr<InflatingSource> inflating;
+    if (settings.inflate)
+        inflating = std::make_unique<InflatingSource>(*source, *settings.inflate);
+    ByteSource& input = inflating ? static_cast<ByteSource&>(*inflating) : *source;
+    CoreSink sink(rows_, keepScanning, inflating.get());
     try {
-        const ScanOutcome outcome = scanSource(*source, settings.limits, CharFilter(settings.symbols), sink, options);
+        const ScanOutcome outcome = scanSource(input, settings.limits, CharFilter(settings.symbols), sink, options);
         lastLine_ = outcome.rowsAppended - 1;
+        if (inflating)
+            scanNotes_ = inflating->notes();
         return outcome.end;
     } catch (...) {
         // The rows appended before the failure stay, and LastLine counts them.
         lastLine_ = rows_.rowCount() - 1;
+        if (inflating)
+            scanNotes_ = inflating->notes();
         throw;
     }
 }

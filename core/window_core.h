@@ -5,6 +5,7 @@
 // outcomes into captions, the line indicator and the selection. Failures are
 // quarrow::Error exceptions carrying the message the user sees.
 
+#include "inflating_source.h"
 #include "row_search.h"
 #include "row_store.h"
 #include "scan.h"
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow {
 class ResultSave;
@@ -28,6 +30,8 @@ namespace quarrow::core {
 struct ScanSettings {
     ScanLimits limits;
     SymbolSet symbols{};
+    // Set: compressed streams are inflated and scanned in place.
+    std::optional<InflateSettings> inflate = std::nullopt;
 };
 
 // Asked after every read of a scan; false stops it the way the line limit does.
@@ -48,6 +52,8 @@ public:
     std::int64_t SearchStart() const { return searchStart_; }
     std::int64_t LastLine() const { return lastLine_; }
     const std::optional<ScanSettings>& lastScanSettings() const { return lastScan_; }
+    // Notes from the last scan for the user, such as inflating stopped at its limit.
+    const std::vector<std::string>& scanNotes() const { return scanNotes_; }
 
     // The file the next scan reads (8-bit path, as the system gives it).
     void setSourceFile(std::string path) { sourceFile_ = std::move(path); }
@@ -92,6 +98,7 @@ private:
     std::int64_t searchStart_ = 0;
     std::int64_t lastLine_ = 0;
     std::optional<ScanSettings> lastScan_;
+    std::vector<std::string> scanNotes_;
 };
 
 }  // namespace quarrow::core

@@ -1,5 +1,6 @@
 // Replays the fuzz seed corpus and every kept crash input through the same
 // checks the fuzz targets run, so a fixed finding stays fixed.
+#include "inflate_agreement.h"
 #include "integer_agreement.h"
 #include "scan_agreement.h"
 #include "search_agreement.h"
@@ -25,7 +26,8 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
 {
     const std::filesystem::path root = QUARROW_FUZZ_DIR;
     int replayed = 0;
-    for (const FuzzTarget& target : {FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
+    for (const FuzzTarget& target : {FuzzTarget{"inflate_fuzz", fuzz::inflateDisagreement},
+                                     FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
                                      FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
                                      FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement},
                                      FuzzTarget{"strings_fuzz", fuzz::stringsDisagreement}}) {

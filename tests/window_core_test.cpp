@@ -3,6 +3,7 @@
 
 #include "messages.h"
 #include "result_save.h"
+#include "support/compressed_fixtures.h"
 #include "support/temp_file.h"
 #include "window_core.h"
 
@@ -204,6 +205,34 @@ TEST(WindowCoreTest, SaveWritesRowsZeroToLastLine)
 
     // A file that cannot be created: nothing changes.
     EXPECT_THROW(core.beginSave(dir.path() / "missing" / "out.txt"), Error);
+}
+
+TEST(WindowCoreTest, InflatingScanKeepsItsNotesAndCountsFileBytes)
+{
+    TempDir dir;
+    testing::ZeroBombSource bomb(std::uint64_t{64} << 20);
+    std::string bytes;
+    std::vector<char> buffer(1 << 16);
+    while (const std::size_t got = bomb.read(buffer.data(), buffer.size()))
+        bytes.append(buffer.data(), got);
+    bytes += " plain tail";
+    WindowCore core;
+    core.setSourceFile(dir.write("bomb.gz", bytes));
+    ScanSettings s = settings(30000, 80);
+    s.inflate = InflateSettings{2, 1 << 20};
+    std::uint64_t mostBytesRead = 0;
+    core.scan(s, [&mostBytesRead](const ScanProgress& p) {
+        mostBytesRead = std::max(mostBytesRead, p.bytesRead);
+        return true;
+    });
+    ASSERT_EQ(core.scanNotes().size(), 1u);
+    EXPECT_NE(core.scanNotes()[0].find("the limit for this file"), std::string::npos);
+    EXPECT_LE(mostBytesRead, bytes.size());
+    EXPECT_TRUE(rowsOf(core).back().ends_with("plaintail")) << rowsOf(core).back();
+
+    // Without the option: no notes, and the last scan's are gone.
+    core.scan(settings(30000, 80));
+    EXPECT_TRUE(core.scanNotes().empty());
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ public:
 
     // The modal error box: error icon, one OK button.
     virtual void showError(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // A note after a command that still succeeded: information icon, one OK
+    // button. Scripted stand-ins that need no notes may leave it be.
+    virtual void showNote(QWidget* /*parent*/, const QString& /*title*/, const QString& /*text*/) {}
 };
 
 }  // namespace quarrow::ui

@@ -58,9 +58,9 @@ QString progressText(const ScanWorker::Snapshot& p)
     return text;
 }
 
-void showProgress(QProgressDialog& dialog, const ScanWorker::Snapshot& p)
+void showProgress(QProgressDialog& dialog, const ScanWorker::Snapshot& p, bool inflating)
 {
-    dialog.setLabelText(progressText(p));
+    dialog.setLabelText(inflating ? progressText(p) + QStringLiteral("\nLooking inside compressed data") : progressText(p));
     if (p.totalBytes > 0) {
         dialog.setRange(0, 1000);
         const auto permille = static_cast<int>(1000 * static_cast<double>(p.bytesRead) / static_cast<double>(p.totalBytes));
@@ -126,6 +126,8 @@ ScanEnd TForm1::ListBox1x()
     core::ScanSettings settings;
     settings.limits = readScanLimits(edit3->text().toStdString(), Edit2->text().toStdString());
     settings.symbols = checkedSymbols();
+    if (inflateAction_->isChecked())
+        settings.inflate = InflateSettings{};
 
     ScanWorker worker(core_, settings);
     // The view must not read the store while the worker writes it.
@@ -142,6 +144,13 @@ ScanEnd TForm1::ListBox1x()
     }
     activeScan_ = nullptr;
     showStoredRows();
+    // Notes such as a stream cut off at its limit come after the rows.
+    if (!core_.scanNotes().empty() && !closeAfterScan_) {
+        QStringList notes;
+        for (const std::string& note : core_.scanNotes())
+            notes.append(QString::fromStdString(note));
+        dialogs_.showNote(this, programTitle(), notes.join(u'\n'));
+    }
     if (closeAfterScan_)
         QTimer::singleShot(0, this, &QWidget::close);
     worker.rethrowFailure();
@@ -174,8 +183,9 @@ void TForm1::waitForScan(ScanWorker& worker)
         connect(&progress, &QDialog::rejected, &progress, [&worker] { worker.cancel(); });
         const InputBlocker blocker(this, &progress);
         QTimer refresh;
-        connect(&refresh, &QTimer::timeout, &progress, [&] { showProgress(progress, worker.progress()); });
-        showProgress(progress, worker.progress());
+        const bool inflating = inflateAction_->isChecked();
+        connect(&refresh, &QTimer::timeout, &progress, [&] { showProgress(progress, worker.progress(), inflating); });
+        showProgress(progress, worker.progress(), inflating);
         refresh.start(kProgressRefreshMs);
         progress.show();
         progress.raise();

@@ -12,9 +12,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 
 namespace quarrow::ui {
 namespace {
+
+constexpr auto kInflateKey = "inflate";
 
 QAction* addEntry(QMenu* menu, const char* objectName, const QString& text,
                   const QList<QKeySequence>& keys = {})
@@ -97,6 +100,12 @@ void TForm1::buildMenu()
     view->addSeparator();
     connect(addEntry(view, "actionStrings", tr("S&trings..."), {QKeySequence(Qt::CTRL | Qt::Key_T)}),
             &QAction::triggered, this, &TForm1::showStringsWindow);
+    // Read by the next scan; remembered across runs.
+    view->addSeparator();
+    inflateAction_ = addEntry(view, "actionInflate", tr("Look &inside compressed data"));
+    inflateAction_->setCheckable(true);
+    inflateAction_->setChecked(QSettings().value(kInflateKey, false).toBool());
+    connect(inflateAction_, &QAction::toggled, this, [](bool on) { QSettings().setValue(kInflateKey, on); });
 
     QMenu* about = bar->addMenu(QString::fromUtf8(kAboutTitle.data(), static_cast<qsizetype>(kAboutTitle.size())));
     about->setObjectName("MainMenu1About");

@@ -68,4 +68,10 @@ void QtDialogs::showError(QWidget* parent, const QString& title, const QString& 
     box.exec();
 }
 
+void QtDialogs::showNote(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
 }  // namespace quarrow::ui

@@ -13,6 +13,7 @@ public:
     bool editPrinterSettings(QWidget* parent, QPrinter& printer) override;
     std::optional<QString> askText(QWidget* parent, const QString& title, const QString& label) override;
     void showError(QWidget* parent, const QString& title, const QString& text) override;
+    void showNote(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 }  // namespace quarrow::ui

@@ -146,6 +146,7 @@ private:
     ScanWorker* activeScan_ = nullptr;
     bool closeAfterScan_ = false;
     QAction* scanAgainAction_ = nullptr;
+    QAction* inflateAction_ = nullptr;  // View > Look inside compressed data
     QMenu* recentMenu_ = nullptr;
     StringsWindow* stringsWindow_ = nullptr;  // made when first asked for; a child, so deleted with the window
 };

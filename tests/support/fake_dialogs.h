@@ -36,6 +36,7 @@ public:
     std::vector<ui::FileDialogSettings> openRequests;
     std::vector<ui::FileDialogSettings> saveRequests;
     std::vector<ErrorBox> errors;
+    std::vector<ErrorBox> notes;  // same shape: title and text
 
     std::optional<QString> openFileName(QWidget*, const ui::FileDialogSettings& settings) override
     {
@@ -79,6 +80,7 @@ public:
     {
         errors.push_back({title, text});
     }
+    void showNote(QWidget*, const QString& title, const QString& text) override { notes.push_back({title, text}); }
 
 private:
     static std::optional<QString> next(std::deque<QString>& answers)

@@ -1,0 +1,41 @@
+// Writes the compressed fixtures of the inflate tests as seeds for the
+// inflate fuzz target: inflate_seed_writer DIR. Each seed starts with the two
+// settings bytes the target reads (cut and read sizes, limit).
+#include "support/compressed_fixtures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    using namespace quarrow::testing;
+    if (argc != 2) {
+        std::fputs("usage: inflate_seed_writer DIR\n", stderr);
+        return 2;
+    }
+    const std::vector<std::string> words = {"Alpha sentence one.", "Beta sentence two."};
+    const std::string docx = docxLike(words);
+    const std::string gz = gzipMember("gzip text inside, gzip text inside.");
+    const std::vector<std::pair<std::string, std::string>> seeds = {
+        {"docx", docx},
+        {"odt", odtLike(words)},
+        {"gzip", gz + gz},
+        {"pdf", pdfLike("first flate text", "plain between", "second flate text")},
+        {"png", pngWithZtxt("A comment kept in a zTXt chunk.")},
+        {"zip_in_zip", zipArchive({{"inner.docx", docx}, {"note.gz", gz, false}})},
+        {"truncated", docx.substr(0, docx.size() / 2)},
+        {"false_zlib", std::string("\x78\x9c", 2) + randomBytes(200, 9) + "x^" + randomBytes(100, 10)},
+    };
+    int written = 0;
+    for (const auto& [name, bytes] : seeds) {
+        // Cut into 7-byte pieces, read in 64-byte reads, limit 2x and 4 KiB.
+        const std::string settings("\x12\x09", 2);
+        std::ofstream(std::string(argv[1]) + "/" + name, std::ios::binary) << settings << bytes;
+        ++written;
+    }
+    std::printf("%d seeds\n", written);
+    return 0;
+}
