@@ -26,12 +26,11 @@ using testing::MemorySource;
 std::string rowsOf(ByteSource& source)
 {
     testing::RecordingSink sink;
-    std::int64_t lastLine = 0;
     SymbolSet symbols;
     symbols.set(static_cast<std::size_t>(*symbolIndex(' ')));
     ScanOptions options;
     options.readSize = 7777;
-    scanSource(source, ScanLimits{1000000, 1000}, CharFilter(symbols), sink, lastLine, options);
+    scanSource(source, ScanLimits{1000000, 1000}, CharFilter(symbols), sink, options);
     std::string out;
     for (const std::string& row : sink.rows)
         out += row + "\n";
@@ -265,10 +264,9 @@ TEST_F(InflateCliTest, InflateOptionFindsTheTextAndWithoutItNothingChanges)
     EXPECT_EQ(off.out.find(kFirst), std::string::npos);
     // The engine's rows without the option, as quarrow-scan printed them before.
     testing::RecordingSink sink;
-    std::int64_t lastLine = 0;
     SymbolSet space;
     space.set(0);
-    scanFile(path, "30000", "200", space, sink, lastLine);
+    scanFile(path, readScanLimits("30000", "200"), space, sink);
     std::string expected;
     for (const std::string& row : sink.rows)
         expected += row + "\n";
