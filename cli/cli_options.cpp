@@ -5,7 +5,7 @@
 namespace quarrow::cli {
 namespace {
 
-enum class OptionId { Width, MaxLines, Symbols, Crlf, Output, Help, Version };
+enum class OptionId { Width, MaxLines, Symbols, Crlf, Output, Radix, Help, Version };
 
 struct KnownOption {
     OptionId id;
@@ -20,6 +20,7 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Symbols, 's', "symbols", true},
     {OptionId::Crlf, 0, "crlf", false},
     {OptionId::Output, 'o', "output", true},
+    {OptionId::Radix, 't', "radix", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 0, "version", false},
 };
@@ -65,6 +66,11 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
         break;
     case OptionId::Output:
         options.outputPath = std::string(value);
+        break;
+    case OptionId::Radix:
+        options.offsetRadix = offsetRadixNamed(value);
+        if (!options.offsetRadix)
+            throw UsageError("'" + std::string(value) + "' is not a radix: d, o or x");
         break;
     case OptionId::Help:
         options.help = true;
@@ -170,6 +176,8 @@ std::string usageText()
            "                        the 32 of: space . : @ ! # $ % ^ & * ( ) - _ = + [ ] { } | \\ / ? \" ' ; < > ~ `\n"
            "      --crlf            end rows with CR LF, like a saved result file\n"
            "  -o, --output=FILE     write the rows to FILE instead of standard output\n"
+           "  -t, --radix=d|o|x     write each row's offset in FILE before it, in\n"
+           "                        decimal, octal or hex\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"
            "\n"

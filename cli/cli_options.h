@@ -2,6 +2,7 @@
 // The command line of quarrow-scan, read into one value. Reading the two
 // number texts is left to the scan, which reports them with the window's words.
 
+#include "offset_column.h"
 #include "symbols.h"
 
 #include <optional>
@@ -18,6 +19,7 @@ struct CliOptions {
     SymbolSet symbols;
     bool crlf = false;
     std::optional<std::string> outputPath;
+    std::optional<OffsetRadix> offsetRadix;  // -t: write each row's offset before it
     std::string inputPath;  // "-" is standard input
     bool help = false;
     bool version = false;
