@@ -33,7 +33,7 @@ const quarrow::RowStore& millionRows()
         for (std::int64_t i = 0; i < kRows; ++i) {
             for (auto& ch : row)
                 ch = letters[random() % letters.size()];
-            s.append(row);
+            s.append(row, static_cast<std::uint64_t>(i) * kRowLength);
         }
         return s;
     }();
