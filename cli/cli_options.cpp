@@ -117,7 +117,9 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
         options.printable = true;
         break;
     case OptionId::Radix:
-        options.radixText = std::string(value);
+        options.offsetRadix = offsetRadixNamed(value);
+        if (!options.offsetRadix)
+            throw UsageError("'" + std::string(value) + "' is not a radix: d, o or x");
         break;
     case OptionId::Format:
         options.formatText = std::string(value);
@@ -203,9 +205,9 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
         return options;
     // Strings mode: its options mean nothing to the scan, and the scan's
     // row options nothing to it.
-    if (!options.strings && (options.minLengthText || options.encodingText || options.radixText ||
-                             options.formatText || options.printable))
-        throw UsageError("options -n, -e, -t, --printable and --format need --strings");
+    if (!options.strings && (options.minLengthText || options.encodingText || options.formatText ||
+                             options.printable))
+        throw UsageError("options -n, -e, --printable and --format need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
         throw UsageError("options -w, -m and --crlf do not apply to --strings");
     if (operands.empty())
@@ -240,7 +242,8 @@ std::string usageText()
            "                        little-endian, b UTF-16 big-endian, all the three\n"
            "      --printable       with --strings: keep tab and bytes 32 to 126, like\n"
            "                        GNU strings, instead of letters, digits and -s symbols\n"
-           "  -t, --radix=R         with --strings: offset first, d decimal, o octal, x hex\n"
+           "  -t, --radix=d|o|x     write each row's offset in FILE before it (with\n"
+           "                        --strings, each string's), in decimal, octal or hex\n"
            "      --format=F        with --strings: text (default), csv or json (JSON Lines)\n"
            "\n"
            "  -h, --help            show this help\n"

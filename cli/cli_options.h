@@ -2,6 +2,7 @@
 // The command line of quarrow-scan, read into one value. Reading the two
 // number texts is left to the scan, which reports them with the window's words.
 
+#include "offset_column.h"
 #include "symbols.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct CliOptions {
     SymbolSet symbols;
     bool crlf = false;
     std::optional<std::string> outputPath;
+    std::optional<OffsetRadix> offsetRadix;  // -t: write each row's offset before it
     std::string inputPath;  // "-" is standard input
     bool inflate = false;                        // -z: look inside compressed data
     std::optional<std::uint64_t> inflateFactor;  // --inflate-limit; implies -z
@@ -30,7 +32,6 @@ struct CliOptions {
     bool strings = false;
     std::optional<std::string> minLengthText;  // -n
     std::optional<std::string> encodingText;   // -e
-    std::optional<std::string> radixText;      // -t
     std::optional<std::string> formatText;     // --format
     bool printable = false;
 };

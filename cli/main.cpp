@@ -78,7 +78,7 @@ int scan(const cli::CliOptions& options)
     };
 
     BufferedWriter out(outputFd, cli::onOutputTrouble);
-    cli::StreamSink sink(out, options.crlf);
+    cli::StreamSink sink(out, options.crlf, options.offsetRadix);
     int status = kExitOk;
     try {
         try {

@@ -35,7 +35,7 @@ void report(std::string_view message)
 struct StringsSettings {
     StringsOptions options;
     StringsFormat format = StringsFormat::Text;
-    OffsetRadix radix = OffsetRadix::None;
+    std::optional<OffsetRadix> radix;
 };
 
 // Reads the mode's option texts; throws UsageError naming the first bad one.
@@ -60,17 +60,7 @@ StringsSettings readSettings(const CliOptions& cli)
         s.options.utf16le = e == "l" || e == "all";
         s.options.utf16be = e == "b" || e == "all";
     }
-    if (cli.radixText) {
-        const std::string& r = *cli.radixText;
-        if (r == "d")
-            s.radix = OffsetRadix::Decimal;
-        else if (r == "o")
-            s.radix = OffsetRadix::Octal;
-        else if (r == "x")
-            s.radix = OffsetRadix::Hex;
-        else
-            throw UsageError("'" + r + "' is not a radix: d, o or x");
-    }
+    s.radix = cli.offsetRadix;
     if (cli.formatText) {
         const std::string& f = *cli.formatText;
         if (f == "text")

@@ -7,7 +7,7 @@
 
 namespace quarrow::cli {
 
-StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, OffsetRadix radix)
+StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix)
     : out_(out), format_(format), radix_(radix)
 {
     if (format_ == StringsFormat::Csv)
@@ -40,14 +40,9 @@ void StringsPrinter::found(const FoundString& string)
 
 void StringsPrinter::writeText(const FoundString& string)
 {
-    if (!midRun_ && radix_ != OffsetRadix::None) {
-        // GNU strings' layout: at least 7 columns, right-aligned, one space.
-        char prefix[32];
-        const char* layout = radix_ == OffsetRadix::Decimal ? "%7" PRIu64 " "
-                             : radix_ == OffsetRadix::Octal ? "%7" PRIo64 " "
-                                                             : "%7" PRIx64 " ";
-        const int n = std::snprintf(prefix, sizeof prefix, layout, string.offset);
-        out_.write(std::string_view(prefix, static_cast<std::size_t>(n)));
+    if (!midRun_ && radix_) {
+        OffsetColumnBuffer column;
+        out_.write(offsetColumn(string.offset, *radix_, column));
     }
     out_.write(string.text);
     midRun_ = string.continues;

@@ -5,19 +5,20 @@
 // with its own offset and length.
 
 #include "buffered_writer.h"
+#include "offset_column.h"
 #include "strings_records.h"
 #include "strings_scan.h"
 
+#include <optional>
 #include <string>
 
 namespace quarrow::cli {
 
 enum class StringsFormat { Text, Csv, Json };
-enum class OffsetRadix { None, Decimal, Octal, Hex };
 
 class StringsPrinter : public StringSink {
 public:
-    StringsPrinter(BufferedWriter& out, StringsFormat format, OffsetRadix radix);
+    StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix);
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;
@@ -27,7 +28,7 @@ private:
 
     BufferedWriter& out_;
     StringsFormat format_;
-    OffsetRadix radix_;
+    std::optional<OffsetRadix> radix_;
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
 };

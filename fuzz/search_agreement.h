@@ -44,7 +44,7 @@ inline std::string searchDisagreement(const std::uint8_t* data, std::size_t size
     RowStore rows;
     while (!rest.empty()) {
         const auto cut = rest.find('\n');
-        rows.append(rest.substr(0, cut), 0);
+        rows.append(rest.substr(0, cut), static_cast<std::uint64_t>(rest.data() - input.data()));
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
     }
 

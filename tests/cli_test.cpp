@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quarrow {
@@ -58,14 +61,24 @@ protected:
     }
 };
 
-// Rows of the engine itself, joined as quarrow-scan prints them.
-std::string engineOutput(const std::string& path, const char* maxLines, const char* width)
+// Rows of the engine itself, joined as quarrow-scan prints them; with a
+// printf conversion ("lu", "lo" or "lx"), each after its offset as
+// `strings -t` lays it out.
+std::string engineOutput(const std::string& path, const char* maxLines, const char* width,
+                         const char* offsetConversion = nullptr)
 {
     testing::RecordingSink sink;
     scanFile(path, readScanLimits(maxLines, width), SymbolSet(), sink);
     std::string out;
-    for (const std::string& row : sink.rows)
-        out += row + "\n";
+    for (std::size_t i = 0; i < sink.rows.size(); ++i) {
+        if (offsetConversion) {
+            char column[32];
+            const std::string format = std::string("%7") + offsetConversion + " ";
+            std::snprintf(column, sizeof column, format.c_str(), static_cast<unsigned long>(sink.offsets[i]));
+            out += column;
+        }
+        out += sink.rows[i] + "\n";
+    }
     return out;
 }
 
@@ -111,6 +124,15 @@ TEST_F(CliTest, OptionsTable)
         {"negative max lines stops after one byte", {"-m", "-1", "@in"}, 0, "H\n", ""},
         {"crlf", {"--crlf", "-w5", "@in"}, 0, "Helloworld\r\nfoobar\r\n", ""},
         {"double dash ends options", {"--", "@in"}, 0, "Helloworldfoobar\n", ""},
+        {"offsets in decimal", {"-t", "d", "-w5", "-s", " ", "@in"}, 0,
+         "      0 Hello \n      7 world \n     14 foo bar\n", ""},
+        {"offsets in hex, with crlf", {"--radix=x", "--crlf", "-w5", "@in"}, 0,
+         "      0 Helloworld\r\n      e foobar\r\n", ""},
+        {"offsets in octal, attached", {"-to", "-w5", "@in"}, 0, "      0 Helloworld\n     16 foobar\n", ""},
+        {"offset of the empty last row after the line limit", {"-td", "-m", "0", "-w5", "-s", " ", "@in"}, 0,
+         "      0 Hello \n      7 \n", ""},
+        {"bad radix", {"-t", "q", "@in"}, 2, "", "quarrow-scan: 'q' is not a radix: d, o or x\n" + usageHint},
+        {"radix missing", {"@in", "--radix"}, 2, "", "quarrow-scan: option '--radix' needs a value\n" + usageHint},
         {"bad width", {"-w", "abc", "@in"}, 2, "", "quarrow-scan: 'abc' is not a valid integer value\n"},
         {"max lines read before width", {"-m", "1y", "-w", "abc", "@in"}, 2, "",
          "quarrow-scan: '1y' is not a valid integer value\n"},
@@ -164,6 +186,58 @@ TEST_F(CliTest, RowsAreTheEngineRows)
         EXPECT_EQ(ran.end.exitCode, 0);
         EXPECT_EQ(ran.err, "");
         EXPECT_EQ(ran.out, engineOutput(path, s.maxLines, s.width));
+    }
+    struct OffsetSetting {
+        const char* radix;
+        const char* conversion;
+        const char* width;
+    };
+    for (const OffsetSetting& s : {OffsetSetting{"d", "lu", "80"}, OffsetSetting{"o", "lo", "7"},
+                                   OffsetSetting{"x", "lx", "-21"}}) {
+        SCOPED_TRACE(s.radix);
+        const Ran ran = run({"-m", "2147483647", "-w", s.width, "-t", s.radix, path});
+        EXPECT_EQ(ran.end.exitCode, 0);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(ran.out, engineOutput(path, "2147483647", s.width, s.conversion));
+    }
+}
+
+// Offsets too wide for seven columns take more; a row written in parts has
+// its offset once, before the first part; standard input counts bytes read.
+TEST_F(CliTest, OffsetsOfSparseFilesLongRowsAndStandardInput)
+{
+    const std::string sparse = dir.write("sparse.img", "");
+    ASSERT_EQ(::truncate(sparse.c_str(), 0x13000000), 0);
+    {
+        const int fd = ::open(sparse.c_str(), O_WRONLY);
+        ASSERT_EQ(::pwrite(fd, "wide", 4, 0x12345678), 4);
+        ::close(fd);
+    }
+    const std::string longRow(300000, 'w');
+    const std::string longInput = std::string(5, '\0') + longRow;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const std::string* input;  // given on standard input; none: the file is named in args
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"hex", {"-tx", sparse}, nullptr, "12345678 wide\n"},
+        {"decimal", {"-td", sparse}, nullptr, "305419896 wide\n"},
+        {"octal", {"-to", sparse}, nullptr, "2215053170 wide\n"},
+        {"row in parts", {"-td", "-w", "2147483647", "@in"}, nullptr, "      5 " + longRow + "\n"},
+        {"standard input, row in parts", {"-tx", "-w", "2147483647", "-"}, &longInput, "      5 " + longRow + "\n"},
+    };
+    const std::string inputPath = dir.write("stdin.bin", longInput);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int stdinFd = c.input ? ::open(inputPath.c_str(), O_RDONLY) : -1;
+        const Ran ran = run(c.args, longInput, stdinFd);
+        if (stdinFd >= 0)
+            ::close(stdinFd);
+        EXPECT_EQ(ran.end.exitCode, 0);
+        EXPECT_EQ(ran.err, "");
+        EXPECT_TRUE(ran.out == c.out) << ran.out.substr(0, 40);
     }
 }
 

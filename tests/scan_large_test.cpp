@@ -64,10 +64,18 @@ TEST(ScanLargeFileTest, SparseFileBeyondFourGibibytesIsReadToTheEndInFlatMemory)
     const ScanOutcome outcome = scanFile(path, {30000, 80}, {}, sink);
     EXPECT_EQ(outcome.end, ScanEnd::EndOfInput);
     EXPECT_EQ(sink.rows, Rows{"past4GiBend"});
+    EXPECT_EQ(sink.offsets, std::vector<std::uint64_t>{(4ull << 30) + 10});
     EXPECT_EQ(outcome.rowsAppended, 1);
     EXPECT_EQ(sink.last.bytesRead, kSize);
     EXPECT_EQ(sink.last.totalBytes, kSize);
     EXPECT_LT(peakResidentKiB() - peakBefore, 16 * 1024) << "memory grew with the file";
+
+    // Stopped by the line limit past 4 GiB, the empty last row sits just
+    // after the byte that stopped the scan.
+    RecordingSink stopped;
+    scanFile(path, {0, -20}, {}, stopped);
+    EXPECT_EQ(stopped.rows, (Rows{"p", ""}));
+    EXPECT_EQ(stopped.offsets, (std::vector<std::uint64_t>{(4ull << 30) + 10, (4ull << 30) + 11}));
 }
 
 TEST(ScanLargeFileTest, FileChangingDuringTheScanEndsWhereItsBytesEnd)

@@ -17,6 +17,10 @@ _quarrow_scan()
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
+        -t | --radix)
+            mapfile -t COMPREPLY < <(compgen -W 'd o x' -- "$cur")
+            return
+            ;;
         -w | --width | -m | --max-lines | -s | --symbols)
             # A number or a set of symbols: nothing to offer.
             COMPREPLY=()
@@ -33,7 +37,7 @@ _quarrow_scan()
             COMPREPLY=()
             ;;
         -*)
-            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --help --version -w -m -s -o -h' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --help --version -w -m -s -o -t -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;
