@@ -226,7 +226,7 @@ TEST_F(StringsCliTest, OptionsTable)
         {"bad format", {"--strings", "--format=xml", in}, 2, "",
          "quarrow-scan: 'xml' is not a format: text, csv or json\n" + hint},
         {"strings options without --strings", {"-n", "3", in}, 2, "",
-         "quarrow-scan: options -n, -e, -t, --printable and --format need --strings\n" + hint},
+         "quarrow-scan: options -n, -e, --printable and --format need --strings\n" + hint},
         {"row options with --strings", {"--strings", "--crlf", in}, 2, "",
          "quarrow-scan: options -w, -m and --crlf do not apply to --strings\n" + hint},
         {"missing file", {"--strings", (dir.path() / "nothing").string()}, 1, "", "quarrow-scan: File not found\n"},
