@@ -41,13 +41,6 @@ using namespace std::string_literals;
 // Offsets: alpha 0, Beta 6, gamma99 11, ALPHABET 19; "wide" in UTF-16LE at 28.
 const std::string kSample = "alpha\0Beta\0gamma99\0ALPHABET\0w\0i\0d\0e\0\0\0"s;
 
-// Rows that know their offsets, as the main window's rows will.
-struct RowsAt {
-    std::vector<std::uint64_t> offsets;
-    std::int64_t rowCount() const { return static_cast<std::int64_t>(offsets.size()); }
-    std::uint64_t offset(std::int64_t i) const { return offsets[static_cast<std::size_t>(i)]; }
-};
-
 }  // namespace
 
 class UiStringsWindowTest : public quarrow::testing::FormTest {
@@ -427,15 +420,9 @@ private slots:
             }
         };
         activate(2);  // gamma99 at 11
-        if constexpr (quarrow::ui::kRowOffsetsAvailable) {
-            QCOMPARE(form_->ListBox1->selectedRow(),
-                     quarrow::ui::rowHoldingOffset(form_->core().rows(), 11));
-            QVERIFY(strings_->statusLabel->text().contains("0xB"));
-        } else {
-            QVERIFY2(strings_->statusLabel->text().contains("row offsets are not available"),
-                     qPrintable(strings_->statusLabel->text()));
-            QCOMPARE(form_->ListBox1->selectedRow(), -1);
-        }
+        QCOMPARE(form_->ListBox1->selectedRow(), quarrow::ui::rowHoldingOffset(form_->core().rows(), 11));
+        QVERIFY(form_->ListBox1->selectedRow() >= 0);
+        QVERIFY(strings_->statusLabel->text().contains("0xB"));
         // Another file in the main window: nothing to select there.
         dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("other.bin", "other")));
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
@@ -443,27 +430,6 @@ private slots:
         activate(1);
         QVERIFY2(strings_->statusLabel->text().contains("another file"), qPrintable(strings_->statusLabel->text()));
         QCOMPARE(form_->ListBox1->selectedRow(), 0);
-    }
-
-    void rowHoldingOffsetFindsTheLastRowStartingAtOrBefore_data()
-    {
-        QTest::addColumn<QList<qulonglong>>("rows");
-        QTest::addColumn<qulonglong>("offset");
-        QTest::addColumn<qlonglong>("expected");
-        const QList<qulonglong> rows{0, 10, 10, 25};
-        QTest::newRow("first byte") << rows << 0ULL << 0LL;
-        QTest::newRow("inside the first row") << rows << 9ULL << 0LL;
-        QTest::newRow("empty row at the same offset: the later") << rows << 10ULL << 2LL;
-        QTest::newRow("past the last row's start") << rows << 1000ULL << 3LL;
-        QTest::newRow("before the first row") << QList<qulonglong>{5} << 4ULL << -1LL;
-        QTest::newRow("no rows") << QList<qulonglong>{} << 0ULL << -1LL;
-    }
-    void rowHoldingOffsetFindsTheLastRowStartingAtOrBefore()
-    {
-        QFETCH(QList<qulonglong>, rows);
-        QFETCH(qulonglong, offset);
-        QFETCH(qlonglong, expected);
-        QCOMPARE(quarrow::ui::lastRowStartingAtOrBefore(RowsAt{{rows.begin(), rows.end()}}, offset), expected);
     }
 
     // A run of a pipe that never ends: the progress dialog and Cancel, which

@@ -562,10 +562,6 @@ void StringsWindow::showInMainWindow(const QModelIndex& index)
         setStatus(tr("The main window shows another file, so no row there holds this string."));
         return;
     }
-    if (!kRowOffsetsAvailable) {
-        setStatus(tr("The main window's row offsets are not available, so its row cannot be found."));
-        return;
-    }
     const int row = rowHoldingOffset(form_.core().rows(), offset);
     if (row < 0 || row >= form_.ListBox1->model()->rowCount()) {
         setStatus(tr("No row of the main window holds offset %1.").arg(model_->offsetText(offset)));
