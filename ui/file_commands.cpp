@@ -4,7 +4,7 @@
 #include "captions.h"
 #include "dialogs.h"
 #include "error_text.h"
-#include "input_blocker.h"
+#include "wait_with_progress.h"
 #include "print_commands.h"
 #include "result_save.h"
 #include "row_list_model.h"
@@ -33,8 +33,6 @@ namespace quarrow::ui {
 namespace {
 
 // A scan shorter than this shows nothing new.
-constexpr int kProgressDelayMs = 300;
-constexpr int kProgressRefreshMs = 100;
 
 FileDialogSettings openDialogSettings()
 {
@@ -159,47 +157,11 @@ ScanEnd TForm1::ListBox1x()
 
 void TForm1::waitForScan(ScanWorker& worker)
 {
-    QEventLoop loop;
-    worker.start([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
-
-    // Brief scans: the window is repainted but takes no input meanwhile, and
-    // no dialog appears.
-    QTimer::singleShot(kProgressDelayMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (!worker.isFinished()) {
-        // The window takes no input while the dialog shows, so every byte is
-        // judged against the same settings and no other command runs; it can
-        // still be closed, which cancels the scan.
-        QProgressDialog progress(this);
-        progress.setObjectName("ScanProgress");
-        progress.setWindowTitle(programTitle());
-        progress.setWindowModality(Qt::NonModal);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.setMinimumDuration(0);
-        progress.setMinimumWidth(360);
-        connect(&progress, &QProgressDialog::canceled, &progress, [&worker] { worker.cancel(); });
-        connect(&progress, &QDialog::rejected, &progress, [&worker] { worker.cancel(); });
-        const InputBlocker blocker(this, &progress);
-        QTimer refresh;
-        const bool inflating = inflateAction_->isChecked();
-        connect(&refresh, &QTimer::timeout, &progress, [&] { showProgress(progress, worker.progress(), inflating); });
-        showProgress(progress, worker.progress(), inflating);
-        refresh.start(kProgressRefreshMs);
-        progress.show();
-        progress.raise();
-        progress.activateWindow();
-        while (!worker.isFinished()) {
-            if (loop.exec() != 0) {
-                // The application is quitting: stop the scan and collect it.
-                worker.cancel();
-                break;
-            }
-        }
-        refresh.stop();
-    }
-    worker.join();
+    const bool inflating = inflateAction_->isChecked();
+    waitWithProgress(this, worker, QStringLiteral("ScanProgress"), programTitle(),
+                     [&worker, inflating](QProgressDialog& progress) {
+                         showProgress(progress, worker.progress(), inflating);
+                     });
 }
 
 void TForm1::Button3Click()

@@ -2,7 +2,8 @@
 
 #include "dialogs.h"
 #include "error_text.h"
-#include "input_blocker.h"
+#include "messages.h"
+#include "wait_with_progress.h"
 #include "row_at_offset.h"
 #include "row_list_view.h"
 #include "string_records.h"
@@ -45,8 +46,6 @@ namespace quarrow::ui {
 namespace {
 
 // As the main window: a run shorter than this shows no dialog.
-constexpr int kProgressDelayMs = 300;
-constexpr int kProgressRefreshMs = 100;
 // Up to this many strings the table follows every key typed into the
 // filter; above it, it waits for a pause in the typing.
 constexpr std::size_t kInstantFilterLimit = 200'000;
@@ -396,7 +395,7 @@ void StringsWindow::run()
                                                         : tr("Finished."));
     } catch (const std::bad_alloc&) {
         setStatus(tr("Stopped: out of memory. The strings found so far are shown."));
-        reportError("Out of memory");
+        reportError(messages::kOutOfMemory);
     } catch (const std::exception& e) {
         setStatus(tr("Stopped: %1").arg(errorBoxText(e.what())));
         reportError(e.what());
@@ -405,42 +404,8 @@ void StringsWindow::run()
 
 void StringsWindow::waitForScan(StringsWorker& worker)
 {
-    QEventLoop loop;
-    worker.start([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
-    QTimer::singleShot(kProgressDelayMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!worker.isFinished()) {
-        // As in the main window: no input to this window while the dialog
-        // shows, so the settings stay as the run read them; closing the
-        // window cancels.
-        QProgressDialog progress(this);
-        progress.setObjectName("StringsProgress");
-        progress.setWindowTitle(windowTitle());
-        progress.setWindowModality(Qt::NonModal);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.setMinimumDuration(0);
-        progress.setMinimumWidth(360);
-        connect(&progress, &QProgressDialog::canceled, &progress, [&worker] { worker.cancel(); });
-        connect(&progress, &QDialog::rejected, &progress, [&worker] { worker.cancel(); });
-        const InputBlocker blocker(this, &progress);
-        QTimer refresh;
-        connect(&refresh, &QTimer::timeout, &progress, [&] { showProgress(progress, worker.progress()); });
-        showProgress(progress, worker.progress());
-        refresh.start(kProgressRefreshMs);
-        progress.show();
-        progress.raise();
-        progress.activateWindow();
-        while (!worker.isFinished()) {
-            if (loop.exec() != 0) {
-                // The application is quitting.
-                worker.cancel();
-                break;
-            }
-        }
-        refresh.stop();
-    }
-    worker.join();
+    waitWithProgress(this, worker, QStringLiteral("StringsProgress"), windowTitle(),
+                     [&worker](QProgressDialog& progress) { showProgress(progress, worker.progress()); });
 }
 
 void StringsWindow::closeEvent(QCloseEvent* event)
@@ -536,7 +501,7 @@ void StringsWindow::exportShown()
             throw std::runtime_error(file.errorString().toStdString());
     } catch (const std::bad_alloc&) {
         file.cancelWriting();
-        reportError("Out of memory");
+        reportError(messages::kOutOfMemory);
         return;
     } catch (const std::exception& e) {
         file.cancelWriting();
