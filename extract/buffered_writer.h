@@ -28,6 +28,9 @@ public:
     // Throws Error with the I/O message, or whatever the hook throws.
     void write(std::string_view bytes)
     {
+        // An empty row may come as a null pointer, which memcpy must not see.
+        if (bytes.empty())
+            return;
         if (bytes.size() <= kBufferSize - used_) {
             std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
