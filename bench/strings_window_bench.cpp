@@ -8,6 +8,7 @@
 //   scroll  from the first row to the last.
 // Usage: quarrow-strings-window-bench [COUNT]
 
+#include "resident_memory.h"
 #include "scripted_dialogs.h"
 #include "dialogs.h"
 #include "string_store.h"
@@ -40,16 +41,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
+using quarrow::bench::residentKiB;
 
 using quarrow::bench::ScriptedDialogs;
 

@@ -9,6 +9,7 @@
 // Usage: quarrow-ui-bench [FILE]          list, cancel, and the scan ratio on FILE
 //        quarrow-ui-bench --rows FILE     rows
 
+#include "resident_memory.h"
 #include "scripted_dialogs.h"
 #include "dialogs.h"
 #include "row_list_view.h"
@@ -135,16 +136,7 @@ void cancelLatency()
                 qPrintable(form.Button1->text()));
 }
 
-long residentKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
+using quarrow::bench::residentKiB;
 
 void manyRows(const QString& path)
 {

@@ -41,31 +41,12 @@ FileDialogSettings openDialogSettings()
             QDir::homePath()};
 }
 
-QString progressText(const ScanWorker::Snapshot& p)
-{
-    const QLocale locale;
-    QString text = QStringLiteral("%1 bytes read").arg(locale.toString(static_cast<qulonglong>(p.bytesRead)));
-    if (p.totalBytes >= 0) {
-        text += QStringLiteral(" of %1").arg(locale.toString(static_cast<qlonglong>(p.totalBytes)));
-        if (p.totalBytes > 0) {
-            const double percent = 100.0 * static_cast<double>(p.bytesRead) / static_cast<double>(p.totalBytes);
-            text += QStringLiteral(" (%1%)").arg(static_cast<int>(percent));
-        }
-    }
-    text += QStringLiteral("\n%1 rows").arg(locale.toString(static_cast<qlonglong>(p.rowsAppended)));
-    return text;
-}
-
 void showProgress(QProgressDialog& dialog, const ScanWorker::Snapshot& p, bool inflating)
 {
-    dialog.setLabelText(inflating ? progressText(p) + QStringLiteral("\nLooking inside compressed data") : progressText(p));
-    if (p.totalBytes > 0) {
-        dialog.setRange(0, 1000);
-        const auto permille = static_cast<int>(1000 * static_cast<double>(p.bytesRead) / static_cast<double>(p.totalBytes));
-        dialog.setValue(std::min(permille, 1000));
-    } else {
-        dialog.setRange(0, 0);  // size unknown: a busy bar
-    }
+    QString found = QStringLiteral("%1 rows").arg(QLocale().toString(static_cast<qlonglong>(p.rowsAppended)));
+    if (inflating)
+        found += QStringLiteral("\nLooking inside compressed data");
+    showReadProgress(dialog, p.bytesRead, p.totalBytes, found);
 }
 
 }  // namespace

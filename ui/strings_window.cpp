@@ -53,32 +53,10 @@ constexpr int kFilterPauseMs = 250;
 // Export writes in pieces of about this size.
 constexpr std::size_t kExportChunk = std::size_t{1} << 20;
 
-QString progressText(const StringsWorker::Snapshot& p)
-{
-    const QLocale locale;
-    QString text = QStringLiteral("%1 bytes read").arg(locale.toString(static_cast<qulonglong>(p.bytesRead)));
-    if (p.totalBytes >= 0) {
-        text += QStringLiteral(" of %1").arg(locale.toString(static_cast<qlonglong>(p.totalBytes)));
-        if (p.totalBytes > 0) {
-            const double percent = 100.0 * static_cast<double>(p.bytesRead) / static_cast<double>(p.totalBytes);
-            text += QStringLiteral(" (%1%)").arg(static_cast<int>(percent));
-        }
-    }
-    text += QStringLiteral("\n%1 strings").arg(locale.toString(static_cast<qlonglong>(p.stringsFound)));
-    return text;
-}
-
 void showProgress(QProgressDialog& dialog, const StringsWorker::Snapshot& p)
 {
-    dialog.setLabelText(progressText(p));
-    if (p.totalBytes > 0) {
-        dialog.setRange(0, 1000);
-        const auto permille =
-            static_cast<int>(1000 * static_cast<double>(p.bytesRead) / static_cast<double>(p.totalBytes));
-        dialog.setValue(std::min(permille, 1000));
-    } else {
-        dialog.setRange(0, 0);  // size unknown: a busy bar
-    }
+    showReadProgress(dialog, p.bytesRead, p.totalBytes,
+                     QStringLiteral("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.stringsFound))));
 }
 
 QString latin1(std::string_view text)

@@ -8,15 +8,39 @@
 #include "input_blocker.h"
 
 #include <QEventLoop>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace quarrow::ui {
 
 inline constexpr int kProgressDelayMs = 300;
 inline constexpr int kProgressRefreshMs = 100;
+
+// Fills the dialog for a run that has read `bytesRead` of `totalBytes`
+// (-1 when the size is unknown: a busy bar), with `found` as its last line.
+inline void showReadProgress(QProgressDialog& dialog, std::uint64_t bytesRead, std::int64_t totalBytes,
+                             const QString& found)
+{
+    const QLocale locale;
+    QString text = QStringLiteral("%1 bytes read").arg(locale.toString(static_cast<qulonglong>(bytesRead)));
+    if (totalBytes >= 0)
+        text += QStringLiteral(" of %1").arg(locale.toString(static_cast<qlonglong>(totalBytes)));
+    const double share = totalBytes > 0 ? static_cast<double>(bytesRead) / static_cast<double>(totalBytes) : 0.0;
+    if (totalBytes > 0)
+        text += QStringLiteral(" (%1%)").arg(static_cast<int>(100.0 * share));
+    dialog.setLabelText(text + u'\n' + found);
+    if (totalBytes > 0) {
+        dialog.setRange(0, 1000);
+        dialog.setValue(std::min(static_cast<int>(1000 * share), 1000));
+    } else {
+        dialog.setRange(0, 0);
+    }
+}
 
 // Worker: start(std::function<void()> finished), isFinished(), cancel(), join().
 // `showProgress` fills the dialog from the worker's counters; called every
