@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times cat, GNU strings -a (for comparison only) and quarrow-scan on the same
-# files, several runs each, and prints medians, ratios and peak memory.
+# files, several runs each, and prints medians, ratios and peak memory; and
+# the window's own scan (offscreen) against quarrow-scan's on the mixed corpus,
+# at width 80 and at one row a byte.
 #   bench/compare.sh [RUNS] [OLD_QUARROW_SCAN]
 # RUNS defaults to 5; it needs a Release build in build/. OLD_QUARROW_SCAN, a
 # quarrow-scan built from an earlier commit, is timed in the same rounds, so
@@ -66,6 +68,16 @@ run_once() {
   echo "$(( (t1 - t0) / 1000 )) $(tail -1 "$data/.rss")" >>"$data/.times.$tool"
 }
 
+# The real window (offscreen) scanning a file with "max lines" 2147483647 and
+# the given width: the time from the click to the painted list, as the
+# program measures it, so the start of Qt is not counted.
+run_window() {
+  local tool="$1" file="$2" width="$3" ms
+  ms=$(QT_QPA_PLATFORM=offscreen /usr/bin/time -f %M -o "$data/.rss" \
+         "$bin/quarrow-ui-bench" --window-scan "$file" "$width" 2>/dev/null | awk '/^window-scan/ { print $2 }')
+  echo "$(awk -v ms="$ms" 'BEGIN { printf "%d", ms * 1000 }') $(tail -1 "$data/.rss")" >>"$data/.times.$tool"
+}
+
 echo "runs per tool: $runs; load: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
 printf '%-16s %-17s %10s %10s %8s %10s\n' file tool "median s" "MB/s" "x cat" "peak MiB"
 summary=()
@@ -76,10 +88,11 @@ for name in mixed-1g binaries-256m zeros-1g mixed-4g; do
   tools=(cat strings quarrow-scan)
   [ "$name" = mixed-4g ] && tools=(cat quarrow-scan)
   [ -n "$old" ] && tools+=(quarrow-scan-old)
+  [ "$name" = mixed-1g ] && tools+=(window)
   rm -f "$data"/.times.*
   for _ in $(seq "$runs"); do
     for tool in "${tools[@]}"; do
-      run_once "$tool" "$file"
+      if [ "$tool" = window ]; then run_window window "$file" 80; else run_once "$tool" "$file"; fi
     done
   done
   declare -A med=() peak=()
@@ -95,9 +108,33 @@ for name in mixed-1g binaries-256m zeros-1g mixed-4g; do
     'BEGIN { printf "%-16s quarrow-scan / cat %5.2f", f, q / c
              if (o != "") printf "   before %5.2f", o / c
              if (s != "") printf "   strings -a / quarrow-scan %6.2f", s / q }')
+  [ -n "${med[window]:-}" ] && line+=$(awk -v w="${med[window]}" -v q="${med[quarrow-scan]}" \
+    'BEGIN { printf "   window / quarrow-scan %5.2f", w / q }')
   summary+=("$line")
   unset med peak
 done
+
+# One row a byte: "characters per line" -21 on 50 MB of the mixed corpus, in
+# the window and in quarrow-scan.
+file="$data/mixed-50m.bin"
+[ -f "$file" ] || head -c 50000000 "$data/mixed-1g.bin" >"$file"
+rows=$(("$bin/quarrow-scan" -w -21 --max-lines=2147483647 "$file" || true) | wc -l)
+rm -f "$data"/.times.*
+for _ in $(seq "$runs"); do
+  run_window window-21 "$file" -21
+  scan_args=(--max-lines=2147483647 -w -21)
+  run_once quarrow-scan "$file"
+  scan_args=(--max-lines=2147483647)
+done
+wmed=$(cut -d' ' -f1 "$data/.times.window-21" | median)
+qmed=$(cut -d' ' -f1 "$data/.times.quarrow-scan" | median)
+for tool in window-21 quarrow-scan; do
+  awk -v t="$tool" -v us="$(cut -d' ' -f1 "$data/.times.$tool" | median)" \
+      -v kib="$(cut -d' ' -f2 "$data/.times.$tool" | sort -n | tail -1)" \
+    'BEGIN { printf "%-16s %-17s %10.3f %10s %8s %10.1f\n", "mixed-50m -w -21", t, us / 1e6, "", "", kib / 1024 }'
+done
+summary+=("$(awk -v r="$rows" -v w="$wmed" -v q="$qmed" \
+  'BEGIN { printf "mixed-50m -w -21 window %.1f M rows/s   quarrow-scan %.1f M rows/s (%d rows)", r / w, r / q, r }')")
 
 # Strings mode against GNU strings: -e s against strings -a -e s, and -e all
 # (one pass) against the three strings -a -e s|l|b runs added up.

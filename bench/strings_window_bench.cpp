@@ -1,7 +1,9 @@
 // Strings window figures at scale, printed as plain text: the real window
 // runs on a generated file of COUNT strings (default five million), then
 //   fill    time from "Find strings" to the painted table (scan included),
-//           resident memory added per string and the store's share of it;
+//           resident memory added per string and the store's share of it,
+//           against the same scan with nothing kept (what quarrow-scan pays
+//           before printing);
 //   filter  a substring (case-sensitive and not) and a regular expression
 //           over every string, each up to the repainted table;
 //   sort    by text, by length, and back to offsets;
@@ -11,13 +13,17 @@
 #include "resident_memory.h"
 #include "scripted_dialogs.h"
 #include "dialogs.h"
+#include "byte_source.h"
 #include "string_store.h"
+#include "strings_scan.h"
 #include "strings_table_model.h"
 #include "strings_window.h"
 #include "tform1.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -104,6 +110,29 @@ int main(int argc, char* argv[])
     std::printf("fill    %zu strings: run + first paint %.0f ms; resident +%ld MiB = %.1f bytes/string, of which "
                 "the store %.1f (text averages %.1f bytes)\n",
                 strings, fill, added / 1024, perString, storePerString, averageLength);
+
+    // The same scan with the window's settings, keeping nothing.
+    struct CountingSink final : quarrow::StringSink {
+        void found(const quarrow::FoundString&) override { ++count; }
+        std::size_t count = 0;
+    };
+    quarrow::StringsOptions options;
+    options.minLength = window->minLengthBox->value();
+    options.single = window->singleBox->isChecked();
+    options.utf16le = window->utf16leBox->isChecked();
+    options.utf16be = window->utf16beBox->isChecked();
+    options.printable = window->characterSetBox->currentIndex() == 1;
+    options.symbols = form.checkedSymbols();
+    double engine = 1e100;
+    for (int round = 0; round < 3; ++round) {
+        CountingSink counting;
+        const auto source = quarrow::FileSource::open(path);
+        const auto t = Clock::now();
+        quarrow::scanStrings(*source, options, counting);
+        engine = std::min(engine, msSince(t));
+    }
+    std::printf("engine  the same scan keeping nothing %.0f ms (best of 3); window / engine %.2f\n", engine,
+                fill / engine);
 
     // The filter text waits for a pause in the typing at this size; a
     // toggle applies it at once, so each figure is one pass over all strings.

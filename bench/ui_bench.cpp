@@ -6,8 +6,12 @@
 //          answering again.
 //   rows   the real window scanning FILE with "characters per line" -21
 //          (about one row per byte): rows kept, memory, paint and scroll.
+//   window-scan  the real window scanning FILE with "max lines" 2147483647
+//          and the given "characters per line": milliseconds from the click
+//          to the painted list, for bench/compare.sh.
 // Usage: quarrow-ui-bench [FILE]          list, cancel, and the scan ratio on FILE
 //        quarrow-ui-bench --rows FILE     rows
+//        quarrow-ui-bench --window-scan FILE [WIDTH]
 
 #include "resident_memory.h"
 #include "scripted_dialogs.h"
@@ -171,11 +175,33 @@ void manyRows(const QString& path)
                 static_cast<long long>(QGuiApplication::clipboard()->mimeData()->data("text/plain").size()));
 }
 
+void windowScan(const QString& path, const QString& width)
+{
+    ScriptedDialogs dialogs;
+    dialogs.openAnswer = path;
+    quarrow::ui::TForm1 form(dialogs);
+    form.show();
+    form.edit3->setText("2147483647");
+    form.Edit2->setText(width);
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    form.Button1->click();
+    QApplication::processEvents();
+    form.ListBox1->viewport()->repaint();
+    const double ms = msSince(start);
+    std::printf("window-scan %.3f ms, %lld rows, caption \"%s\"\n", ms,
+                static_cast<long long>(form.core().rows().rowCount()), qPrintable(form.Button1->text()));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--window-scan") {
+        windowScan(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("80"));
+        return 0;
+    }
     if (argc > 2 && std::string(argv[1]) == "--rows") {
         manyRows(QString::fromLocal8Bit(argv[2]));
         return 0;

@@ -3,44 +3,24 @@
 #include "messages.h"
 #include "system_memory.h"
 
-#include <algorithm>
-#include <iterator>
 #include <new>
 
 namespace quarrow {
 namespace {
 
-// Growth the next append of `extra` elements would allocate, in bytes,
-// following the vector's doubling.
-template <typename T>
-std::uint64_t growthFor(const std::vector<T>& v, std::size_t extra)
+// Four bytes a row, for as many rows as the store may ever hold.
+constexpr std::uint64_t kColumnSpace = std::uint64_t{4} * (std::uint64_t{RowStore::kDefaultRowLimit} + 1);
+// Row bytes: far beyond any budget; only address space until used.
+constexpr std::uint64_t kByteSpace = std::uint64_t{1} << 40;
+
+[[noreturn]] void refuseRow()
 {
-    if (v.size() + extra <= v.capacity())
-        return 0;
-    const std::size_t doubled = std::max(v.capacity() * 2, v.size() + extra);
-    return static_cast<std::uint64_t>(doubled) * sizeof(T);
+    throw Error(std::string(messages::kUnableToInsertLine));
 }
 
 }  // namespace
 
-RowStore::RowStore() : byteBudget_(defaultRowStoreBudget()) {}
-
-std::string_view RowStore::row(std::int64_t index) const
-{
-    const auto i = static_cast<std::size_t>(index);
-    const std::uint64_t begin = i == 0 ? 0 : ends_[i - 1];
-    return {bytes_.data() + begin, static_cast<std::size_t>(ends_[i] - begin)};
-}
-
-std::uint64_t RowStore::offset(std::int64_t index) const
-{
-    const std::uint64_t low = offsetLows_[static_cast<std::size_t>(index)];
-    const auto after = std::upper_bound(offsetHighs_.begin(), offsetHighs_.end(), index,
-                                        [](std::int64_t i, const HighBits& h) { return i < h.firstRow; });
-    if (after == offsetHighs_.begin())
-        return low;
-    return std::uint64_t{std::prev(after)->value} << 32 | low;
-}
+RowStore::RowStore() : bytes_(kByteSpace), ends_(kColumnSpace), offsets_(kColumnSpace), byteBudget_(defaultRowStoreBudget()) {}
 
 std::int64_t RowStore::lastRowAtOrBefore(std::uint64_t offset) const
 {
@@ -61,45 +41,36 @@ std::int64_t RowStore::lastRowAtOrBefore(std::uint64_t offset) const
 void RowStore::clear()
 {
     // Release the memory too: the next scan may be much smaller.
-    std::vector<char>().swap(bytes_);
-    std::vector<std::uint64_t>().swap(ends_);
-    std::vector<std::uint32_t>().swap(offsetLows_);
-    std::vector<HighBits>().swap(offsetHighs_);
+    bytes_.clear();
+    ends_.clear();
+    offsets_.clear();
 }
 
-void RowStore::append(std::string_view row, std::uint64_t offset)
+void RowStore::makeRoom(std::size_t rowBytes, std::uint64_t end, std::uint64_t offset)
 {
-    const auto fail = [] { throw Error(std::string(messages::kUnableToInsertLine)); };
     if (rowCount() >= rowLimit_)
-        fail();
-    const auto high = static_cast<std::uint32_t>(offset >> 32);
-    const std::uint32_t currentHigh = offsetHighs_.empty() ? 0 : offsetHighs_.back().value;
-    const std::size_t newHighs = high != currentHigh ? 1 : 0;
-    // Checked before growing, so the machine is never driven into swap.
-    if (bytesHeld() + growthFor(bytes_, row.size()) + growthFor(ends_, 1) + growthFor(offsetLows_, 1) +
-            growthFor(offsetHighs_, newHighs) >
-        byteBudget_)
-        fail();
-    const std::size_t rows = ends_.size();
-    const std::size_t highs = offsetHighs_.size();
-    const auto undo = [&] {
-        bytes_.resize(rows == 0 ? 0 : ends_[rows - 1]);
-        ends_.resize(rows);
-        offsetLows_.resize(rows);
-        offsetHighs_.resize(highs);
-    };
+        refuseRow();
+    const std::uint64_t highGrowth = (ends_.changesHighBits(end) ? ends_.highGrowth() : 0) +
+                                     (offsets_.changesHighBits(offset) ? offsets_.highGrowth() : 0);
+    // Checked before growing, so the machine is never driven into swap. Room
+    // for many rows at once when the budget allows, else just for this one.
+    for (const Growth growth : {Growth::Ample, Growth::Exact}) {
+        const std::uint64_t extra =
+            bytes_.growthFor(rowBytes, growth) + ends_.growthFor(growth) + offsets_.growthFor(growth) + highGrowth;
+        if (bytesHeld() + extra > byteBudget_)
+            continue;
+        if (bytes_.grow(rowBytes, growth) && ends_.grow(growth) && offsets_.grow(growth))
+            break;
+    }
+    if (!bytes_.hasRoom(rowBytes) || !ends_.hasRoom() || !offsets_.hasRoom())
+        refuseRow();
     try {
-        bytes_.insert(bytes_.end(), row.begin(), row.end());
-        ends_.push_back(bytes_.size());
-        offsetLows_.push_back(static_cast<std::uint32_t>(offset));
-        if (newHighs != 0)
-            offsetHighs_.push_back({static_cast<std::int64_t>(rows), high});
+        if (ends_.changesHighBits(end))
+            ends_.reserveHighBits();
+        if (offsets_.changesHighBits(offset))
+            offsets_.reserveHighBits();
     } catch (const std::bad_alloc&) {
-        undo();
-        fail();
-    } catch (const std::length_error&) {
-        undo();
-        fail();
+        refuseRow();
     }
 }
 
@@ -108,15 +79,12 @@ void RowStore::approveGathering(std::uint64_t bytes) const
     // The row being gathered lands in the store once it ends, so it is held
     // to the same budget while it grows.
     if (bytes > byteBudget_ || bytesHeld() > byteBudget_ - bytes)
-        throw Error(std::string(messages::kUnableToInsertLine));
+        refuseRow();
 }
 
 std::uint64_t RowStore::bytesHeld() const
 {
-    return static_cast<std::uint64_t>(bytes_.capacity()) +
-           static_cast<std::uint64_t>(ends_.capacity()) * sizeof(std::uint64_t) +
-           static_cast<std::uint64_t>(offsetLows_.capacity()) * sizeof(std::uint32_t) +
-           static_cast<std::uint64_t>(offsetHighs_.capacity()) * sizeof(HighBits);
+    return bytes_.bytesHeld() + ends_.bytesHeld() + offsets_.bytesHeld();
 }
 
 }  // namespace quarrow

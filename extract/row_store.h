@@ -1,13 +1,14 @@
 #pragma once
 // The window's rows, kept compactly: all row bytes in one buffer plus the
 // end offset of each row, and where in the file each row begins. Appending
-// is amortised O(1); reading any row is O(1).
+// is O(1) and never copies earlier rows; reading any row is O(1).
 
+#include "growing_array.h"
 #include "row_sink.h"
+#include "split_offsets.h"
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace quarrow {
 
@@ -22,10 +23,14 @@ public:
     bool hasRow(std::int64_t index) const { return index >= 0 && index < rowCount(); }
 
     // The row at `index`; the caller checks hasRow first.
-    std::string_view row(std::int64_t index) const;
+    std::string_view row(std::int64_t index) const
+    {
+        const std::uint64_t begin = rowBegin(index);
+        return {bytes_.data() + begin, static_cast<std::size_t>(rowBegin(index + 1) - begin)};
+    }
 
     // Where row `index` begins in the scanned file; the caller checks hasRow first.
-    std::uint64_t offset(std::int64_t index) const;
+    std::uint64_t offset(std::int64_t index) const { return offsets_[static_cast<std::size_t>(index)]; }
 
     // The last row whose offset is at or before `offset`: 0 when `offset`
     // comes before the first row's, -1 when the store is empty. Relies on
@@ -45,7 +50,16 @@ public:
 
     // Throws Error("Unable to insert a line") when the row limit or the
     // memory budget is reached, or memory runs out. The store is unchanged then.
-    void append(std::string_view row, std::uint64_t offset);
+    void append(std::string_view row, std::uint64_t offset)
+    {
+        const std::uint64_t end = bytes_.size() + row.size();
+        if (rowCount() >= rowLimit_ || !bytes_.hasRoom(row.size()) || !ends_.hasRoom() || !offsets_.hasRoom() ||
+            ends_.changesHighBits(end) || offsets_.changesHighBits(offset))
+            makeRoom(row.size(), end, offset);
+        bytes_.append(row.data(), row.size());
+        ends_.push(end);
+        offsets_.push(offset);
+    }
 
     // Throws Error("Unable to insert a line") when `bytes` more, for a row
     // still being gathered, would take the store past its memory budget.
@@ -58,17 +72,13 @@ public:
     void setByteBudget(std::uint64_t budget) { byteBudget_ = budget; }
 
 private:
-    std::vector<char> bytes_;
-    std::vector<std::uint64_t> ends_;
-    // Offsets cost four bytes a row: the low 32 bits of each, plus the high
-    // bits once per row where they change, which a file does at most once
-    // every 4 GiB.
-    struct HighBits {
-        std::int64_t firstRow;
-        std::uint32_t value;
-    };
-    std::vector<std::uint32_t> offsetLows_;
-    std::vector<HighBits> offsetHighs_;
+    // The slow side of append(): checks the limits and grows the columns, or
+    // throws with the store unchanged.
+    [[gnu::noinline]] void makeRoom(std::size_t rowBytes, std::uint64_t end, std::uint64_t offset);
+
+    GrowingArray<char> bytes_;
+    SplitOffsets ends_;
+    SplitOffsets offsets_;
     std::int64_t rowLimit_ = kDefaultRowLimit;
     std::uint64_t byteBudget_;
 };

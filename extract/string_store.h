@@ -4,11 +4,11 @@
 // begins, its length and its encoding, in parallel arrays (21 bytes per
 // string plus its text; no allocation per string).
 
+#include "growing_array.h"
 #include "strings_scan.h"
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace quarrow {
 
@@ -31,11 +31,13 @@ public:
     std::uint64_t bytesHeld() const;
 
 private:
-    std::vector<char> texts_;
-    std::vector<std::uint64_t> offsets_;
-    std::vector<std::uint64_t> starts_;
-    std::vector<std::uint32_t> lengths_;
-    std::vector<std::uint8_t> encodings_;
+    // Grown in place, so millions of strings cost no copying; the address
+    // space set aside is far beyond any file's strings.
+    GrowingArray<char> texts_{std::uint64_t{1} << 40};
+    GrowingArray<std::uint64_t> offsets_{std::uint64_t{1} << 38};
+    GrowingArray<std::uint64_t> starts_{std::uint64_t{1} << 38};
+    GrowingArray<std::uint32_t> lengths_{std::uint64_t{1} << 37};
+    GrowingArray<std::uint8_t> encodings_{std::uint64_t{1} << 35};
     bool lastContinues_ = false;
 };
 

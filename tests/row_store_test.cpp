@@ -57,9 +57,9 @@ TEST(RowStoreTest, ManyRowsCostTheirBytesPlusAnEndAndAFileOffset)
         store.append("0123456789", static_cast<std::uint64_t>(i) * 5000);  // past 4 GiB by the end
     EXPECT_EQ(store.row(999'999), "0123456789");
     EXPECT_EQ(store.offset(999'999), std::uint64_t{999'999} * 5000);
-    // Doubling growth may hold up to twice what is used.
-    EXPECT_GE(store.bytesHeld(), 1'000'000u * (10 + 8 + 4));
-    EXPECT_LE(store.bytesHeld(), 2u * 1'000'000u * (10 + 8 + 4));
+    // Growth in steps may hold up to twice what is used.
+    EXPECT_GE(store.bytesHeld(), 1'000'000u * (10 + 4 + 4));
+    EXPECT_LE(store.bytesHeld(), 2u * 1'000'000u * (10 + 4 + 4));
 }
 
 // Offsets are kept in two parts; these cross every place where the high
@@ -111,7 +111,7 @@ TEST(RowStoreTest, LimitsRefuseTheRowAndLeaveTheStoreAsItWas)
     };
     const Case cases[] = {
         {"row limit", 3, UINT64_MAX},
-        {"memory budget", RowStore::kDefaultRowLimit, 4096},
+        {"memory budget", RowStore::kDefaultRowLimit, 64 * 1024},
     };
     for (const auto& c : cases) {
         RowStore store;

@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cstring>
 
 namespace quarrow::ui {
 
@@ -29,15 +30,17 @@ void TForm1::copyAllRows()
     const std::int64_t last = std::min(core_.LastLine(), rows.rowCount() - 1);
     if (last < 0)
         return;
-    // One byte array in one pass over the store; rows are plain ASCII, so
-    // it is handed over as text without a wide copy.
-    QByteArray text;
-    text.reserve(static_cast<qsizetype>(rows.rowBegin(last + 1) + static_cast<std::uint64_t>(last)));
+    // One byte array filled in one pass over the store; rows are plain
+    // ASCII, so it is handed over as text without a wide copy.
+    QByteArray text(static_cast<qsizetype>(rows.rowBegin(last + 1) + static_cast<std::uint64_t>(last)),
+                    Qt::Uninitialized);
+    char* out = text.data();
     for (std::int64_t i = 0; i <= last; ++i) {
         if (i > 0)
-            text.append('\n');
+            *out++ = '\n';
         const std::string_view row = rows.row(i);
-        text.append(row.data(), static_cast<qsizetype>(row.size()));
+        std::memcpy(out, row.data(), row.size());
+        out += row.size();
     }
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("text/plain"), text);
