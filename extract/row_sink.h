@@ -13,6 +13,10 @@ struct ScanProgress {
     std::uint64_t bytesRead = 0;
     std::int64_t rowsAppended = 0;
     std::optional<std::uint64_t> totalBytes;  // known for regular files only
+    // No row (or string) still to come begins before this position: the
+    // start of the one being gathered, else bytesRead. A sink that keeps
+    // something per position may forget what lies before it.
+    std::uint64_t pendingFrom = 0;
 };
 
 class RowSink {

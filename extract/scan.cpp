@@ -57,6 +57,7 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
             break;
         }
         progress.rowsAppended = builder.rowsAppended();
+        progress.pendingFrom = builder.pendingFrom(examined);
         if (!sink.keepGoing(progress)) {
             end = ScanEnd::Cancelled;
             break;
