@@ -32,17 +32,24 @@ void OriginMap::add(const OriginMark& mark)
 
 Origin OriginMap::locate(std::uint64_t position)
 {
-    forgetBefore(position);
+    // Positions only grow: the runs before the one holding it are done.
+    while (marks_.size() > 1 && marks_[1].outputPosition <= position)
+        marks_.pop_front();
     if (marks_.empty() || position < marks_.front().outputPosition)
         return {position, ContainerKind::File, 0};
     return originAt(marks_.front(), position);
 }
 
-void OriginMap::forgetBefore(std::uint64_t position)
+void OriginMap::forgetAllBut(std::uint64_t pending, std::uint64_t next)
 {
-    // The front mark stays while it is the run holding `position`.
-    while (marks_.size() > 1 && marks_[1].outputPosition <= position)
+    // The run holding `pending` and the one holding `next` stay.
+    while (marks_.size() > 1 && marks_[1].outputPosition <= pending)
         marks_.pop_front();
+    std::size_t last = 0;  // the run holding `next`
+    while (last + 1 < marks_.size() && marks_[last + 1].outputPosition <= next)
+        ++last;
+    if (last > 1)
+        marks_.erase(marks_.begin() + 1, marks_.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 std::function<void(const OriginMark&)> OriginMap::listener()

@@ -9,7 +9,7 @@ void OriginRowSink::appendRow(std::string_view row, std::uint64_t offset)
 
 bool OriginRowSink::keepGoing(const ScanProgress& progress)
 {
-    origins_.forgetBefore(progress.pendingFrom);
+    origins_.forgetAllBut(progress.pendingFrom, progress.nextFrom);
     return inner_.keepGoing(progress);
 }
 
@@ -28,7 +28,7 @@ void OriginStringSink::found(const FoundString& string)
 
 bool OriginStringSink::keepGoing(const ScanProgress& progress)
 {
-    origins_.forgetBefore(progress.pendingFrom);
+    origins_.forgetAllBut(progress.pendingFrom, progress.nextFrom);
     return inner_.keepGoing(progress);
 }
 

@@ -58,6 +58,7 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
         }
         progress.rowsAppended = builder.rowsAppended();
         progress.pendingFrom = builder.pendingFrom(examined);
+        progress.nextFrom = examined;
         if (!sink.keepGoing(progress)) {
             end = ScanEnd::Cancelled;
             break;

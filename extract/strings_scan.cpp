@@ -219,9 +219,10 @@ public:
 
     Receiver& receiver() { return receiver_; }
 
-    // No string still to come begins before this: the first one held or
-    // being gathered, else `examined`.
-    std::uint64_t pendingFrom(std::uint64_t examined) const
+    // Where the strings still to come can begin, read after `examined`
+    // bytes: one track's strings come in order, so only its open run's
+    // start lies behind; with several, whatever is held or open may.
+    void notePending(ScanProgress& progress, std::uint64_t examined) const
     {
         std::uint64_t from = examined;
         for (const auto& track : owned_) {
@@ -230,7 +231,8 @@ public:
         }
         if (const auto held = receiver_.firstHeldOffset())
             from = std::min(from, *held);
-        return from;
+        progress.pendingFrom = from;
+        progress.nextFrom = owned_.size() == 1 ? examined : from;
     }
 
     void feed(const std::uint8_t* bytes, std::size_t n)
@@ -278,7 +280,7 @@ StringsEnd readAll(ByteSource& source, StringsRun<Receiver>& run, StringSink& si
         progress.bytesRead += got;
         run.feed(buffer.get(), got);
         progress.rowsAppended = run.receiver().foundCount();
-        progress.pendingFrom = run.pendingFrom(progress.bytesRead);
+        run.notePending(progress, progress.bytesRead);
         if (!sink.keepGoing(progress))
             return StringsEnd::Cancelled;
     }
@@ -300,7 +302,7 @@ StringsEnd readMemory(std::string_view bytes, StringsRun<Receiver>& run, StringS
         done += n;
         progress.bytesRead = done;
         progress.rowsAppended = run.receiver().foundCount();
-        progress.pendingFrom = run.pendingFrom(done);
+        run.notePending(progress, done);
         if (!sink.keepGoing(progress))
             return StringsEnd::Cancelled;
     }
