@@ -542,6 +542,26 @@ TEST_F(InflateCliTest, InflateOptionFindsTheTextAndWithoutItNothingChanges)
     EXPECT_EQ(off.out, expected);
 }
 
+TEST_F(InflateCliTest, OffsetsWithInflateAreOffsetsInTheFile)
+{
+    const std::string gzip = testing::gzipMember("Inside the stream");
+    const std::string path = dir.write("mixed.bin", "Plain words\x01" + gzip + "\x01Tail words");
+    const std::size_t gzipAt = 12;
+    const std::size_t tailAt = gzipAt + gzip.size() + 1;
+    const Ran ran = run({"-z", "-t", "d", "-s", " ", "-w", "0", path});
+    EXPECT_EQ(ran.end.exitCode, 0);
+    const auto line = [](std::size_t offset, const std::string& row) {
+        std::string out = std::to_string(offset);
+        out.insert(0, 7 - out.size(), ' ');
+        out += ' ';
+        out += row;
+        out += '\n';
+        return out;
+    };
+    EXPECT_EQ(ran.out, line(0, "Plain ") + line(6, "wordsInside ") + line(gzipAt, "the ") +
+                           line(gzipAt, "streamTail ") + line(tailAt + 5, "words"));
+}
+
 TEST_F(InflateCliTest, BadLimitFactorIsAUsageError)
 {
     for (const char* value : {"0", "-3", "ten", "", "5x"}) {
