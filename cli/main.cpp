@@ -6,6 +6,7 @@
 #include "inflating_source.h"
 #include "interrupt.h"
 #include "messages.h"
+#include "origin_sinks.h"
 #include "output_troubles.h"
 #include "scan.h"
 #include "stdin_source.h"
@@ -63,11 +64,14 @@ int scan(const cli::CliOptions& options)
     }
 
     // -z: the scan reads the bytes with compressed streams inflated in place.
+    // Each row is then placed where its stream starts in the file.
     std::unique_ptr<InflatingSource> inflating;
+    OriginMap origins;
     if (options.inflate) {
         InflateSettings settings;
         settings.factor = options.inflateFactor.value_or(settings.factor);
         inflating = std::make_unique<InflatingSource>(*input, settings);
+        inflating->setOriginListener(origins.listener());
     }
     ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *input;
     const auto reportNotes = [&inflating] {
@@ -78,7 +82,9 @@ int scan(const cli::CliOptions& options)
     };
 
     BufferedWriter out(outputFd, cli::onOutputTrouble);
-    cli::StreamSink sink(out, options.crlf, options.offsetRadix);
+    cli::StreamSink printer(out, options.crlf, options.offsetRadix);
+    OriginRowSink placed(printer, origins);
+    RowSink& sink = inflating ? static_cast<RowSink&>(placed) : printer;
     int status = kExitOk;
     try {
         try {

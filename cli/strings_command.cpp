@@ -4,6 +4,8 @@
 #include "messages.h"
 #include "buffered_writer.h"
 #include "cli_files.h"
+#include "inflating_source.h"
+#include "origin_sinks.h"
 #include "output_troubles.h"
 #include "stdin_source.h"
 #include "strings_printer.h"
@@ -99,13 +101,31 @@ int runStrings(const CliOptions& cli)
         return kExitFailed;
     }
 
+    // -z: the strings of the inflated bytes, each placed where its stream
+    // starts in the file.
+    std::unique_ptr<InflatingSource> inflating;
+    OriginMap origins;
+    if (cli.inflate) {
+        InflateSettings inflate;
+        inflate.factor = cli.inflateFactor.value_or(inflate.factor);
+        inflating = std::make_unique<InflatingSource>(*input, inflate);
+        inflating->setOriginListener(origins.listener());
+    }
+    ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *input;
+
     BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
     try {
         try {
-            StringsPrinter printer(out, settings.format, settings.radix);
-            if (scanStrings(*input, settings.options, printer) == StringsEnd::Cancelled)
+            StringsPrinter printer(out, settings.format, settings.radix, inflating != nullptr);
+            OriginStringSink placed(printer, origins);
+            StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
+            if (scanStrings(source, settings.options, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
+            if (inflating) {
+                for (const std::string& note : inflating->notes())
+                    report("note: " + note);
+            }
         } catch (const Error& e) {
             report(e.what());
             out.flush();

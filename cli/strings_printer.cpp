@@ -7,11 +7,12 @@
 
 namespace quarrow::cli {
 
-StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix)
+StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
+                               bool withOrigins)
     : out_(out), format_(format), radix_(radix)
 {
     if (format_ == StringsFormat::Csv)
-        out_.write(kCsvHeader);
+        out_.write(withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
 }
 
 bool StringsPrinter::keepGoing(const ScanProgress&)

@@ -18,7 +18,9 @@ enum class StringsFormat { Text, Csv, Json };
 
 class StringsPrinter : public StringSink {
 public:
-    StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix);
+    // withOrigins: the strings carry origins (-z), which the CSV header names.
+    StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
+                   bool withOrigins = false);
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;

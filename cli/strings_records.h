@@ -9,5 +9,6 @@ namespace quarrow::cli {
 using quarrow::appendCsvRecord;
 using quarrow::appendJsonRecord;
 using quarrow::kCsvHeader;
+using quarrow::kCsvHeaderWithOrigin;
 
 }  // namespace quarrow::cli

@@ -3,6 +3,7 @@
 #include "byte_source.h"
 #include "char_filter.h"
 #include "integer_text.h"
+#include "origin_sinks.h"
 #include "result_save.h"
 
 namespace quarrow::core {
@@ -42,11 +43,18 @@ ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepS
     lastScan_ = settings;
     lastLine_ = -1;
     scanNotes_.clear();
+    // Rows from inflated bytes sit at their stream's offset in the file, so
+    // "Copy offset" and "Go to offset" speak of the file the user opened.
     std::unique_ptr<InflatingSource> inflating;
-    if (settings.inflate)
+    OriginMap origins;
+    if (settings.inflate) {
         inflating = std::make_unique<InflatingSource>(*source, *settings.inflate);
+        inflating->setOriginListener(origins.listener());
+    }
     ByteSource& input = inflating ? static_cast<ByteSource&>(*inflating) : *source;
-    CoreSink sink(rows_, keepScanning, inflating.get());
+    CoreSink store(rows_, keepScanning, inflating.get());
+    OriginRowSink placed(store, origins);
+    RowSink& sink = inflating ? static_cast<RowSink&>(placed) : store;
     try {
         const ScanOutcome outcome = scanSource(input, settings.limits, CharFilter(settings.symbols), sink, options);
         lastLine_ = outcome.rowsAppended - 1;

@@ -202,6 +202,7 @@ public:
                     if (n != ByteSource::kNotReady) {
                         lastInflated_ = true;
                         lastOffset_ = streamOffset_;
+                        lastKind_ = streamKind_;
                     }
                     return n;
                 }
@@ -226,6 +227,7 @@ public:
     std::uint64_t position() const { return consumedBefore_ + begin_; }
     bool lastInflated() const { return lastInflated_; }
     std::uint64_t lastOffset() const { return lastOffset_; }
+    ContainerKind lastKind() const { return lastKind_; }
 
 private:
     enum class Mode { Raw, Prefix, Stream };
@@ -249,6 +251,7 @@ private:
         std::memcpy(out, buffer_.get() + begin_, n);
         lastInflated_ = false;
         lastOffset_ = position();
+        lastKind_ = ContainerKind::File;
         begin_ += n;
     }
 
@@ -388,6 +391,9 @@ private:
             return false;
         streamResume_ = dataStart + (input - z_.avail_in);
         streamOffset_ = consumedBefore_ + dataStart;
+        streamKind_ = windowBits == kGzip ? ContainerKind::Gzip
+                      : windowBits == kZlib ? ContainerKind::Zlib
+                                            : ContainerKind::Zip;
         if (depth_ == 0)
             shared_.outerStreamOffset = streamOffset_;
         trialBegin_ = 0;
@@ -514,6 +520,7 @@ private:
     std::size_t prefixEnd_ = 0;
     std::size_t streamResume_ = 0;
     std::uint64_t streamOffset_ = 0;
+    ContainerKind streamKind_ = ContainerKind::File;
     bool streamDone_ = false;
     std::uint64_t inflated_ = 0;  // over every stream of this level, for the whole file
     std::uint64_t blockStart_ = 0;  // upstream offset of the current block's first byte
@@ -527,6 +534,7 @@ private:
 
     bool lastInflated_ = false;
     std::uint64_t lastOffset_ = 0;
+    ContainerKind lastKind_ = ContainerKind::File;
 };
 
 InflatingSource::InflatingSource(ByteSource& raw, InflateSettings settings)
@@ -552,7 +560,7 @@ std::size_t InflatingSource::read(char* buffer, std::size_t capacity)
         const bool sameRun = haveRun_ && inflated == runInflated_ &&
                              (inflated ? offset == runOffset_ : offset == runNextRaw_);
         if (!sameRun)
-            listener_(OriginMark{outputPosition_, offset, inflated});
+            listener_(OriginMark{outputPosition_, offset, inflated, top_->lastKind()});
         haveRun_ = true;
         runInflated_ = inflated;
         runOffset_ = offset;

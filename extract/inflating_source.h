@@ -11,6 +11,7 @@
 // stop at a limit relative to the input size, with a note.
 
 #include "byte_source.h"
+#include "origin.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,11 +38,13 @@ std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& s
 
 // Where a run of the output came from: from `outputPosition` on, the bytes
 // are the file's own bytes starting at `fileOffset` (inflated == false), or
-// bytes inflated from the compressed stream that starts at `fileOffset`.
+// bytes inflated from the compressed stream that starts at `fileOffset`,
+// held in a container of `kind` (File for the file's own bytes).
 struct OriginMark {
     std::uint64_t outputPosition = 0;
     std::uint64_t fileOffset = 0;
     bool inflated = false;
+    ContainerKind kind = ContainerKind::File;
 };
 
 class InflatingSource final : public ByteSource {

@@ -114,6 +114,13 @@ public:
 
     std::int64_t rowsAppended() const { return rowsAppended_; }
 
+    // Where the row being gathered begins, or `examined` while it holds no
+    // kept byte: no later row begins before it.
+    std::uint64_t pendingFrom(std::uint64_t examined) const
+    {
+        return rowStart_ == kNoStart ? examined : rowStart_;
+    }
+
 private:
     std::string_view current() const
     {

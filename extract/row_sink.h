@@ -13,6 +13,12 @@ struct ScanProgress {
     std::uint64_t bytesRead = 0;
     std::int64_t rowsAppended = 0;
     std::optional<std::uint64_t> totalBytes;  // known for regular files only
+    // Where the rows (or strings) still to come can begin: at pendingFrom,
+    // the start of the one being gathered (with several string encodings,
+    // anywhere from there on), or from nextFrom on. A sink that keeps
+    // something per position may forget the rest; both 0 tell nothing.
+    std::uint64_t pendingFrom = 0;
+    std::uint64_t nextFrom = 0;
 };
 
 class RowSink {

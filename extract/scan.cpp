@@ -57,6 +57,8 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
             break;
         }
         progress.rowsAppended = builder.rowsAppended();
+        progress.pendingFrom = builder.pendingFrom(examined);
+        progress.nextFrom = examined;
         if (!sink.keepGoing(progress)) {
             end = ScanEnd::Cancelled;
             break;

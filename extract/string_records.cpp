@@ -61,6 +61,13 @@ void appendCsvRecord(std::string& out, const FoundString& string)
     out += std::to_string(string.text.size());
     out += ',';
     appendCsvField(out, string.text);
+    if (const auto& origin = string.origin) {
+        out += ',';
+        if (origin->container != ContainerKind::File)
+            out += std::to_string(origin->inflatedOffset);
+        out += ',';
+        out += containerKindName(origin->container);
+    }
     out += "\r\n";
 }
 
@@ -74,6 +81,13 @@ void appendJsonRecord(std::string& out, const FoundString& string)
     out += std::to_string(string.text.size());
     out += ",\"text\":";
     appendJsonString(out, string.text);
+    if (const auto& origin = string.origin) {
+        out += ",\"inflated_offset\":";
+        out += origin->container == ContainerKind::File ? std::string("null") : std::to_string(origin->inflatedOffset);
+        out += ",\"container\":\"";
+        out += containerKindName(origin->container);
+        out += '"';
+    }
     out += "}\n";
 }
 

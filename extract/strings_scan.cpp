@@ -73,6 +73,7 @@ public:
     void watch(std::vector<const detail::StringTrack*>) {}
     void settle(bool) {}
     std::int64_t foundCount() const { return found_; }
+    std::optional<std::uint64_t> firstHeldOffset() const { return std::nullopt; }
 
 private:
     StringSink& sink_;
@@ -148,6 +149,10 @@ public:
     }
 
     std::int64_t foundCount() const { return found_; }
+    std::optional<std::uint64_t> firstHeldOffset() const
+    {
+        return held_.empty() ? std::nullopt : std::optional(firstHeld_.first);
+    }
 
 private:
     using Key = std::pair<std::uint64_t, int>;
@@ -214,6 +219,22 @@ public:
 
     Receiver& receiver() { return receiver_; }
 
+    // Where the strings still to come can begin, read after `examined`
+    // bytes: one track's strings come in order, so only its open run's
+    // start lies behind; with several, whatever is held or open may.
+    void notePending(ScanProgress& progress, std::uint64_t examined) const
+    {
+        std::uint64_t from = examined;
+        for (const auto& track : owned_) {
+            if (track->open())
+                from = std::min(from, track->pieceStart());
+        }
+        if (const auto held = receiver_.firstHeldOffset())
+            from = std::min(from, *held);
+        progress.pendingFrom = from;
+        progress.nextFrom = owned_.size() == 1 ? examined : from;
+    }
+
     void feed(const std::uint8_t* bytes, std::size_t n)
     {
         while (n > 0) {
@@ -259,6 +280,7 @@ StringsEnd readAll(ByteSource& source, StringsRun<Receiver>& run, StringSink& si
         progress.bytesRead += got;
         run.feed(buffer.get(), got);
         progress.rowsAppended = run.receiver().foundCount();
+        run.notePending(progress, progress.bytesRead);
         if (!sink.keepGoing(progress))
             return StringsEnd::Cancelled;
     }
@@ -280,6 +302,7 @@ StringsEnd readMemory(std::string_view bytes, StringsRun<Receiver>& run, StringS
         done += n;
         progress.bytesRead = done;
         progress.rowsAppended = run.receiver().foundCount();
+        run.notePending(progress, done);
         if (!sink.keepGoing(progress))
             return StringsEnd::Cancelled;
     }

@@ -16,11 +16,13 @@
 // characters is then reported as strings of that length, each with its own
 // offset.
 
+#include "origin.h"
 #include "row_sink.h"
 #include "scan.h"
 #include "symbols.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quarrow {
@@ -48,6 +50,9 @@ struct FoundString {
     // the pieces of one run. (With several encodings pieces stand alone, see
     // above, and continues is always false.)
     bool continues = false;
+    // Set only when the scan looks inside compressed data: what holds the
+    // string and where it lies in it (offset is then already the file's).
+    std::optional<Origin> origin = std::nullopt;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;

@@ -2,6 +2,7 @@
 // bytes are scanned as the bytes they inflate to, on fixtures made here.
 #include "char_filter.h"
 #include "inflating_source.h"
+#include "origin_sinks.h"
 #include "scan.h"
 #include "support/child_process.h"
 #include "support/compressed_fixtures.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -221,6 +223,273 @@ TEST(InflateTest, ABombStopsAtItsLimitWithANote)
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
 }
 
+// A file made of pieces whose places are known: the file's own bytes, and
+// compressed streams with the number of bytes each yields.
+struct Piece {
+    std::string bytes;
+    std::uint64_t outputLength;
+    ContainerKind kind;  // File: the bytes come out as they are
+};
+
+Piece rawPiece(const std::string& text)
+{
+    return {text, text.size(), ContainerKind::File};
+}
+
+// What `data` yields once looked inside, nested streams inflated too.
+std::uint64_t yieldOf(const std::string& data)
+{
+    MemorySource raw(data);
+    InflatingSource source(raw);
+    std::string sink(64 * 1024, '\0');
+    while (source.read(sink.data(), sink.size()) != 0) {
+    }
+    return source.outputPosition();
+}
+
+// A zip archive cut where its members' deflated data begin and end.
+std::vector<Piece> zipPieces(const std::vector<testing::ZipMember>& members)
+{
+    const std::string zip = testing::zipArchive(members);
+    const auto le = [&zip](std::size_t at, int bytes) {
+        std::size_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v * 256 + static_cast<unsigned char>(zip[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    std::vector<Piece> pieces;
+    std::size_t at = 0;
+    for (const testing::ZipMember& m : members) {
+        const std::size_t dataStart = at + 30 + le(at + 26, 2) + le(at + 28, 2);
+        const std::size_t dataEnd = dataStart + le(at + 18, 4);
+        pieces.push_back(rawPiece(zip.substr(at, dataStart - at)));
+        pieces.push_back({zip.substr(dataStart, dataEnd - dataStart), yieldOf(m.data), ContainerKind::Zip});
+        at = dataEnd;
+    }
+    pieces.push_back(rawPiece(zip.substr(at)));
+    return pieces;
+}
+
+struct OriginCase {
+    const char* name;
+    std::vector<Piece> pieces;
+
+    std::string file() const
+    {
+        std::string out;
+        for (const Piece& p : pieces)
+            out += p.bytes;
+        return out;
+    }
+
+    // Where the byte the source yields at `position` lies, by the pieces.
+    Origin expected(std::uint64_t position) const
+    {
+        std::uint64_t fileOffset = 0;
+        std::uint64_t output = 0;
+        for (const Piece& p : pieces) {
+            if (position < output + p.outputLength) {
+                if (p.kind == ContainerKind::File)
+                    return {fileOffset + (position - output), ContainerKind::File, 0};
+                return {fileOffset, p.kind, position - output};
+            }
+            fileOffset += p.bytes.size();
+            output += p.outputLength;
+        }
+        return {fileOffset + (position - output), ContainerKind::File, 0};  // the end
+    }
+};
+
+std::vector<OriginCase> originCases()
+{
+    using testing::ZipMember;
+    const std::string words = "Words that sit inside a stream and span a few rows";
+    const std::string inner = testing::zipArchive({{"inner.txt", "The nested member speaks up here"}});
+    OriginCase all{"raw, zlib, raw, gzip, zip of two, nested zip, raw", {}};
+    all.pieces = {rawPiece("Plain words open the file "), {testing::zlibStream(words), words.size(), ContainerKind::Zlib},
+                  rawPiece(" plain words between "), {testing::gzipMember(kFirst), kFirst.size(), ContainerKind::Gzip}};
+    const std::vector<std::vector<ZipMember>> zips = {{{"a.txt", kSecond}, {"b.txt", kPlain}}, {{"inner.zip", inner}}};
+    for (const auto& zip : zips) {
+        for (Piece& p : zipPieces(zip))
+            all.pieces.push_back(std::move(p));
+    }
+    all.pieces.push_back(rawPiece(" and plain words close it"));
+    return {
+        all,
+        {"a stream first", {{testing::gzipMember(words), words.size(), ContainerKind::Gzip}, rawPiece(" tail words")}},
+        {"streams side by side",
+         {rawPiece("head "), {testing::gzipMember(kFirst), kFirst.size(), ContainerKind::Gzip},
+          {testing::gzipMember(kSecond), kSecond.size(), ContainerKind::Gzip},
+          {testing::zlibStream(words), words.size(), ContainerKind::Zlib}, rawPiece(" tail")}},
+    };
+}
+
+class RecordingStrings : public StringSink {
+public:
+    std::vector<FoundString> strings;
+    std::vector<std::string> texts;
+    void found(const FoundString& s) override
+    {
+        strings.push_back(s);
+        texts.emplace_back(s.text);
+    }
+};
+
+// Each row and string from inflated bytes sits at its outermost stream's
+// offset, one from the file's own bytes at its own; offsets never decrease.
+TEST(InflateTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
+{
+    SymbolSet space;
+    space.set(static_cast<std::size_t>(*symbolIndex(' ')));
+    for (const OriginCase& c : originCases()) {
+        const std::string bytes = c.file();
+        for (const std::size_t chunk : {SIZE_MAX, std::size_t{1}, std::size_t{4097}}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+            ScanOptions tuning;
+            tuning.readSize = 13;
+
+            // The rows where the inflated output has them, then placed.
+            MemorySource raw(bytes, chunk);
+            InflatingSource unplacedSource(raw);
+            testing::RecordingSink unplaced;
+            scanSource(unplacedSource, ScanLimits{100000, 12}, CharFilter(space), unplaced, tuning);
+            MemorySource raw2(bytes, chunk);
+            InflatingSource source(raw2);
+            OriginMap origins;
+            source.setOriginListener(origins.listener());
+            testing::RecordingSink placed;
+            OriginRowSink placing(placed, origins);
+            scanSource(source, ScanLimits{100000, 12}, CharFilter(space), placing, tuning);
+
+            ASSERT_EQ(placed.rows, unplaced.rows);
+            ASSERT_GT(placed.rows.size(), 3u);
+            for (std::size_t i = 0; i < placed.rows.size(); ++i) {
+                EXPECT_EQ(placed.offsets[i], c.expected(unplaced.offsets[i]).fileOffset) << placed.rows[i];
+                if (i > 0) {
+                    EXPECT_LE(placed.offsets[i - 1], placed.offsets[i]) << placed.rows[i];
+                }
+            }
+            EXPECT_LE(placed.offsets.back(), bytes.size());
+
+            // The strings, with where they lie inside their streams.
+            MemorySource raw3(bytes, chunk);
+            InflatingSource unplacedStrings(raw3);
+            RecordingStrings before;
+            StringsOptions options;
+            options.symbols = space;
+            scanStrings(unplacedStrings, options, before, tuning);
+            MemorySource raw4(bytes, chunk);
+            InflatingSource stringSource(raw4);
+            OriginMap stringOrigins;
+            stringSource.setOriginListener(stringOrigins.listener());
+            RecordingStrings after;
+            OriginStringSink placingStrings(after, stringOrigins);
+            scanStrings(stringSource, options, placingStrings, tuning);
+            ASSERT_EQ(after.texts, before.texts);
+            for (std::size_t i = 0; i < after.strings.size(); ++i) {
+                SCOPED_TRACE(after.texts[i]);
+                const Origin want = c.expected(before.strings[i].offset);
+                ASSERT_TRUE(after.strings[i].origin);
+                EXPECT_EQ(after.strings[i].offset, want.fileOffset);
+                EXPECT_EQ(after.strings[i].origin->fileOffset, want.fileOffset);
+                EXPECT_EQ(after.strings[i].origin->container, want.container);
+                EXPECT_EQ(after.strings[i].origin->inflatedOffset, want.inflatedOffset);
+                EXPECT_FALSE(before.strings[i].origin);
+            }
+        }
+    }
+}
+
+// Broken streams send the scan back into bytes it passed: their rows still
+// come in order.
+TEST(InflateTest, RowsAfterABrokenStreamStillComeInOrder)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += kFirst + " number " + std::to_string(i) + " ";
+    const std::string stream = testing::gzipMember(text);
+    std::string damaged = stream;
+    for (std::size_t i = stream.size() / 2; i < stream.size() / 2 + 16; ++i)
+        damaged[i] = static_cast<char>(0xff);
+    for (const std::string& bytes : {kPlain + stream.substr(0, stream.size() / 2) + kPlain, kPlain + damaged + kPlain}) {
+        MemorySource raw(bytes, 4097);
+        InflatingSource source(raw);
+        OriginMap origins;
+        source.setOriginListener(origins.listener());
+        testing::RecordingSink placed;
+        OriginRowSink placing(placed, origins);
+        scanSource(source, ScanLimits{100000, 12}, CharFilter({}), placing);
+        ASSERT_GT(placed.rows.size(), 100u);
+        EXPECT_EQ(placed.offsets[0], 0u);
+        EXPECT_NE(std::find(placed.offsets.begin(), placed.offsets.end(), kPlain.size()), placed.offsets.end());
+        EXPECT_TRUE(std::is_sorted(placed.offsets.begin(), placed.offsets.end()));
+        EXPECT_LE(placed.offsets.back(), bytes.size());
+    }
+}
+
+// Tens of thousands of streams with no text in them, inside one row that
+// waits for its end: the marks held stay a handful.
+TEST(InflateTest, MarksHeldStayFewWhateverTheNumberOfStreams)
+{
+    const std::string member = testing::gzipMember(std::string(5, '\0'));
+    // The row begins inside the first stream, at offset 2.
+    std::string bytes = "\x01\x01" + testing::gzipMember(std::string(3, '\x01') + "A");
+    for (int i = 0; i < 40000; ++i)
+        bytes += member;
+    bytes += "B";
+    bytes.append(3, '\0');
+    bytes += "CDEF";
+
+    struct Watching : testing::RecordingSink {
+        const OriginMap* origins = nullptr;
+        std::size_t most = 0;
+        bool keepGoing(const ScanProgress&) override
+        {
+            most = std::max(most, origins->markCount());
+            return true;
+        }
+    };
+    struct WatchingStrings : RecordingStrings {
+        const OriginMap* origins = nullptr;
+        std::size_t most = 0;
+        bool keepGoing(const ScanProgress&) override
+        {
+            most = std::max(most, origins->markCount());
+            return true;
+        }
+    };
+    {
+        MemorySource raw(bytes);
+        InflatingSource source(raw);
+        OriginMap origins;
+        source.setOriginListener(origins.listener());
+        Watching watching;
+        watching.origins = &origins;
+        OriginRowSink placing(watching, origins);
+        scanSource(source, ScanLimits{100000, 80}, CharFilter({}), placing);
+        EXPECT_EQ(watching.rows, std::vector<std::string>{"ABCDEF"});
+        EXPECT_EQ(watching.offsets, std::vector<std::uint64_t>{2});
+        EXPECT_LE(watching.most, 4u);
+    }
+    for (const char* encodings : {"s", "all"}) {
+        SCOPED_TRACE(encodings);
+        MemorySource raw(bytes);
+        InflatingSource source(raw);
+        OriginMap origins;
+        source.setOriginListener(origins.listener());
+        WatchingStrings watching;
+        watching.origins = &origins;
+        OriginStringSink placing(watching, origins);
+        StringsOptions options;
+        options.utf16le = options.utf16be = std::string(encodings) == "all";
+        scanStrings(source, options, placing);
+        ASSERT_EQ(watching.texts, std::vector<std::string>{"CDEF"});
+        EXPECT_EQ(watching.strings[0].offset, bytes.size() - 4);
+        EXPECT_EQ(watching.strings[0].origin->container, ContainerKind::File);
+        EXPECT_LE(watching.most, 4u);
+    }
+}
+
 // quarrow-scan -z end to end.
 class InflateCliTest : public ::testing::Test {
 protected:
@@ -271,6 +540,26 @@ TEST_F(InflateCliTest, InflateOptionFindsTheTextAndWithoutItNothingChanges)
     for (const std::string& row : sink.rows)
         expected += row + "\n";
     EXPECT_EQ(off.out, expected);
+}
+
+TEST_F(InflateCliTest, OffsetsWithInflateAreOffsetsInTheFile)
+{
+    const std::string gzip = testing::gzipMember("Inside the stream");
+    const std::string path = dir.write("mixed.bin", "Plain words\x01" + gzip + "\x01Tail words");
+    const std::size_t gzipAt = 12;
+    const std::size_t tailAt = gzipAt + gzip.size() + 1;
+    const Ran ran = run({"-z", "-t", "d", "-s", " ", "-w", "0", path});
+    EXPECT_EQ(ran.end.exitCode, 0);
+    const auto line = [](std::size_t offset, const std::string& row) {
+        std::string out = std::to_string(offset);
+        out.insert(0, 7 - out.size(), ' ');
+        out += ' ';
+        out += row;
+        out += '\n';
+        return out;
+    };
+    EXPECT_EQ(ran.out, line(0, "Plain ") + line(6, "wordsInside ") + line(gzipAt, "the ") +
+                           line(gzipAt, "streamTail ") + line(tailAt + 5, "words"));
 }
 
 TEST_F(InflateCliTest, BadLimitFactorIsAUsageError)

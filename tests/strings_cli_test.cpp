@@ -2,6 +2,7 @@
 // libraries, random bytes and crafted UTF-16; its options; and its CSV and
 // JSON read by Python's own csv and json modules.
 #include "support/child_process.h"
+#include "support/compressed_fixtures.h"
 #include "support/temp_file.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST_F(StringsCliTest, PrintableOutputIsGnuStringsOutput)
     }
     files.push_back(dir.write("random.bin", randomBytes(100 * 1000)));
     files.push_back(dir.write("crafted.bin", craftedUtf16()));
-    files.push_back(dir.write("crafted-odd.bin", "\x07" + craftedUtf16()));
+    files.push_back(dir.write("crafted-odd.bin", craftedUtf16().insert(0, 1, '\x07')));
     files.push_back(dir.write("empty.bin", ""));
 
     const char* radices[] = {nullptr, "d", "o", "x"};
@@ -320,6 +321,62 @@ for offset, encoding, length, text in records:
         EXPECT_EQ(read.end.exitCode, 0) << read.err;
         EXPECT_EQ(read.out, expected);
     }
+}
+
+// With -z each record also tells where the string lies inside its stream and
+// what held it, and every offset is one in the file.
+TEST_F(StringsCliTest, InflatedStringsCarryTheirStreamInCsvAndJson)
+{
+    const std::string python = findInPath("python3");
+    if (python.empty())
+        GTEST_SKIP() << "python3 is not installed";
+    const std::string head = "Plain head\x01";
+    const std::string zlib = testing::zlibStream("first, \"q\"\x01second part");
+    const std::string gzip = testing::gzipMember("in gzip, too");
+    const std::string in = dir.write("mixed.bin", head + zlib + "\x02" + gzip + "\x03tail words");
+    const std::size_t zlibAt = head.size();
+    const std::size_t gzipAt = zlibAt + zlib.size() + 1;
+    const std::size_t tailAt = gzipAt + gzip.size() + 1;
+    const std::string script = dir.write("read.py", R"(import csv, json, sys
+kind, path = sys.argv[1], sys.argv[2]
+with open(path, newline='', encoding='utf-8') as f:
+    if kind == 'csv':
+        rows = list(csv.reader(f))
+        assert rows[0] == ['offset', 'encoding', 'length', 'text', 'inflated_offset', 'container'], rows[0]
+        records = [(int(r[0]), r[1], int(r[2]), r[3], int(r[4]) if r[4] else None, r[5]) for r in rows[1:]]
+    else:
+        records = [(o['offset'], o['encoding'], o['length'], o['text'], o['inflated_offset'], o['container'])
+                   for o in map(json.loads, f)]
+for record in records:
+    print('%d|%s|%d|%r|%s|%s' % record)
+)");
+    const std::string expected = "0|s|10|'Plain head'|None|file\n" +
+                                 std::to_string(zlibAt) + "|s|10|'first, \"q\"'|0|zlib\n" +
+                                 std::to_string(zlibAt) + "|s|11|'second part'|11|zlib\n" +
+                                 std::to_string(gzipAt) + "|s|12|'in gzip, too'|0|gzip\n" +
+                                 std::to_string(tailAt) + "|s|10|'tail words'|None|file\n";
+    for (const char* format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        const std::string out = (dir.path() / (std::string("out.") + format)).string();
+        const Ran wrote = scan({"--strings", "-z", "--printable", std::string("--format=") + format, "-o", out, in});
+        ASSERT_EQ(wrote.end.exitCode, 0) << wrote.err;
+        EXPECT_EQ(wrote.err, "");
+        const Ran read = runProgram(python, {script, format, out});
+        EXPECT_EQ(read.end.exitCode, 0) << read.err;
+        EXPECT_EQ(read.out, expected);
+    }
+    // The text format keeps its layout; -t writes the same offsets.
+    const Ran text = scan({"--strings", "-z", "--printable", "-t", "d", in});
+    const auto line = [](std::size_t offset, const std::string& string) {
+        std::string out = std::to_string(offset);
+        out.insert(0, 7 - out.size(), ' ');
+        out += ' ';
+        out += string;
+        out += '\n';
+        return out;
+    };
+    EXPECT_EQ(text.out, line(0, "Plain head") + line(zlibAt, "first, \"q\"") + line(zlibAt, "second part") +
+                            line(gzipAt, "in gzip, too") + line(tailAt, "tail words"));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 // View > "Look inside compressed data", driven on the real window: off by
-// default, remembered, and read by the next scan.
+// default, remembered, read by the next scan and named by its progress
+// dialog; rows from inflated bytes sit at their stream's offset.
 
+#include "row_list_view.h"
 #include "support/compressed_fixtures.h"
 #include "support/form_test.h"
+#include "support/open_fifo.h"
 #include "tform1.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -29,12 +35,15 @@ private:
             text += shownRow(i);
         return text;
     }
-    void openDocx()
+    // Returns the archive opened.
+    std::string openDocx(int sentences = 1)
     {
         form_->CheckBoxes[0]->setChecked(true);  // the space
-        const std::string docx = quarrow::testing::docxLike({sentence_.toStdString()});
+        const std::string docx =
+            quarrow::testing::docxLike(std::vector<std::string>(std::size_t(sentences), sentence_.toStdString()));
         dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("letter.docx", docx)));
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        return docx;
     }
 
 private slots:
@@ -84,6 +93,57 @@ private slots:
         entry()->trigger();
         openDocx();
         QCOMPARE(allRows(), plain);
+    }
+
+    void copyOffsetOfAnInflatedRowGivesItsStreamsOffset()
+    {
+        entry()->trigger();
+        const std::string docx = openDocx(12);
+        // The member's deflated data follow its local header and name.
+        const std::string name = "word/document.xml";
+        const std::size_t dataAt = docx.find(name) + name.size();
+        // The second row holding the text begins inside the stream.
+        int row = -1;
+        for (int i = 0, seen = 0; i < shownRows() && row < 0; ++i) {
+            if (shownRow(i).contains("kept inside") && ++seen == 2)
+                row = i;
+        }
+        QVERIFY(row > 0);
+        form_->ListBox1->selectRow(row);
+        form_->findChild<QAction*>("actionCopyOffset")->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0x") + QString::number(dataAt, 16).toUpper());
+    }
+
+    void theProgressDialogSaysWhenItLooksInside_data()
+    {
+        QTest::addColumn<bool>("inflating");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void theProgressDialogSaysWhenItLooksInside()
+    {
+        QFETCH(bool, inflating);
+        if (inflating)
+            entry()->trigger();
+        // A pipe that never ends keeps the scan, and its dialog, running.
+        quarrow::testing::OpenFifo fifo((dir_.path() / "slow").string(),
+                                        "text before " + quarrow::testing::gzipMember(sentence_.toStdString()));
+        QVERIFY(fifo.ok());
+        QString label;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = form_->findChild<QProgressDialog*>("ScanProgress");
+            if (!label.isEmpty() || !progress || !progress->isVisible() || progress->labelText().isEmpty())
+                return;
+            label = progress->labelText();
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        poll.start(20);
+        dialogs_.openAnswers.push_back(QString::fromStdString(fifo.path()));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(form_->Button1->text(), QString("cancelled"));
+        QVERIFY2(label.contains("bytes read"), qPrintable(label));
+        QCOMPARE(label.contains("Looking inside compressed data"), inflating);
     }
 };
 
