@@ -81,7 +81,7 @@ SearchOutcome WindowCore::search(std::string_view text)
 std::int64_t WindowCore::rowAtOffset(std::string_view text) const
 {
     const std::uint64_t offset = readOffsetText(text);
-    return rows_.lastRowAtOrBefore(offset);
+    return rows_.rowForOffset(offset);
 }
 
 std::unique_ptr<ResultSave> WindowCore::beginSave(const std::filesystem::path& path) const

@@ -22,20 +22,28 @@ constexpr std::uint64_t kByteSpace = std::uint64_t{1} << 40;
 
 RowStore::RowStore() : bytes_(kByteSpace), ends_(kColumnSpace), offsets_(kColumnSpace), byteBudget_(defaultRowStoreBudget()) {}
 
-std::int64_t RowStore::lastRowAtOrBefore(std::uint64_t offset) const
+std::int64_t RowStore::rowForOffset(std::uint64_t offset) const
 {
+    // The first row whose offset passes `key`, or rowCount().
+    const auto firstRowPast = [this](std::uint64_t key, bool orEqual) {
+        std::int64_t lo = 0;
+        std::int64_t hi = rowCount();
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            const std::uint64_t at = this->offset(mid);
+            if (at < key || (!orEqual && at == key))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
     if (rowCount() == 0)
         return -1;
-    std::int64_t lo = 0;  // rows below lo begin at or before `offset`
-    std::int64_t hi = rowCount();
-    while (lo < hi) {
-        const std::int64_t mid = lo + (hi - lo) / 2;
-        if (this->offset(mid) <= offset)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo == 0 ? 0 : lo - 1;
+    const std::int64_t after = firstRowPast(offset, false);
+    if (after == 0)
+        return 0;
+    return firstRowPast(this->offset(after - 1), true);
 }
 
 void RowStore::clear()

@@ -32,10 +32,12 @@ public:
     // Where row `index` begins in the scanned file; the caller checks hasRow first.
     std::uint64_t offset(std::int64_t index) const { return offsets_[static_cast<std::size_t>(index)]; }
 
-    // The last row whose offset is at or before `offset`: 0 when `offset`
+    // The row that byte `offset` of the file falls in: of the rows that
+    // begin at the greatest offset not past it, the first (rows inflated from
+    // one compressed stream all begin where the stream does). 0 when `offset`
     // comes before the first row's, -1 when the store is empty. Relies on
     // offsets never decreasing, which holds for the rows of one scan.
-    std::int64_t lastRowAtOrBefore(std::uint64_t offset) const;
+    std::int64_t rowForOffset(std::uint64_t offset) const;
 
     // All rows back to back, with nothing between them, and the offset in it
     // where row `index` begins (0 <= index <= rowCount(); rowBegin(rowCount())

@@ -44,7 +44,7 @@ TEST(RowStoreTest, ClearReleasesEverything)
     store.clear();
     EXPECT_EQ(store.rowCount(), 0);
     EXPECT_EQ(store.bytesHeld(), 0u);
-    EXPECT_EQ(store.lastRowAtOrBefore(0), -1);
+    EXPECT_EQ(store.rowForOffset(0), -1);
     store.append("again", 7);
     EXPECT_EQ(store.row(0), "again");
     EXPECT_EQ(store.offset(0), 7u);
@@ -76,11 +76,11 @@ TEST(RowStoreTest, OffsetsComeBackExactly)
         EXPECT_EQ(store.offset(static_cast<std::int64_t>(i)), offsets[i]) << i;
 }
 
-TEST(RowStoreTest, LastRowAtOrBeforeFindsTheRowAnOffsetFallsIn)
+TEST(RowStoreTest, RowForOffsetFindsTheRowAnOffsetFallsIn)
 {
     constexpr std::uint64_t k4G = std::uint64_t{1} << 32;
     RowStore store;
-    EXPECT_EQ(store.lastRowAtOrBefore(0), -1);
+    EXPECT_EQ(store.rowForOffset(0), -1);
     for (const std::uint64_t offset : {std::uint64_t{10}, std::uint64_t{10}, std::uint64_t{20}, 2 * k4G, 2 * k4G + 5})
         store.append("r", offset);
     const struct {
@@ -89,8 +89,8 @@ TEST(RowStoreTest, LastRowAtOrBeforeFindsTheRowAnOffsetFallsIn)
     } cases[] = {
         {0, 0},            // before the first row
         {9, 0},            //
-        {10, 1},           // rows with the same offset: the last of them
-        {19, 1},           //
+        {10, 0},           // rows with the same offset: the first of them
+        {19, 0},           //
         {20, 2},           // exactly a row's offset
         {2 * k4G - 1, 2},  // just below a row past 4 GiB
         {2 * k4G, 3},      //
@@ -99,7 +99,7 @@ TEST(RowStoreTest, LastRowAtOrBeforeFindsTheRowAnOffsetFallsIn)
         {UINT64_MAX, 4},   // past the end
     };
     for (const auto& c : cases)
-        EXPECT_EQ(store.lastRowAtOrBefore(c.offset), c.row) << c.offset;
+        EXPECT_EQ(store.rowForOffset(c.offset), c.row) << c.offset;
 }
 
 TEST(RowStoreTest, LimitsRefuseTheRowAndLeaveTheStoreAsItWas)

@@ -111,7 +111,19 @@ private slots:
         QVERIFY(row > 0);
         form_->ListBox1->selectRow(row);
         form_->findChild<QAction*>("actionCopyOffset")->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0x") + QString::number(dataAt, 16).toUpper());
+        const QString offset = QGuiApplication::clipboard()->text();
+        QCOMPARE(offset, QStringLiteral("0x") + QString::number(dataAt, 16).toUpper());
+
+        // Going back to that offset lands on the stream's first row, not on
+        // the row copied from nor on the stream's last.
+        int first = row;
+        while (first > 0 && form_->core().rows().offset(first - 1) == dataAt)
+            --first;
+        QVERIFY(first < row);
+        form_->ListBox1->selectRow(0);
+        dialogs_.textAnswers.push_back(offset);
+        form_->findChild<QAction*>("actionGoToOffset")->trigger();
+        QCOMPARE(form_->ListBox1->selectedRow(), first);
     }
 
     void theProgressDialogSaysWhenItLooksInside_data()

@@ -8,9 +8,8 @@
 
 namespace quarrow::ui {
 
-// The row of the main window holding byte `offset` of its file: the last row
-// that begins at or before it (row 0 for a byte before the first row); -1
-// when the list holds no row.
+// The row of the main window holding byte `offset` of its file (see
+// RowStore::rowForOffset); -1 when the list holds no row.
 int rowHoldingOffset(const RowStore& rows, std::uint64_t offset);
 
 }  // namespace quarrow::ui
