@@ -3,6 +3,9 @@
 // dialog; rows from inflated bytes sit at their stream's offset.
 
 #include "row_list_view.h"
+#include "string_store.h"
+#include "strings_table_model.h"
+#include "strings_window.h"
 #include "support/compressed_fixtures.h"
 #include "support/form_test.h"
 #include "support/open_fifo.h"
@@ -124,6 +127,38 @@ private slots:
         dialogs_.textAnswers.push_back(offset);
         form_->findChild<QAction*>("actionGoToOffset")->trigger();
         QCOMPARE(form_->ListBox1->selectedRow(), first);
+    }
+
+    // The strings window reads the same bytes as the list: with the entry
+    // ticked it finds the sentence, at the offset of the stream it is in.
+    void theStringsWindowLooksInsideWhenChecked_data()
+    {
+        QTest::addColumn<bool>("inflating");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void theStringsWindowLooksInsideWhenChecked()
+    {
+        QFETCH(bool, inflating);
+        if (inflating)
+            entry()->trigger();
+        const std::string docx = openDocx();
+        const std::string name = "word/document.xml";
+        const std::size_t dataAt = docx.find(name) + name.size();
+        QTest::keyClick(form_->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        auto* strings = form_->findChild<quarrow::ui::StringsWindow*>("StringsWindow");
+        QVERIFY(strings);
+        QTest::mouseClick(strings->runButton, Qt::LeftButton);
+        const quarrow::StringStore* store = strings->model().store();
+        QVERIFY(store);
+        std::optional<std::uint64_t> offset;
+        for (std::size_t i = 0; i < store->count() && !offset; ++i) {
+            if (store->text(i).find(sentence_.toStdString()) != std::string_view::npos)
+                offset = store->offset(i);
+        }
+        QCOMPARE(offset.has_value(), inflating);
+        if (inflating)
+            QCOMPARE(*offset, std::uint64_t{dataAt});
     }
 
     void theProgressDialogSaysWhenItLooksInside_data()

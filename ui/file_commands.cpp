@@ -99,14 +99,20 @@ void TForm1::dropEvent(QDropEvent* event)
     openGivenFile(urls.first().toLocalFile());
 }
 
+std::optional<InflateSettings> TForm1::inflateSettings() const
+{
+    if (!inflateAction_->isChecked())
+        return std::nullopt;
+    return InflateSettings{};
+}
+
 ScanEnd TForm1::ListBox1x()
 {
     // A bad number stops here, before the list is touched.
     core::ScanSettings settings;
     settings.limits = readScanLimits(edit3->text().toStdString(), Edit2->text().toStdString());
     settings.symbols = checkedSymbols();
-    if (inflateAction_->isChecked())
-        settings.inflate = InflateSettings{};
+    settings.inflate = inflateSettings();
 
     ScanWorker worker(core_, settings);
     // The view must not read the store while the worker writes it.

@@ -53,10 +53,12 @@ constexpr int kFilterPauseMs = 250;
 // Export writes in pieces of about this size.
 constexpr std::size_t kExportChunk = std::size_t{1} << 20;
 
-void showProgress(QProgressDialog& dialog, const StringsWorker::Snapshot& p)
+void showProgress(QProgressDialog& dialog, const StringsWorker::Snapshot& p, bool inflating)
 {
-    showReadProgress(dialog, p.bytesRead, p.totalBytes,
-                     QStringLiteral("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.stringsFound))));
+    QString found = QStringLiteral("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.stringsFound)));
+    if (inflating)
+        found += QStringLiteral("\nLooking inside compressed data");
+    showReadProgress(dialog, p.bytesRead, p.totalBytes, found);
 }
 
 QString latin1(std::string_view text)
@@ -353,16 +355,24 @@ void StringsWindow::run()
     model_->showStore(nullptr);
     scannedFile_ = QFile::encodeName(path).toStdString();
     setStatus(tr("Reading %1...").arg(path));
-    StringsWorker worker(scannedFile_, options, store_);
+    const std::optional<InflateSettings> inflate = form_.inflateSettings();
+    StringsWorker worker(scannedFile_, options, store_, inflate);
     activeScan_ = &worker;
     try {
-        waitForScan(worker);
+        waitForScan(worker, inflate.has_value());
     } catch (...) {
         worker.cancel();
         worker.join();
     }
     activeScan_ = nullptr;
     model_->showStore(&store_);
+    // Notes such as a stream cut off at its limit come after the strings.
+    if (!worker.notes().empty() && !closeAfterScan_) {
+        QStringList notes;
+        for (const std::string& note : worker.notes())
+            notes.append(QString::fromStdString(note));
+        dialogs_.showNote(this, programTitle(), notes.join(u'\n'));
+    }
     if (closeAfterScan_) {
         closeAfterScan_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -380,10 +390,12 @@ void StringsWindow::run()
     }
 }
 
-void StringsWindow::waitForScan(StringsWorker& worker)
+void StringsWindow::waitForScan(StringsWorker& worker, bool inflating)
 {
     waitWithProgress(this, worker, QStringLiteral("StringsProgress"), windowTitle(),
-                     [&worker](QProgressDialog& progress) { showProgress(progress, worker.progress()); });
+                     [&worker, inflating](QProgressDialog& progress) {
+                         showProgress(progress, worker.progress(), inflating);
+                     });
 }
 
 void StringsWindow::closeEvent(QCloseEvent* event)

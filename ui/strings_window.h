@@ -84,7 +84,7 @@ private:
     void updateCount();
     void updateFileLabel();
     void setStatus(const QString& text);
-    void waitForScan(StringsWorker& worker);
+    void waitForScan(StringsWorker& worker, bool inflating);
     void reportError(std::string_view message);
     QStringList selectedLines(bool withOffsets) const;
 

@@ -2,6 +2,8 @@
 
 #include "byte_source.h"
 #include "messages.h"
+#include "origin_map.h"
+#include "origin_sinks.h"
 
 #include <utility>
 
@@ -9,7 +11,7 @@ namespace quarrow::ui {
 
 class StringsWorker::Sink final : public StringSink {
 public:
-    explicit Sink(StringsWorker& worker) : worker_(worker) {}
+    Sink(StringsWorker& worker, const InflatingSource* inflating) : worker_(worker), inflating_(inflating) {}
 
     void found(const FoundString& string) override
     {
@@ -22,7 +24,9 @@ public:
 
     bool keepGoing(const ScanProgress& progress) override
     {
-        worker_.bytesRead_.store(progress.bytesRead, std::memory_order_relaxed);
+        // Progress through the file, not through the inflated bytes.
+        const std::uint64_t bytesRead = inflating_ ? inflating_->rawBytesConsumed() : progress.bytesRead;
+        worker_.bytesRead_.store(bytesRead, std::memory_order_relaxed);
         worker_.stringsFound_.store(progress.rowsAppended, std::memory_order_relaxed);
         if (progress.totalBytes)
             worker_.totalBytes_.store(static_cast<std::int64_t>(*progress.totalBytes), std::memory_order_relaxed);
@@ -31,11 +35,13 @@ public:
 
 private:
     StringsWorker& worker_;
+    const InflatingSource* inflating_;
     bool continuing_ = false;
 };
 
-StringsWorker::StringsWorker(std::string path, StringsOptions options, StringStore& store)
-    : path_(std::move(path)), options_(options), store_(store)
+StringsWorker::StringsWorker(std::string path, StringsOptions options, StringStore& store,
+                             std::optional<InflateSettings> inflate)
+    : path_(std::move(path)), options_(options), store_(store), inflate_(inflate)
 {
 }
 
@@ -55,9 +61,26 @@ void StringsWorker::run()
 {
     try {
         store_.clear();
-        const auto source = FileSource::open(path_);
-        Sink sink(*this);
-        end_ = scanStrings(*source, options_, sink);
+        const auto file = FileSource::open(path_);
+        std::unique_ptr<InflatingSource> inflating;
+        OriginMap origins;
+        if (inflate_) {
+            inflating = std::make_unique<InflatingSource>(*file, *inflate_);
+            inflating->setOriginListener(origins.listener());
+        }
+        ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *file;
+        Sink sink(*this, inflating.get());
+        OriginStringSink placed(sink, origins);
+        StringSink& target = inflating ? static_cast<StringSink&>(placed) : sink;
+        try {
+            end_ = scanStrings(source, options_, target);
+        } catch (...) {
+            if (inflating)
+                notes_ = inflating->notes();
+            throw;
+        }
+        if (inflating)
+            notes_ = inflating->notes();
     } catch (...) {
         failure_ = std::current_exception();
     }

@@ -4,6 +4,7 @@
 // window reads nothing of the store but the counters here; it reads the
 // strings after join(). A cancel keeps the strings found so far.
 
+#include "inflating_source.h"
 #include "string_store.h"
 #include "strings_scan.h"
 
@@ -11,8 +12,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quarrow::ui {
 
@@ -24,8 +27,11 @@ public:
         std::int64_t totalBytes = -1;  // -1 when the size is not known
     };
 
-    // The store is emptied when the scan starts.
-    StringsWorker(std::string path, StringsOptions options, StringStore& store);
+    // The store is emptied when the scan starts. With `inflate`, compressed
+    // streams are looked inside, and each string found in one carries the
+    // file offset of its stream.
+    StringsWorker(std::string path, StringsOptions options, StringStore& store,
+                  std::optional<InflateSettings> inflate = std::nullopt);
     ~StringsWorker();  // cancels and joins
     StringsWorker(const StringsWorker&) = delete;
     StringsWorker& operator=(const StringsWorker&) = delete;
@@ -45,6 +51,8 @@ public:
     StringsEnd end() const { return end_; }
     // Rethrows the scan's failure, if any.
     void rethrowFailure() const;
+    // Notes from looking inside compressed data, such as a stream cut off.
+    const std::vector<std::string>& notes() const { return notes_; }
 
     // A table indexes its rows with int, so the store never holds more.
     static constexpr std::size_t kStringLimit = INT32_MAX;
@@ -56,6 +64,8 @@ private:
     std::string path_;
     StringsOptions options_;
     StringStore& store_;
+    std::optional<InflateSettings> inflate_;
+    std::vector<std::string> notes_;
     StringsEnd end_ = StringsEnd::EndOfInput;
     std::exception_ptr failure_;
     std::function<void()> onFinished_;

@@ -5,6 +5,7 @@
 // Handlers live in one file per group: file_commands.cpp (open, save,
 // print), view_commands.cpp, search_commands.cpp.
 
+#include "inflating_source.h"
 #include "scan.h"
 #include "symbols.h"
 #include "window_core.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,6 +82,10 @@ public:
 
     // The symbols whose boxes are ticked, read once per scan.
     SymbolSet checkedSymbols() const;
+
+    // How to look inside compressed data, when View > "Look inside
+    // compressed data" is ticked; read once per scan, by both windows.
+    std::optional<InflateSettings> inflateSettings() const;
 
     // Sets Label2 to "Line = <index>".
     void setLineIndicator(std::int64_t index);
