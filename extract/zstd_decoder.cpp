@@ -5,6 +5,8 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace quarrow {
@@ -28,15 +30,21 @@ public:
         if (format != StreamFormat::Zstd)
             return false;
         // Keeps the parameters and the memory of the frame before.
+        hint_ = SIZE_MAX;
         return !ZSTD_isError(ZSTD_DCtx_reset(context_, ZSTD_reset_session_only));
     }
 
     Step decode(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
                 bool /*stopAtBlocks*/) override
     {
-        ZSTD_inBuffer input{in, inSize, 0};
+        // On an error libzstd reports nothing taken or given in that call,
+        // not even the blocks it decoded before the damage; handed its hint,
+        // the bytes up to the end of the next block, it decodes one block a
+        // call and the blocks before the damage are kept.
+        ZSTD_inBuffer input{in, std::min(inSize, hint_), 0};
         ZSTD_outBuffer output{out, outSize, 0};
         const std::size_t result = ZSTD_decompressStream(context_, &output, &input);
+        hint_ = ZSTD_isError(result) || result == 0 ? SIZE_MAX : result;
         Step step;
         step.consumed = input.pos;
         step.produced = output.pos;
@@ -61,6 +69,7 @@ public:
 
 private:
     ZSTD_DCtx* context_;
+    std::size_t hint_ = SIZE_MAX;
 };
 
 }  // namespace
