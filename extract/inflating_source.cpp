@@ -294,7 +294,7 @@ private:
         const StreamDecoder::Step step =
             decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), trial_.size(), false);
         if (step.status == StreamDecoder::Status::OverMemory) {
-            noteMemory(consumedBefore_ + p);
+            noteMemory(depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset);
             return false;
         }
         const std::size_t produced = step.produced;
@@ -356,7 +356,7 @@ private:
             if (step.status == StreamDecoder::Status::End) {
                 streamDone_ = true;
             } else if (step.status == StreamDecoder::Status::OverMemory) {
-                noteMemory(streamOffset_);
+                noteMemory(shared_.outerStreamOffset);
                 breakStream();
             } else if (step.status == StreamDecoder::Status::Broken) {
                 breakStream();
@@ -412,6 +412,8 @@ private:
                                 " inflated bytes, the limit for this file");
     }
 
+    // `offset` is in the file: a stream inside another is named by the
+    // outermost one, as for the limit.
     void noteMemory(std::uint64_t offset)
     {
         shared_.notes.push_back("the compressed data at offset " + std::to_string(offset) +
