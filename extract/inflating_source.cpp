@@ -1,19 +1,34 @@
 #include "inflating_source.h"
 
-#include <zlib.h>
+#include "stream_candidates.h"
+#include "stream_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
-#include <new>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace quarrow {
 namespace {
+
+ContainerKind containerOf(StreamFormat format)
+{
+    switch (format) {
+    case StreamFormat::Zip:
+        return ContainerKind::Zip;
+    case StreamFormat::Gzip:
+        return ContainerKind::Gzip;
+    case StreamFormat::Zlib:
+        return ContainerKind::Zlib;
+    case StreamFormat::Xz:
+        return ContainerKind::Xz;
+    case StreamFormat::Zstd:
+        return ContainerKind::Zstd;
+    case StreamFormat::Bzip2:
+        return ContainerKind::Bzip2;
+    }
+    return ContainerKind::Zip;
+}
 
 // Decisions about a possible stream start are taken with at least this much
 // of what follows in view (or the end of the input), so the output does not
@@ -28,108 +43,8 @@ constexpr std::size_t kTrialInput = 256;
 constexpr std::size_t kChunk = 1024 * 1024;
 
 constexpr std::size_t kZipHeaderSize = 30;
-constexpr int kRawDeflate = -MAX_WBITS;
-constexpr int kZlib = MAX_WBITS;
-constexpr int kGzip = MAX_WBITS + 16;
-
-// Bytes that can open a stream: 'P' (zip), 0x1f (gzip), and a zlib CMF byte
-// (method 8, window of at most 32 KiB).
-constexpr std::array<bool, 256> kOpeningBytes = [] {
-    std::array<bool, 256> table{};
-    table['P'] = true;
-    table[0x1f] = true;
-    for (unsigned info = 0; info <= 7; ++info)
-        table[(info << 4) | 8] = true;
-    return table;
-}();
-
-// Whether the pair of bytes at p may open a stream: "PK", 1f 8b, or a zlib
-// header (method 8, no preset dictionary, the pair a multiple of 31).
-bool pairMayOpen(const std::uint8_t* p)
-{
-    const unsigned pair = (static_cast<unsigned>(p[0]) << 8) | p[1];
-    return pair == 0x504b || pair == 0x1f8b || ((pair & 0x8f20) == 0x0800 && pair % 31 == 0);
-}
-
-// The first position in [from, to) whose pair may open a stream, or `to`;
-// bytes up to `end` may be read.
-std::size_t nextCandidateScalar(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::size_t end)
-{
-    for (std::size_t p = from; p < to; ++p) {
-        if (p + 1 < end && kOpeningBytes[bytes[p]] && pairMayOpen(bytes + p))
-            return p;
-    }
-    return to;
-}
-
-#if defined(__x86_64__)
-// The same test on many pairs at once. A pair, first byte high, is a multiple
-// of 31 exactly when it times 31's inverse (mod 2^16) is at most 65535 / 31.
-// Files without compressed data must cost little more than without the
-// option, and random bytes would pass a one-byte test every few dozen bytes.
-unsigned mask128(const std::uint8_t* at)
-{
-    const auto hits = [](__m128i raw) {
-        const __m128i pair = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
-        const __m128i multiple = _mm_cmpeq_epi16(
-            _mm_subs_epu16(_mm_mullo_epi16(pair, _mm_set1_epi16(0x7bdf)), _mm_set1_epi16(2114)), _mm_setzero_si128());
-        const __m128i zlib = _mm_and_si128(
-            _mm_cmpeq_epi16(_mm_and_si128(pair, _mm_set1_epi16(static_cast<short>(0x8f20))), _mm_set1_epi16(0x0800)),
-            multiple);
-        const __m128i other = _mm_or_si128(_mm_cmpeq_epi16(pair, _mm_set1_epi16(0x504b)),
-                                           _mm_cmpeq_epi16(pair, _mm_set1_epi16(0x1f8b)));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(zlib, other))) & 0x5555u;
-    };
-    const unsigned even = hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-    const unsigned odd = hits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1)));
-    return even | (odd << 1);
-}
-
-__attribute__((target("avx2"))) unsigned mask256(const std::uint8_t* at)
-{
-    const auto hits = [](__m256i raw) __attribute__((target("avx2"))) {
-        const __m256i pair = _mm256_or_si256(_mm256_slli_epi16(raw, 8), _mm256_srli_epi16(raw, 8));
-        const __m256i multiple = _mm256_cmpeq_epi16(
-            _mm256_subs_epu16(_mm256_mullo_epi16(pair, _mm256_set1_epi16(0x7bdf)), _mm256_set1_epi16(2114)),
-            _mm256_setzero_si256());
-        const __m256i zlib = _mm256_and_si256(
-            _mm256_cmpeq_epi16(_mm256_and_si256(pair, _mm256_set1_epi16(static_cast<short>(0x8f20))),
-                               _mm256_set1_epi16(0x0800)),
-            multiple);
-        const __m256i other = _mm256_or_si256(_mm256_cmpeq_epi16(pair, _mm256_set1_epi16(0x504b)),
-                                              _mm256_cmpeq_epi16(pair, _mm256_set1_epi16(0x1f8b)));
-        return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(zlib, other))) & 0x55555555u;
-    };
-    const unsigned even = hits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-    const unsigned odd = hits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)));
-    return even | (odd << 1);
-}
-
-// Bit i of Mask(at) is set when the pair at at[i] may open a stream.
-template <unsigned (*Mask)(const std::uint8_t*), std::size_t kWidth>
-std::size_t nextCandidateWide(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::size_t end)
-{
-    std::size_t p = from;
-    for (; p + kWidth + 1 <= end && p + kWidth <= to; p += kWidth) {
-        if (const unsigned mask = Mask(bytes + p); mask != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-    return nextCandidateScalar(bytes, p, to, end);
-}
-#endif
-
-using CandidateFinder = std::size_t (*)(const std::uint8_t*, std::size_t, std::size_t, std::size_t);
-
-// Chosen once, as the scan's own paths are.
-const CandidateFinder nextCandidate = [] {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        return CandidateFinder(nextCandidateWide<mask256, 32>);
-    return CandidateFinder(nextCandidateWide<mask128, 16>);
-#else
-    return CandidateFinder(nextCandidateScalar);
-#endif
-}();
+constexpr unsigned kZipDeflated = 8;
+constexpr unsigned kGzipDeflated = 8;
 
 unsigned le16(const std::uint8_t* p)
 {
@@ -168,11 +83,7 @@ public:
     {
     }
 
-    ~Layer()
-    {
-        if (zReady_)
-            inflateEnd(&z_);
-    }
+    ~Layer() = default;
 
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
@@ -320,8 +231,8 @@ private:
     bool startsStream(std::size_t p)
     {
         std::size_t dataStart = p;
-        int windowBits = 0;
-        if (!headerAt(p, dataStart, windowBits) || !tryStream(p, dataStart, windowBits))
+        StreamFormat format = StreamFormat::Zlib;
+        if (!headerAt(p, dataStart, format) || !tryStream(p, dataStart, format))
             return false;
         // A zip member's local header stays in the output as it is.
         prefixEnd_ = dataStart;
@@ -329,81 +240,106 @@ private:
         return true;
     }
 
-    bool headerAt(std::size_t p, std::size_t& dataStart, int& windowBits) const
+    bool headerAt(std::size_t p, std::size_t& dataStart, StreamFormat& format) const
     {
         const std::uint8_t* b = buffer_.get() + p;
         const std::size_t available = end_ - p;
+        const auto startsWith = [b, available](std::initializer_list<std::uint8_t> magic) {
+            return available >= magic.size() && std::equal(magic.begin(), magic.end(), b);
+        };
         if (b[0] == 'P') {
             if (available < kZipHeaderSize || b[1] != 'K' || b[2] != 3 || b[3] != 4)
                 return false;
             const unsigned flags = le16(b + 6);
-            if (le16(b + 8) != Z_DEFLATED || (flags & 1) != 0)  // deflated, not encrypted
+            if (le16(b + 8) != kZipDeflated || (flags & 1) != 0)  // deflated, not encrypted
                 return false;
             dataStart = p + kZipHeaderSize + le16(b + 26) + le16(b + 28);
-            windowBits = kRawDeflate;
+            format = StreamFormat::Zip;
             // A header too long to judge within the look-ahead is passed over.
             return dataStart - p <= kLookahead - kTrialInput && dataStart < end_;
         }
         if (available < 2)
             return false;
         if (b[0] == 0x1f) {
-            if (available < 4 || b[1] != 0x8b || b[2] != Z_DEFLATED || (b[3] & 0xe0) != 0)
+            if (available < 4 || b[1] != 0x8b || b[2] != kGzipDeflated || (b[3] & 0xe0) != 0)
                 return false;
-            windowBits = kGzip;
+            format = StreamFormat::Gzip;
+            return true;
+        }
+        if (b[0] == 0xfd) {
+            // The magic, then stream flags with their reserved bits clear;
+            // liblzma checks the flags' CRC.
+            if (!startsWith({0xfd, '7', 'z', 'X', 'Z', 0}) || available < 8 || b[6] != 0 || (b[7] & 0xf0) != 0)
+                return false;
+            format = StreamFormat::Xz;
+            return true;
+        }
+        if (b[0] == 'B') {
+            // "BZh", the block size 1 to 9 (in 100 kB), and the first block's magic.
+            if (!startsWith({'B', 'Z', 'h'}) || available < 10 || b[3] < '1' || b[3] > '9' ||
+                std::memcmp(b + 4, "\x31\x41\x59\x26\x53\x59", 6) != 0)
+                return false;
+            format = StreamFormat::Bzip2;
+            return true;
+        }
+        if (b[0] == 0x28 && b[1] == 0xb5) {
+            // The frame magic, then a frame header without its reserved bit.
+            if (!startsWith({0x28, 0xb5, 0x2f, 0xfd}) || available < 5 || (b[4] & 0x08) != 0)
+                return false;
+            format = StreamFormat::Zstd;
             return true;
         }
         // zlib: a check value over the first two bytes, and no preset dictionary.
         if ((b[0] * 256u + b[1]) % 31 != 0 || (b[1] & 0x20) != 0)
             return false;
-        windowBits = kZlib;
+        format = StreamFormat::Zlib;
         return true;
     }
 
-    bool prepareInflater(int windowBits)
+    // Readies the decoder for a stream of `format`; a level holds one
+    // decoder at a time, so its memory is that of one format's decoder.
+    bool prepareDecoder(StreamFormat format)
     {
-        if (zReady_)
-            return inflateReset2(&z_, windowBits) == Z_OK;
-        z_ = {};
-        if (inflateInit2(&z_, windowBits) != Z_OK)
-            throw std::bad_alloc();
-        zReady_ = true;
-        return true;
+        if (decoder_ && decoder_->begin(format))
+            return true;
+        decoder_ = makeStreamDecoder(format);
+        return decoder_->begin(format);
     }
 
-    // Inflates the first bytes of a would-be stream; on success the stream
+    // Decodes the first bytes of a would-be stream; on success the stream
     // is ready to be read, its first bytes waiting in `trial_`.
-    bool tryStream(std::size_t p, std::size_t dataStart, int windowBits)
+    bool tryStream(std::size_t p, std::size_t dataStart, StreamFormat format)
     {
-        if (!prepareInflater(windowBits))
+        if (!prepareDecoder(format))
             return false;
         const std::size_t input = std::min(end_ - dataStart, kTrialInput);
-        z_.next_in = buffer_.get() + dataStart;
-        z_.avail_in = static_cast<uInt>(input);
-        z_.next_out = trial_.data();
-        z_.avail_out = static_cast<uInt>(trial_.size());
-        const int status = inflate(&z_, Z_NO_FLUSH);
-        const std::size_t produced = trial_.size() - z_.avail_out;
-        const bool inputShort = z_.avail_in == 0 && dataStart + input == end_ && eof_;
-        const bool taken = status == Z_STREAM_END ||
-                           ((status == Z_OK || status == Z_BUF_ERROR) &&
-                            (z_.avail_out == 0 || (z_.avail_in == 0 && (!inputShort || produced > 0))));
+        const StreamDecoder::Step step =
+            decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), trial_.size(), false);
+        if (step.status == StreamDecoder::Status::OverMemory) {
+            noteMemory(depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset);
+            return false;
+        }
+        const std::size_t produced = step.produced;
+        const bool allTaken = step.consumed == input;
+        const bool inputShort = allTaken && dataStart + input == end_ && eof_;
+        const bool taken = step.status == StreamDecoder::Status::End ||
+                           (step.status == StreamDecoder::Status::Ok &&
+                            (produced == trial_.size() || (allTaken && (!inputShort || produced > 0))));
         if (!taken)
             return false;
-        streamResume_ = dataStart + (input - z_.avail_in);
+        streamResume_ = dataStart + step.consumed;
         streamOffset_ = consumedBefore_ + dataStart;
-        streamKind_ = windowBits == kGzip ? ContainerKind::Gzip
-                      : windowBits == kZlib ? ContainerKind::Zlib
-                                            : ContainerKind::Zip;
+        streamKind_ = containerOf(format);
         if (depth_ == 0)
             shared_.outerStreamOffset = streamOffset_;
         trialBegin_ = 0;
         trialEnd_ = produced;
         inflated_ += produced;
-        streamDone_ = status == Z_STREAM_END;
-        // Until the first block boundary is seen, a broken stream is looked
-        // at afresh from just past its header's first bytes.
-        const std::size_t headerMinimum = windowBits == kGzip ? 10 : windowBits == kZlib ? 2 : 0;
-        blockStart_ = consumedBefore_ + std::max(dataStart + headerMinimum, p + 1);
+        streamDone_ = step.status == StreamDecoder::Status::End;
+        // Until the first block boundary is seen (for formats without blocks
+        // to resume at, always), a broken stream is looked at afresh from
+        // just past its header's first bytes.
+        blockStart_ = consumedBefore_ + std::max(dataStart + headerBytes(format), p + 1);
         blockStartKept_ = true;
         if (depth_ + 1 < kMaxDepth) {
             if (!child_)
@@ -421,7 +357,7 @@ private:
             return n;
         }
         while (!streamDone_) {
-            // At the input's end inflate is still asked: a match decoded
+            // At the input's end the decoder is still asked: a match decoded
             // earlier may not have fit into a small read.
             if (begin_ == end_ && !eof_) {
                 if (fill(keepForRewind()) == Fill::NotReady && begin_ == end_)
@@ -435,27 +371,27 @@ private:
                 break;
             }
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, kChunk, left}));
-            const std::size_t input = std::min<std::size_t>(end_ - begin_, std::numeric_limits<uInt>::max());
-            z_.next_in = buffer_.get() + begin_;
-            z_.avail_in = static_cast<uInt>(input);
-            z_.next_out = out;
-            z_.avail_out = static_cast<uInt>(want);
-            // Z_BLOCK stops at each block boundary, where a broken stream
-            // will be looked at afresh.
-            const int status = inflate(&z_, Z_BLOCK);
-            begin_ += input - z_.avail_in;
-            const std::size_t produced = want - z_.avail_out;
-            inflated_ += produced;
-            if (status == Z_STREAM_END)
+            const std::size_t before = begin_;
+            const StreamDecoder::Step step =
+                decoder_->decode(buffer_.get() + begin_, end_ - begin_, out, want, decoder_->resumesAtBlocks());
+            begin_ += step.consumed;
+            inflated_ += step.produced;
+            if (step.status == StreamDecoder::Status::End) {
                 streamDone_ = true;
-            else if (status != Z_OK && status != Z_BUF_ERROR)
+            } else if (step.status == StreamDecoder::Status::OverMemory) {
+                noteMemory(shared_.outerStreamOffset);
                 breakStream();
-            else if (produced == 0 && begin_ == end_ && eof_)
+            } else if (step.status == StreamDecoder::Status::Broken) {
+                breakStream();
+            } else if (step.produced == 0 && begin_ == end_ && eof_) {
                 breakStream();  // cut short
-            else if ((z_.data_type & 128) != 0)
-                blockStart_ = consumedBefore_ + begin_ - ((z_.data_type & 7) != 0 ? 1 : 0);
-            if (produced > 0)
-                return produced;
+            } else if (step.produced == 0 && step.consumed == 0 && !decoder_->resumesAtBlocks()) {
+                breakStream();  // a decoder that takes nothing more and gives nothing is stuck
+            } else if (step.blockStart) {
+                blockStart_ = consumedBefore_ + before + *step.blockStart;
+            }
+            if (step.produced > 0)
+                return step.produced;
         }
         return 0;
     }
@@ -499,6 +435,14 @@ private:
                                 " inflated bytes, the limit for this file");
     }
 
+    // `offset` is in the file: a stream inside another is named by the
+    // outermost one, as for the limit.
+    void noteMemory(std::uint64_t offset)
+    {
+        shared_.notes.push_back("the compressed data at offset " + std::to_string(offset) +
+                                " needs more memory to decompress than allowed, and was left as it is");
+    }
+
     void endStream()
     {
         if (child_)
@@ -528,8 +472,7 @@ private:
     std::array<std::uint8_t, InflatingSource::kTrialBytes> trial_{};
     std::size_t trialBegin_ = 0;
     std::size_t trialEnd_ = 0;
-    z_stream z_{};
-    bool zReady_ = false;
+    std::unique_ptr<StreamDecoder> decoder_;
     std::unique_ptr<Layer> child_;
 
     bool lastInflated_ = false;

@@ -1,10 +1,11 @@
 #pragma once
 // A byte source that looks inside compressed data: wrapped around the raw
-// bytes of a file, it yields them in order, except that each deflate stream it
+// bytes of a file, it yields them in order, except that each stream it
 // recognises (a zip member stored with deflate, a gzip member, a zlib stream
-// such as a PDF FlateDecode stream or a PNG zTXt chunk) is replaced by the
-// bytes it inflates to. Streams found inside inflated bytes are followed too,
-// up to kMaxDepth containers deep. The scan reads it like any other source.
+// such as a PDF FlateDecode stream or a PNG zTXt chunk, an xz stream, a zstd
+// frame, a bzip2 stream) is replaced by the bytes it decompresses to.
+// Streams found inside decompressed bytes are followed too, up to kMaxDepth
+// containers deep. The scan reads it like any other source.
 //
 // Compressed input is hostile input: nothing is held whole, each read
 // inflates a bounded chunk, and the bytes inflated per stream and per file

@@ -9,9 +9,9 @@ namespace quarrow {
 
 // What holds a run of bytes: the file itself, or the outermost compressed
 // stream they were inflated from.
-enum class ContainerKind : char { File, Zip, Gzip, Zlib };
+enum class ContainerKind : char { File, Zip, Gzip, Zlib, Xz, Zstd, Bzip2 };
 
-// "file", "zip", "gzip" or "zlib".
+// "file", "zip", "gzip", "zlib", "xz", "zstd" or "bzip2".
 const char* containerKindName(ContainerKind kind);
 
 struct Origin {

@@ -13,6 +13,12 @@ const char* containerKindName(ContainerKind kind)
         return "gzip";
     case ContainerKind::Zlib:
         return "zlib";
+    case ContainerKind::Xz:
+        return "xz";
+    case ContainerKind::Zstd:
+        return "zstd";
+    case ContainerKind::Bzip2:
+        return "bzip2";
     }
     return "file";
 }

@@ -1,14 +1,17 @@
-// Looking inside compressed data: zip, gzip and zlib streams found in the
-// bytes are scanned as the bytes they inflate to, on fixtures made here.
+// Looking inside compressed data: zip, gzip, zlib, xz, zstd and bzip2 streams
+// found in the bytes are scanned as the bytes they decode to, on fixtures
+// made here.
 #include "char_filter.h"
 #include "inflating_source.h"
 #include "origin_sinks.h"
 #include "scan.h"
+#include "stream_decoder.h"
 #include "support/child_process.h"
 #include "support/compressed_fixtures.h"
 #include "support/memory_source.h"
 #include "support/recording_sink.h"
 #include "support/temp_file.h"
+#include "support/xz_zstd_bzip2_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,16 @@ const std::string kFirst = "Quarrow finds the first sentence";
 const std::string kSecond = "The second sentence hides here too";
 const std::string kPlain = "Plain words between the streams";
 
+// zstd keeps the literals of a short text as they are; among a few
+// kilobytes of letters it codes them too.
+std::string amongLetters(const std::string& text)
+{
+    std::string letters = testing::randomBytes(4000, 21);
+    for (char& c : letters)
+        c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+    return letters + " " + text + " " + letters;
+}
+
 struct FixtureCase {
     const char* name;
     std::function<std::string()> make;
@@ -95,6 +108,21 @@ std::vector<FixtureCase> fixtureCases()
         {"zip without its central directory",
          [docx] { return docx.substr(0, docx.find(std::string("PK\1\2", 4))) + kPlain; }, {kFirst, kSecond}, {kPlain}},
         {"four containers deep", [] { return nestedGzip(kFirst, 4); }, {kFirst}, {}},
+        {"xz", [] { return kPlain + " " + xzStream(kFirst + " and " + kSecond) + kPlain; }, {kFirst, kSecond}, {kPlain}},
+        {"zstd", [] { return kPlain + " " + zstdFrame(amongLetters(kFirst + " and " + kSecond)) + kPlain; },
+         {kFirst, kSecond}, {kPlain}},
+        {"bzip2", [] { return kPlain + " " + bzip2Stream(kFirst + " and " + kSecond) + kPlain; }, {kFirst, kSecond},
+         {kPlain}},
+        {"two zstd frames and two bzip2 streams",
+         [] {
+             return zstdFrame(amongLetters(kFirst)) + bzip2Stream(kSecond) + zstdFrame(amongLetters(kSecond)) +
+                    bzip2Stream(kFirst);
+         },
+         {kFirst, kSecond}, {}},
+        {"zstd in zip", [] { return zipArchive({{"a.zst", zstdFrame(kFirst)}, {"readme.txt", kPlain, false}}); },
+         {kFirst}, {kPlain}},
+        {"xz in gzip", [] { return gzipMember(xzStream(kFirst) + kPlain + bzip2Stream(kSecond)); }, {kFirst, kSecond},
+         {}},
     };
 }
 
@@ -128,27 +156,37 @@ TEST(InflateTest, ContainersPastTheFourthStayCompressed)
 
 TEST(InflateTest, ABrokenStreamKeepsWhatInflatedAndTheScanGoesOn)
 {
+    // Random words between the numbered sentences keep the streams long
+    // enough to cut within them, and bzip2's 100 kB blocks several.
     std::string text;
-    for (int i = 0; i < 200; ++i)
-        text += kFirst + " number " + std::to_string(i) + " ";
-    const std::string stream = testing::gzipMember(text + kSecond);
-    struct Case {
+    for (int i = 0; i < 6000; ++i)
+        text += kFirst + " number " + std::to_string(i) + " " + std::to_string(std::hash<int>{}(i * 7919)) + " ";
+    struct Format {
         const char* name;
-        std::string bytes;
+        std::string stream;
     };
-    std::string damaged = stream;
-    for (std::size_t i = stream.size() / 2; i < stream.size() / 2 + 16; ++i)
-        damaged[i] = static_cast<char>(0xff);
-    const Case cases[] = {
-        {"truncated", stream.substr(0, stream.size() / 2) + "\n" + kPlain},
-        {"damaged", damaged + "\n" + kPlain},
+    const Format formats[] = {
+        {"gzip", testing::gzipMember(text + kSecond)},
+        {"xz", testing::xzStream(text + kSecond)},
+        {"zstd", testing::zstdFrame(text + kSecond)},
+        {"bzip2", testing::bzip2Stream(text + kSecond, 1)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string on = flat(inflatedRows(c.bytes));
-        EXPECT_NE(on.find(kFirst + " number 0 "), std::string::npos);
-        EXPECT_EQ(on.find(kSecond), std::string::npos);
-        EXPECT_NE(on.find(kPlain), std::string::npos);
+    for (const Format& format : formats) {
+        const std::string& stream = format.stream;
+        std::string damaged = stream;
+        for (std::size_t i = stream.size() * 3 / 4; i < stream.size() * 3 / 4 + 16; ++i)
+            damaged[i] = static_cast<char>(0xff);
+        const std::pair<const char*, std::string> cases[] = {
+            {"truncated", stream.substr(0, stream.size() * 3 / 4) + "\n" + kPlain},
+            {"damaged", damaged + "\n" + kPlain},
+        };
+        for (const auto& [name, bytes] : cases) {
+            SCOPED_TRACE(std::string(format.name) + " " + name);
+            const std::string on = flat(inflatedRows(bytes));
+            EXPECT_NE(on.find(kFirst + " number 0 "), std::string::npos);
+            EXPECT_EQ(on.find(kSecond), std::string::npos);
+            EXPECT_NE(on.find(kPlain), std::string::npos);
+        }
     }
 }
 
@@ -156,10 +194,16 @@ TEST(InflateTest, BytesWithoutCompressedDataScanAsWithoutTheOption)
 {
     // Random bytes hold many two-byte zlib headers; none is taken, so the
     // rows are those of the plain scan. Real headers in text, too.
+    // The xz, zstd and bzip2 magics, followed by random bytes, too.
     std::string bytes;
-    for (int i = 0; i < 64; ++i)
-        bytes += testing::randomBytes(64 * 1024, static_cast<std::uint64_t>(i)) + std::string("x\x9c", 2) + "x^" +
-                 kPlain + std::string("\x1f\x8b\x08\0", 4) + "PK\3\4" + kPlain;
+    for (int i = 0; i < 64; ++i) {
+        const auto seed = static_cast<std::uint64_t>(i);
+        bytes += testing::randomBytes(64 * 1024, seed) + std::string("x\x9c", 2) + "x^" + kPlain +
+                 std::string("\x1f\x8b\x08\0", 4) + "PK\3\4" + kPlain;
+        for (const std::string& magic : {std::string("\xfd" "7zXZ\0\0\x04", 8), std::string("\x28\xb5\x2f\xfd", 4),
+                                        std::string("BZh91AY&SY")})
+            bytes += magic + testing::randomBytes(300, seed + 1000) + kPlain;
+    }
     EXPECT_EQ(inflatedRows(bytes), plainRows(bytes));
     EXPECT_EQ(inflatedRows(bytes, 3), plainRows(bytes));
 }
@@ -321,6 +365,10 @@ std::vector<OriginCase> originCases()
          {rawPiece("head "), {testing::gzipMember(kFirst), kFirst.size(), ContainerKind::Gzip},
           {testing::gzipMember(kSecond), kSecond.size(), ContainerKind::Gzip},
           {testing::zlibStream(words), words.size(), ContainerKind::Zlib}, rawPiece(" tail")}},
+        {"xz, zstd and bzip2 between raw words",
+         {rawPiece("head "), {testing::xzStream(words), words.size(), ContainerKind::Xz}, rawPiece(" between "),
+          {testing::zstdFrame(kFirst), kFirst.size(), ContainerKind::Zstd},
+          {testing::bzip2Stream(kSecond), kSecond.size(), ContainerKind::Bzip2}, rawPiece(" tail")}},
     };
 }
 
@@ -488,6 +536,60 @@ TEST(InflateTest, MarksHeldStayFewWhateverTheNumberOfStreams)
         EXPECT_EQ(watching.strings[0].origin->container, ContainerKind::File);
         EXPECT_LE(watching.most, 4u);
     }
+}
+
+TEST(InflateTest, XzAndZstdBombsStopAtTheirLimitWithANote)
+{
+    struct Bomb {
+        const char* name;
+        std::string bytes;
+    };
+    constexpr std::uint64_t kZeros = std::uint64_t{64} << 20;
+    const Bomb bombs[] = {{"xz", testing::xzZeroBomb(kZeros)}, {"zstd", testing::zstdZeroBomb(kZeros)}};
+    for (const Bomb& bomb : bombs) {
+        SCOPED_TRACE(bomb.name);
+        ASSERT_LT(bomb.bytes.size(), 64u * 1024);
+        InflateSettings settings;
+        settings.factor = 2;
+        settings.floorBytes = 8 << 20;
+        MemorySource raw(bomb.bytes + kPlain);
+        InflatingSource source(raw, settings);
+        const std::string rows = flat(rowsOf(source));
+        const std::uint64_t size = bomb.bytes.size() + kPlain.size();
+        const std::uint64_t limit = inflateByteLimit(size, settings);
+        EXPECT_LE(source.outputPosition(), size + limit + InflatingSource::kTrialBytes);
+        EXPECT_GE(source.outputPosition(), limit);
+        EXPECT_EQ(source.rawBytesConsumed(), size);
+        ASSERT_EQ(source.notes().size(), 1u);
+        EXPECT_EQ(source.notes()[0], "the compressed data at offset 0 was cut off at " + std::to_string(limit) +
+                                         " inflated bytes, the limit for this file");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+}
+
+TEST(InflateTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
+{
+    // A frame that repeats one letter 300 times, with the largest window
+    // allowed and with one twice as large.
+    const std::string run(300, 'q');
+    const std::string allowed = testing::zstdRepeatFrame(kZstdWindowLogMax, 'q', 300);
+    const std::string tooLarge = testing::zstdRepeatFrame(kZstdWindowLogMax + 1, 'q', 300);
+    const std::string head = kPlain + " ";
+
+    MemorySource fits(head + allowed + " " + kPlain);
+    InflatingSource fitsSource(fits);
+    EXPECT_NE(rowsOf(fitsSource).find(run), std::string::npos);
+    EXPECT_TRUE(fitsSource.notes().empty());
+
+    const std::string bytes = head + tooLarge + " " + kPlain;
+    MemorySource refused(bytes);
+    InflatingSource refusedSource(refused);
+    EXPECT_EQ(rowsOf(refusedSource), plainRows(bytes));
+    ASSERT_EQ(refusedSource.notes().size(), 1u);
+    EXPECT_EQ(refusedSource.notes()[0], "the compressed data at offset " + std::to_string(head.size()) +
+                                            " needs more memory to decompress than allowed, and was left as it is");
 }
 
 // quarrow-scan -z end to end.

@@ -1,0 +1,74 @@
+// The wide stream-start finders against the scalar one: every pair of byte
+// values at every position within the vector width, and random bytes with
+// the opening pairs planted at lengths around the widths.
+#include "stream_candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+std::vector<std::size_t> everyCandidate(CandidateFinder find, const std::vector<std::uint8_t>& bytes, std::size_t to)
+{
+    std::vector<std::size_t> found;
+    for (std::size_t p = 0; (p = find(bytes.data(), p, to, bytes.size())) < to; ++p)
+        found.push_back(p);
+    return found;
+}
+
+TEST(StreamCandidatesTest, EveryFinderAgreesWithTheScalarOneOnEveryPair)
+{
+    // Pair values laid one after another at each offset within 32 bytes.
+    for (std::size_t shift = 0; shift < 32; ++shift) {
+        std::vector<std::uint8_t> bytes(shift);
+        for (unsigned pair = 0; pair < 65536; ++pair) {
+            bytes.push_back(static_cast<std::uint8_t>(pair >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(pair));
+            bytes.push_back(0);
+        }
+        const auto expected = everyCandidate(nextCandidateScalar, bytes, bytes.size());
+        for (const NamedCandidateFinder& finder : supportedCandidateFinders()) {
+            SCOPED_TRACE(finder.name);
+            ASSERT_EQ(everyCandidate(finder.find, bytes, bytes.size()), expected) << "shift " << shift;
+        }
+    }
+    // The opening pairs the new formats and the old ones start with.
+    const std::vector<std::uint8_t> pairs = {'P', 'K', 0x1f, 0x8b, 0x78, 0x9c, 0xfd, 0x37, 0x28, 0xb5, 'B', 'Z'};
+    EXPECT_EQ(everyCandidate(nextCandidateScalar, pairs, pairs.size()),
+              (std::vector<std::size_t>{0, 2, 4, 6, 8, 10}));
+}
+
+TEST(StreamCandidatesTest, EveryFinderAgreesOnRandomBytesAroundTheWidths)
+{
+    std::mt19937_64 rng(7);
+    const std::uint8_t planted[][2] = {{'P', 'K'}, {0x1f, 0x8b}, {0x78, 0x01}, {0xfd, 0x37}, {0x28, 0xb5}, {'B', 'Z'}};
+    for (std::size_t length = 0; length < 200; ++length) {
+        for (int round = 0; round < 8; ++round) {
+            std::vector<std::uint8_t> bytes(length);
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>(rng());
+            for (std::size_t i = 0; length >= 2 && i < length / 8; ++i) {
+                const std::size_t at = rng() % (length - 1);
+                const auto& pair = planted[rng() % std::size(planted)];
+                bytes[at] = pair[0];
+                bytes[at + 1] = pair[1];
+            }
+            // The search may stop before the readable end, and the last
+            // byte never opens a pair.
+            for (const std::size_t to : {length, length / 2}) {
+                const auto expected = everyCandidate(nextCandidateScalar, bytes, to);
+                for (const NamedCandidateFinder& finder : supportedCandidateFinders()) {
+                    SCOPED_TRACE(finder.name);
+                    ASSERT_EQ(everyCandidate(finder.find, bytes, to), expected) << "length " << length;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarrow
