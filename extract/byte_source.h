@@ -28,6 +28,11 @@ public:
     // After kNotReady: waits up to `timeoutMs` for bytes, so that a scan of a
     // silent pipe or device can still be cancelled between waits.
     virtual void waitReadable(int /*timeoutMs*/) {}
+
+    // Whether read() may be called from another thread while the caller
+    // works on earlier bytes: a regular file, whose reads nobody else
+    // watches. A source that reports on its reads (progress, origins) says no.
+    virtual bool readsOnAnyThread() const { return false; }
 };
 
 class FileSource final : public ByteSource {
@@ -48,6 +53,7 @@ public:
     std::size_t read(char* buffer, std::size_t capacity) override;
     std::optional<std::uint64_t> size() const override;
     void waitReadable(int timeoutMs) override;
+    bool readsOnAnyThread() const override { return size().has_value(); }
 
 private:
     FileSource(int descriptor, bool owned);

@@ -1,5 +1,6 @@
 #include "scan.h"
 
+#include "block_reader.h"
 #include "byte_source.h"
 #include "char_filter.h"
 #include "integer_text.h"
@@ -26,22 +27,22 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
     detail::RowBuilder builder(limits, filter, sink, options.rowPartSize);
     const detail::FeedFunction feed = detail::feedFunctionFor(options.path);
 
-    // One large buffer serves the reads: the rows depend only on the byte
+    // Large reads into reused buffers: the rows depend only on the byte
     // stream, not on how it is cut into reads, and large reads cost far less.
-    const std::size_t readSize = options.readSize == 0 ? 1 : options.readSize;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readSize);
+    detail::BlockReader reader(source, options.readSize, options.readAhead);
 
     ScanProgress progress;
     progress.totalBytes = source.size();
     ScanEnd end = ScanEnd::EndOfInput;
     std::uint64_t examined = 0;
     for (;;) {
-        const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t got = reader.next(bytes);
         if (got == 0)
             break;
         if (got == ByteSource::kNotReady) {
             // A silent pipe or device: wait in slices so the scan stays cancellable.
-            source.waitReadable(kWaitSliceMs);
+            reader.waitReadable(kWaitSliceMs);
             if (!sink.keepGoing(progress)) {
                 end = ScanEnd::Cancelled;
                 break;
@@ -50,7 +51,7 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
         }
         builder.setBase(progress.bytesRead);
         progress.bytesRead += got;
-        const std::size_t fed = feed(builder, buffer.get(), got);
+        const std::size_t fed = feed(builder, bytes, got);
         examined += fed;
         if (fed < got || builder.limitPassed()) {
             end = ScanEnd::LineLimit;

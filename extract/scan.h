@@ -47,6 +47,9 @@ struct ScanOptions {
     // For a sink that takes long rows in parts: how many bytes of a row are
     // gathered before they are handed over. The rows do not depend on it.
     std::size_t rowPartSize = 64 * 1024;
+    // Regular files are read ahead on a second thread while the scan works.
+    // The rows do not depend on it.
+    bool readAhead = true;
 };
 
 enum class ScanEnd { EndOfInput, LineLimit, Cancelled };

@@ -1,5 +1,6 @@
 #include "strings_scan.h"
 
+#include "block_reader.h"
 #include "byte_source.h"
 #include "char_filter.h"
 #include "strings_tracks.h"
@@ -262,23 +263,23 @@ private:
 template <typename Receiver>
 StringsEnd readAll(ByteSource& source, StringsRun<Receiver>& run, StringSink& sink, const ScanOptions& tuning)
 {
-    const std::size_t readSize = tuning.readSize == 0 ? 1 : tuning.readSize;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(readSize);
+    detail::BlockReader reader(source, tuning.readSize, tuning.readAhead);
     ScanProgress progress;
     progress.totalBytes = source.size();
     for (;;) {
-        const std::size_t got = source.read(reinterpret_cast<char*>(buffer.get()), readSize);
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t got = reader.next(bytes);
         if (got == 0)
             break;
         if (got == ByteSource::kNotReady) {
             // A silent pipe or device: wait in slices so the scan stays cancellable.
-            source.waitReadable(kWaitSliceMs);
+            reader.waitReadable(kWaitSliceMs);
             if (!sink.keepGoing(progress))
                 return StringsEnd::Cancelled;
             continue;
         }
         progress.bytesRead += got;
-        run.feed(buffer.get(), got);
+        run.feed(bytes, got);
         progress.rowsAppended = run.receiver().foundCount();
         run.notePending(progress, progress.bytesRead);
         if (!sink.keepGoing(progress))

@@ -95,21 +95,33 @@ TEST(ScanLargeFileTest, FileChangingDuringTheScanEndsWhereItsBytesEnd)
         {"grows", [&](const std::string& p) { writeAt(p, start.size(), "zz"); },
          {start + "zz"}},
     };
-    for (const Case& c : cases) {
-        TempDir dir;
-        const std::string path = dir.write("changing", start);
-        WatchingSink sink;
-        bool changed = false;
-        sink.onProgress = [&](const ScanProgress&) {
-            if (!changed)
-                c.change(path);
-            changed = true;
-        };
-        ScanOptions options;
-        options.readSize = kRead;
-        const ScanOutcome outcome = scanFile(path, {30000, 1000000}, {}, sink, options);
-        EXPECT_EQ(sink.rows, c.expected) << c.name;
-        EXPECT_EQ(outcome.rowsAppended, 1) << c.name;
+    // Read ahead on another thread, the change lands after some reads that
+    // cannot be known: the scan still ends cleanly, with one row of bytes the
+    // file held at one time or another.
+    for (const bool ahead : {false, true}) {
+        for (const Case& c : cases) {
+            TempDir dir;
+            const std::string path = dir.write("changing", start);
+            WatchingSink sink;
+            bool changed = false;
+            sink.onProgress = [&](const ScanProgress&) {
+                if (!changed)
+                    c.change(path);
+                changed = true;
+            };
+            ScanOptions options;
+            options.readSize = kRead;
+            options.readAhead = ahead;
+            const ScanOutcome outcome = scanFile(path, {30000, 1000000}, {}, sink, options);
+            EXPECT_EQ(outcome.rowsAppended, 1) << c.name;
+            if (!ahead) {
+                EXPECT_EQ(sink.rows, c.expected) << c.name;
+            } else if (sink.rows.size() == 1) {
+                const std::string ever = start + "zz";
+                EXPECT_GE(sink.rows[0].size(), kRead) << c.name;
+                EXPECT_EQ(ever.compare(0, sink.rows[0].size(), sink.rows[0]), 0) << c.name;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "row_store.h"
 #include "scan.h"
+#include "strings_scan.h"
 #include "support/memory_source.h"
 #include "support/recording_sink.h"
 #include "support/temp_file.h"
@@ -219,6 +220,8 @@ TEST(ScanFailureTest, FilesThatCannotBeOpenedGiveTheSinkNothing)
 
 class FailingSource : public ByteSource {
 public:
+    explicit FailingSource(bool readsOnAnyThread = false) : readsOnAnyThread_(readsOnAnyThread) {}
+    bool readsOnAnyThread() const override { return readsOnAnyThread_; }
     std::size_t read(char* buffer, std::size_t capacity) override
     {
         if (calls_++ > 0)
@@ -230,15 +233,20 @@ public:
     }
 
 private:
+    bool readsOnAnyThread_;
     int calls_ = 0;
 };
 
+// Read on the scan's thread or ahead on another, an error arrives after the
+// rows of every byte read before it.
 TEST(ScanFailureTest, ReadErrorKeepsRowsSoFarCounted)
 {
-    FailingSource source;
-    RecordingSink sink;
-    EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 80}, CharFilter({}), sink); }), "I/O error 5");
-    EXPECT_EQ(sink.rows, Rows(2, std::string(101, 'r')));
+    for (const bool ahead : {false, true}) {
+        FailingSource source(ahead);
+        RecordingSink sink;
+        EXPECT_EQ(errorOf([&] { scanSource(source, {30000, 80}, CharFilter({}), sink); }), "I/O error 5") << ahead;
+        EXPECT_EQ(sink.rows, Rows(2, std::string(101, 'r'))) << ahead;
+    }
 }
 
 class FullSink : public RowSink {
@@ -362,6 +370,84 @@ TEST(ScanCancelTest, SilentPipeWithAWriterCanBeCancelled)
     EXPECT_EQ(sink.rows, Rows{""});
     EXPECT_EQ(sink.calls, 3);
     ::close(writer);
+}
+
+// A regular file is read ahead on a second thread; the rows, their offsets
+// and where a line limit or a cancel stops must not change with it.
+class StopAfterSink : public RecordingSink {
+public:
+    explicit StopAfterSink(int answers) : answers_(answers) {}
+    bool keepGoing(const ScanProgress&) override { return answers_-- > 0; }
+
+private:
+    int answers_;
+};
+
+TEST(ScanTest, ReadingAheadChangesNothing)
+{
+    testing::TempDir dir;
+    std::string bytes;
+    std::uint32_t state = 20261216;
+    for (int i = 0; i < 3'000'000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t pick = state >> 24;
+        bytes += pick < 90 ? static_cast<char>('a' + pick % 26) : pick < 120 ? ' ' : static_cast<char>(pick);
+    }
+    const std::string big = dir.write("big.bin", bytes);
+    const std::string small = dir.write("small.bin", bytes.substr(0, 20'000));
+    struct Case {
+        const char* name;
+        const std::string& path;
+        std::size_t readSize;
+        ScanLimits limits;
+        int cancelAfter;  // keepGoing answers before a cancel; -1: never
+    };
+    const Case cases[] = {
+        {"one-byte reads", small, 1, {30000, 80}, -1},
+        {"odd reads", big, 4097, {2147483647, 80}, -1},
+        {"default reads", big, 256 * 1024, {2147483647, 80}, -1},
+        {"one row a byte", big, 256 * 1024, {2147483647, -21}, -1},
+        {"line limit mid-file", big, 65536, {5000, 40}, -1},
+        {"cancel mid-file", big, 65536, {2147483647, 80}, 7},
+    };
+    for (const Case& c : cases) {
+        ScanOptions options;
+        options.readSize = c.readSize;
+        const auto scan = [&](bool ahead, StopAfterSink& sink) {
+            options.readAhead = ahead;
+            const auto source = FileSource::open(c.path);
+            return scanSource(*source, c.limits, CharFilter({}), sink, options);
+        };
+        StopAfterSink onThread(c.cancelAfter < 0 ? INT32_MAX : c.cancelAfter);
+        StopAfterSink ahead(c.cancelAfter < 0 ? INT32_MAX : c.cancelAfter);
+        const ScanOutcome expected = scan(false, onThread);
+        const ScanOutcome got = scan(true, ahead);
+        EXPECT_EQ(got.end, expected.end) << c.name;
+        EXPECT_EQ(got.rowsAppended, expected.rowsAppended) << c.name;
+        EXPECT_EQ(ahead.rows, onThread.rows) << c.name;
+        EXPECT_EQ(ahead.offsets, onThread.offsets) << c.name;
+    }
+
+    // The strings mode reads through the same reader.
+    struct Strings : StringSink {
+        std::vector<std::pair<std::uint64_t, std::string>> strings;
+        void found(const FoundString& s) override { strings.emplace_back(s.offset, std::string(s.text)); }
+    };
+    for (const std::size_t readSize : {std::size_t{4097}, std::size_t{256 * 1024}}) {
+        StringsOptions options;
+        options.utf16le = options.utf16be = true;
+        ScanOptions tuning;
+        tuning.readSize = readSize;
+        Strings onThread;
+        Strings ahead;
+        for (Strings* sink : {&onThread, &ahead}) {
+            tuning.readAhead = sink == &ahead;
+            const auto source = FileSource::open(big);
+            scanStrings(*source, options, *sink, tuning);
+        }
+        EXPECT_GT(onThread.strings.size(), 1000u);
+        EXPECT_EQ(ahead.strings, onThread.strings) << readSize;
+    }
 }
 
 }  // namespace
