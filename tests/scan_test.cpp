@@ -395,6 +395,13 @@ TEST(ScanTest, ReadingAheadChangesNothing)
     }
     const std::string big = dir.write("big.bin", bytes);
     const std::string small = dir.write("small.bin", bytes.substr(0, 20'000));
+    // Zeros scan faster than they are read, so the reads come back to the
+    // scan's thread after the first blocks: the blocks read ahead must still
+    // come first, in order.
+    std::string zeros(8 << 20, '\0');
+    for (std::size_t at = 4096; at < zeros.size(); at += 1 << 20)
+        zeros.replace(at, 12, "text in here");
+    const std::string mostlyZeros = dir.write("zeros.bin", zeros);
     struct Case {
         const char* name;
         const std::string& path;
@@ -409,6 +416,8 @@ TEST(ScanTest, ReadingAheadChangesNothing)
         {"one row a byte", big, 256 * 1024, {2147483647, -21}, -1},
         {"line limit mid-file", big, 65536, {5000, 40}, -1},
         {"cancel mid-file", big, 65536, {2147483647, 80}, 7},
+        {"mostly zeros", mostlyZeros, 16384, {2147483647, 80}, -1},
+        {"mostly zeros, cancelled", mostlyZeros, 16384, {2147483647, 80}, 100},
     };
     for (const Case& c : cases) {
         ScanOptions options;
