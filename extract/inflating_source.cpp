@@ -1,5 +1,6 @@
 #include "inflating_source.h"
 
+#include "read_ahead_source.h"
 #include "stream_candidates.h"
 #include "stream_decoder.h"
 
@@ -485,7 +486,11 @@ InflatingSource::InflatingSource(ByteSource& raw, InflateSettings settings)
 {
     shared_->settings = settings;
     shared_->inputSize = raw.size();
-    top_ = std::make_unique<Layer>(raw, *shared_, 0);
+    // The file's own bytes are read ahead while the scan inflates and
+    // examines; everything above them stays on the scan's thread.
+    if (raw.readsOnAnyThread())
+        ahead_ = std::make_unique<ReadAheadSource>(raw);
+    top_ = std::make_unique<Layer>(ahead_ ? *ahead_ : raw, *shared_, 0);
 }
 
 InflatingSource::~InflatingSource() = default;

@@ -84,6 +84,7 @@ public:
 
 private:
     ByteSource& raw_;
+    std::unique_ptr<ByteSource> ahead_;  // raw_ read ahead, when it can be
     std::unique_ptr<Shared> shared_;
     std::unique_ptr<Layer> top_;
     std::uint64_t outputPosition_ = 0;

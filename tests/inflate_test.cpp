@@ -1,6 +1,7 @@
 // Looking inside compressed data: zip, gzip, zlib, xz, zstd and bzip2 streams
 // found in the bytes are scanned as the bytes they decode to, on fixtures
 // made here.
+#include "byte_source.h"
 #include "char_filter.h"
 #include "inflating_source.h"
 #include "origin_sinks.h"
@@ -445,6 +446,22 @@ TEST(InflateTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
                 EXPECT_FALSE(before.strings[i].origin);
             }
         }
+
+        // From a file the raw bytes come through a second thread: the same
+        // rows at the same places.
+        const auto placedRows = [&](ByteSource& raw) {
+            InflatingSource source(raw);
+            OriginMap origins;
+            source.setOriginListener(origins.listener());
+            testing::RecordingSink placed;
+            OriginRowSink placing(placed, origins);
+            scanSource(source, ScanLimits{100000, 12}, CharFilter(space), placing);
+            return std::make_pair(placed.rows, placed.offsets);
+        };
+        testing::TempDir dir;
+        const auto file = FileSource::open(dir.write("case.bin", bytes));
+        MemorySource memory(bytes);
+        EXPECT_EQ(placedRows(*file), placedRows(memory)) << c.name;
     }
 }
 

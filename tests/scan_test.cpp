@@ -1,6 +1,7 @@
 #include "byte_source.h"
 #include "char_filter.h"
 #include "messages.h"
+#include "read_ahead_source.h"
 #include "row_store.h"
 #include "scan.h"
 #include "strings_scan.h"
@@ -435,6 +436,18 @@ TEST(ScanTest, ReadingAheadChangesNothing)
         EXPECT_EQ(got.rowsAppended, expected.rowsAppended) << c.name;
         EXPECT_EQ(ahead.rows, onThread.rows) << c.name;
         EXPECT_EQ(ahead.offsets, onThread.offsets) << c.name;
+    }
+
+    // Taken in amounts of its own (as looking inside compressed data does),
+    // a file read ahead gives back its bytes exactly.
+    for (const std::size_t block : {std::size_t{1}, std::size_t{4097}, std::size_t{256 * 1024}}) {
+        const auto file = FileSource::open(block == 1 ? small : big);
+        ReadAheadSource ahead(*file, block);
+        std::string got;
+        std::vector<char> buffer(1000);
+        for (std::size_t n; (n = ahead.read(buffer.data(), buffer.size())) != 0;)
+            got.append(buffer.data(), n);
+        EXPECT_EQ(got, block == 1 ? bytes.substr(0, 20'000) : bytes) << block;
     }
 
     // The strings mode reads through the same reader.
