@@ -1,6 +1,7 @@
 #include "stream_candidates.h"
 
 #include <array>
+#include <bit>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -101,14 +102,37 @@ __attribute__((target("avx2"))) unsigned mask256(const std::uint8_t* at)
     return even | (odd << 1);
 }
 
+// Sixty-four pairs a step, with mask registers: the filter runs over every
+// byte of a file looked inside, so its cost is most of what the option adds
+// to a file without compressed data.
+__attribute__((target("avx512f,avx512bw,bmi2"))) std::uint64_t mask512(const std::uint8_t* at)
+{
+    const auto hits = [](__m512i raw) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(raw, 8), _mm512_srli_epi16(raw, 8));
+        const __mmask32 multiple =
+            _mm512_cmple_epu16_mask(_mm512_mullo_epi16(pair, _mm512_set1_epi16(0x7bdf)), _mm512_set1_epi16(2114));
+        const __mmask32 zlib = _mm512_mask_cmpeq_epi16_mask(
+            multiple, _mm512_and_si512(pair, _mm512_set1_epi16(static_cast<short>(0x8f20))), _mm512_set1_epi16(0x0800));
+        const auto is = [pair](unsigned value) __attribute__((target("avx512f,avx512bw"))) {
+            return _mm512_cmpeq_epi16_mask(pair, _mm512_set1_epi16(pairConstant(value)));
+        };
+        return static_cast<__mmask32>(zlib | is(kZipPair) | is(kGzipPair) | is(kXzPair) | is(kZstdPair) |
+                                      is(kBzip2Pair));
+    };
+    // Lane k of the first load holds the pair at 2k, of the second the pair at 2k + 1.
+    const std::uint64_t even = hits(_mm512_loadu_si512(at));
+    const std::uint64_t odd = hits(_mm512_loadu_si512(at + 1));
+    return _pdep_u64(even, 0x5555555555555555ull) | _pdep_u64(odd, 0xaaaaaaaaaaaaaaaaull);
+}
+
 // Bit i of Mask(at) is set when the pair at at[i] may open a stream.
-template <unsigned (*Mask)(const std::uint8_t*), std::size_t kWidth>
+template <auto Mask, std::size_t kWidth>
 std::size_t nextCandidateWide(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::size_t end)
 {
     std::size_t p = from;
     for (; p + kWidth + 1 <= end && p + kWidth <= to; p += kWidth) {
-        if (const unsigned mask = Mask(bytes + p); mask != 0)
-            return p + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (const auto mask = Mask(bytes + p); mask != 0)
+            return p + static_cast<std::size_t>(std::countr_zero(mask));
     }
     return nextCandidateScalar(bytes, p, to, end);
 }
@@ -123,6 +147,8 @@ std::vector<NamedCandidateFinder> supportedCandidateFinders()
     finders.push_back({"sse2", nextCandidateWide<mask128, 16>});
     if (__builtin_cpu_supports("avx2"))
         finders.push_back({"avx2", nextCandidateWide<mask256, 32>});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
+        finders.push_back({"avx512", nextCandidateWide<mask512, 64>});
 #endif
     return finders;
 }

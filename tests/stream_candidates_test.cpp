@@ -22,8 +22,8 @@ std::vector<std::size_t> everyCandidate(CandidateFinder find, const std::vector<
 
 TEST(StreamCandidatesTest, EveryFinderAgreesWithTheScalarOneOnEveryPair)
 {
-    // Pair values laid one after another at each offset within 32 bytes.
-    for (std::size_t shift = 0; shift < 32; ++shift) {
+    // Pair values laid one after another at each offset within 64 bytes.
+    for (std::size_t shift = 0; shift < 64; ++shift) {
         std::vector<std::uint8_t> bytes(shift);
         for (unsigned pair = 0; pair < 65536; ++pair) {
             bytes.push_back(static_cast<std::uint8_t>(pair >> 8));
