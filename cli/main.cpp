@@ -3,7 +3,7 @@
 #include "char_filter.h"
 #include "cli_files.h"
 #include "cli_options.h"
-#include "inflating_source.h"
+#include "scan_input.h"
 #include "interrupt.h"
 #include "messages.h"
 #include "origin_sinks.h"
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <new>
 #include <string>
 #include <unistd.h>
@@ -65,30 +66,25 @@ int scan(const cli::CliOptions& options)
 
     // -z: the scan reads the bytes with compressed streams inflated in place.
     // Each row is then placed where its stream starts in the file.
-    std::unique_ptr<InflatingSource> inflating;
-    OriginMap origins;
+    std::optional<InflateSettings> inflate;
     if (options.inflate) {
-        InflateSettings settings;
-        settings.factor = options.inflateFactor.value_or(settings.factor);
-        inflating = std::make_unique<InflatingSource>(*input, settings);
-        inflating->setOriginListener(origins.listener());
+        inflate.emplace();
+        inflate->factor = options.inflateFactor.value_or(inflate->factor);
     }
-    ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *input;
-    const auto reportNotes = [&inflating] {
-        if (inflating) {
-            for (const std::string& note : inflating->notes())
-                report("note: " + note);
-        }
+    ScanInput scanInput(*input, inflate);
+    const auto reportNotes = [&scanInput] {
+        for (const std::string& note : scanInput.notes())
+            report("note: " + note);
     };
 
     BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink printer(out, options.crlf, options.offsetRadix);
-    OriginRowSink placed(printer, origins);
-    RowSink& sink = inflating ? static_cast<RowSink&>(placed) : printer;
+    OriginRowSink placed(printer, scanInput.origins());
+    RowSink& sink = scanInput.inflating() ? static_cast<RowSink&>(placed) : printer;
     int status = kExitOk;
     try {
         try {
-            const ScanOutcome outcome = scanSource(source, limits, CharFilter(options.symbols), sink);
+            const ScanOutcome outcome = scanSource(scanInput.bytes(), limits, CharFilter(options.symbols), sink);
             reportNotes();
             if (outcome.end == ScanEnd::Cancelled)
                 status = kExitInterrupted;

@@ -4,9 +4,9 @@
 #include "messages.h"
 #include "buffered_writer.h"
 #include "cli_files.h"
-#include "inflating_source.h"
 #include "origin_sinks.h"
 #include "output_troubles.h"
+#include "scan_input.h"
 #include "stdin_source.h"
 #include "strings_printer.h"
 #include "strings_scan.h"
@@ -103,29 +103,25 @@ int runStrings(const CliOptions& cli)
 
     // -z: the strings of the inflated bytes, each placed where its stream
     // starts in the file.
-    std::unique_ptr<InflatingSource> inflating;
-    OriginMap origins;
+    std::optional<InflateSettings> inflate;
     if (cli.inflate) {
-        InflateSettings inflate;
-        inflate.factor = cli.inflateFactor.value_or(inflate.factor);
-        inflating = std::make_unique<InflatingSource>(*input, inflate);
-        inflating->setOriginListener(origins.listener());
+        inflate.emplace();
+        inflate->factor = cli.inflateFactor.value_or(inflate->factor);
     }
-    ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *input;
+    ScanInput scanInput(*input, inflate);
 
     BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
     try {
         try {
-            StringsPrinter printer(out, settings.format, settings.radix, inflating != nullptr);
-            OriginStringSink placed(printer, origins);
+            const bool inflating = scanInput.inflating() != nullptr;
+            StringsPrinter printer(out, settings.format, settings.radix, inflating);
+            OriginStringSink placed(printer, scanInput.origins());
             StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
-            if (scanStrings(source, settings.options, sink) == StringsEnd::Cancelled)
+            if (scanStrings(scanInput.bytes(), settings.options, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
-            if (inflating) {
-                for (const std::string& note : inflating->notes())
-                    report("note: " + note);
-            }
+            for (const std::string& note : scanInput.notes())
+                report("note: " + note);
         } catch (const Error& e) {
             report(e.what());
             out.flush();

@@ -5,6 +5,7 @@
 #include "integer_text.h"
 #include "origin_sinks.h"
 #include "result_save.h"
+#include "scan_input.h"
 
 namespace quarrow::core {
 namespace {
@@ -45,27 +46,20 @@ ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepS
     scanNotes_.clear();
     // Rows from inflated bytes sit at their stream's offset in the file, so
     // "Copy offset" and "Go to offset" speak of the file the user opened.
-    std::unique_ptr<InflatingSource> inflating;
-    OriginMap origins;
-    if (settings.inflate) {
-        inflating = std::make_unique<InflatingSource>(*source, *settings.inflate);
-        inflating->setOriginListener(origins.listener());
-    }
-    ByteSource& input = inflating ? static_cast<ByteSource&>(*inflating) : *source;
-    CoreSink store(rows_, keepScanning, inflating.get());
-    OriginRowSink placed(store, origins);
-    RowSink& sink = inflating ? static_cast<RowSink&>(placed) : store;
+    ScanInput input(*source, settings.inflate);
+    CoreSink store(rows_, keepScanning, input.inflating());
+    OriginRowSink placed(store, input.origins());
+    RowSink& sink = input.inflating() ? static_cast<RowSink&>(placed) : store;
     try {
-        const ScanOutcome outcome = scanSource(input, settings.limits, CharFilter(settings.symbols), sink, options);
+        const ScanOutcome outcome =
+            scanSource(input.bytes(), settings.limits, CharFilter(settings.symbols), sink, options);
         lastLine_ = outcome.rowsAppended - 1;
-        if (inflating)
-            scanNotes_ = inflating->notes();
+        scanNotes_ = input.notes();
         return outcome.end;
     } catch (...) {
         // The rows appended before the failure stay, and LastLine counts them.
         lastLine_ = rows_.rowCount() - 1;
-        if (inflating)
-            scanNotes_ = inflating->notes();
+        scanNotes_ = input.notes();
         throw;
     }
 }

@@ -2,8 +2,8 @@
 
 #include "byte_source.h"
 #include "messages.h"
-#include "origin_map.h"
 #include "origin_sinks.h"
+#include "scan_input.h"
 
 #include <utility>
 
@@ -62,25 +62,17 @@ void StringsWorker::run()
     try {
         store_.clear();
         const auto file = FileSource::open(path_);
-        std::unique_ptr<InflatingSource> inflating;
-        OriginMap origins;
-        if (inflate_) {
-            inflating = std::make_unique<InflatingSource>(*file, *inflate_);
-            inflating->setOriginListener(origins.listener());
-        }
-        ByteSource& source = inflating ? static_cast<ByteSource&>(*inflating) : *file;
-        Sink sink(*this, inflating.get());
-        OriginStringSink placed(sink, origins);
-        StringSink& target = inflating ? static_cast<StringSink&>(placed) : sink;
+        ScanInput input(*file, inflate_);
+        Sink sink(*this, input.inflating());
+        OriginStringSink placed(sink, input.origins());
+        StringSink& target = input.inflating() ? static_cast<StringSink&>(placed) : sink;
         try {
-            end_ = scanStrings(source, options_, target);
+            end_ = scanStrings(input.bytes(), options_, target);
         } catch (...) {
-            if (inflating)
-                notes_ = inflating->notes();
+            notes_ = input.notes();
             throw;
         }
-        if (inflating)
-            notes_ = inflating->notes();
+        notes_ = input.notes();
     } catch (...) {
         failure_ = std::current_exception();
     }
