@@ -3,10 +3,10 @@
 // error box before returning (TForm1::runCommand), so no exception reaches
 // the event loop.
 
-#include "command_line.h"
-#include "qt_dialogs.h"
-#include "tform1.h"
-#include "window_icon.h"
+#include "app/command_line.h"
+#include "ui/qt_dialogs.h"
+#include "ui/tform1.h"
+#include "app/window_icon.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 // Writes the benchmark files: a 1 GiB mixed corpus and a 1 GiB all-zero file.
 //   quarrow-bench-data DIR
-#include "corpus_generator.h"
+#include "bench/corpus_generator.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,9 +4,9 @@
 // Prints the median of each, interleaved rounds.
 // Usage: quarrow-read-bench FILE [ROUNDS]
 
-#include "char_filter.h"
-#include "row_builder.h"
-#include "scan.h"
+#include "base/char_filter.h"
+#include "rows/row_builder.h"
+#include "rows/scan.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

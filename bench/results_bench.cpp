@@ -2,8 +2,8 @@
 // memmem pass over the same bytes; saving a million rows, against cp of a
 // file of the same bytes.
 
-#include "result_save.h"
-#include "row_search.h"
+#include "results/result_save.h"
+#include "results/row_search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Scan speed from memory, per inner loop, on mixed and all-zero data.
-#include "byte_source.h"
-#include "char_filter.h"
-#include "corpus_generator.h"
-#include "scan.h"
+#include "io/byte_source.h"
+#include "base/char_filter.h"
+#include "bench/corpus_generator.h"
+#include "rows/scan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // The window benchmarks' dialogs: "open file" answers with one path, every
 // other dialog is cancelled, and error boxes are printed, not shown.
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 #include <cstdio>
 #include <optional>

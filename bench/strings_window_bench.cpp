@@ -10,15 +10,15 @@
 //   scroll  from the first row to the last.
 // Usage: quarrow-strings-window-bench [COUNT]
 
-#include "resident_memory.h"
-#include "scripted_dialogs.h"
-#include "dialogs.h"
-#include "byte_source.h"
-#include "string_store.h"
-#include "strings_scan.h"
-#include "strings_table_model.h"
-#include "strings_window.h"
-#include "tform1.h"
+#include "bench/resident_memory.h"
+#include "bench/scripted_dialogs.h"
+#include "ui/dialogs.h"
+#include "io/byte_source.h"
+#include "stores/string_store.h"
+#include "strings/strings_scan.h"
+#include "ui/strings_table_model.h"
+#include "ui/strings_window.h"
+#include "ui/tform1.h"
 
 #include <QApplication>
 #include <QCheckBox>

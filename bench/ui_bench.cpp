@@ -13,14 +13,14 @@
 //        quarrow-ui-bench --rows FILE     rows
 //        quarrow-ui-bench --window-scan FILE [WIDTH]
 
-#include "resident_memory.h"
-#include "scripted_dialogs.h"
-#include "dialogs.h"
-#include "row_list_view.h"
-#include "row_store.h"
-#include "scan.h"
-#include "scan_worker.h"
-#include "tform1.h"
+#include "bench/resident_memory.h"
+#include "bench/scripted_dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/row_list_view.h"
+#include "stores/row_store.h"
+#include "rows/scan.h"
+#include "ui/scan_worker.h"
+#include "ui/tform1.h"
 
 #include <QApplication>
 #include <QClipboard>

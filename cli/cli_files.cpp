@@ -1,7 +1,7 @@
-#include "cli_files.h"
+#include "cli/cli_files.h"
 
-#include "messages.h"
-#include "stdin_source.h"
+#include "base/messages.h"
+#include "cli/stdin_source.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // Where quarrow-scan reads and writes: the input by path (`-` standard
 // input), the output to standard output or a file of the user's.
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 #include <memory>
 #include <optional>

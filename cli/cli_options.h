@@ -2,8 +2,8 @@
 // The command line of quarrow-scan, read into one value. Reading the two
 // number texts is left to the scan, which reports them with the window's words.
 
-#include "offset_column.h"
-#include "symbols.h"
+#include "cli/offset_column.h"
+#include "base/symbols.h"
 
 #include <cstdint>
 #include <optional>

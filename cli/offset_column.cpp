@@ -1,4 +1,4 @@
-#include "offset_column.h"
+#include "cli/offset_column.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "output_troubles.h"
+#include "cli/output_troubles.h"
 
-#include "interrupt.h"
+#include "cli/interrupt.h"
 
 #include <cerrno>
 

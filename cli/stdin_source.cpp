@@ -1,6 +1,6 @@
-#include "stdin_source.h"
+#include "cli/stdin_source.h"
 
-#include "messages.h"
+#include "base/messages.h"
 
 #include <cerrno>
 #include <poll.h>

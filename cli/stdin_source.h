@@ -4,7 +4,7 @@
 // would leak into the terminal); instead every read first waits a short slice
 // for bytes, and a silent terminal or pipe answers kNotReady in between.
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 namespace quarrow::cli {
 

@@ -1,6 +1,6 @@
-#include "stream_sink.h"
+#include "cli/stream_sink.h"
 
-#include "interrupt.h"
+#include "cli/interrupt.h"
 
 namespace quarrow::cli {
 

@@ -4,9 +4,9 @@
 // whatever the row length. With an offset radix, each row's offset goes
 // before it.
 
-#include "buffered_writer.h"
-#include "offset_column.h"
-#include "row_sink.h"
+#include "io/buffered_writer.h"
+#include "cli/offset_column.h"
+#include "rows/row_sink.h"
 
 #include <optional>
 #include <string_view>

@@ -1,15 +1,15 @@
-#include "strings_command.h"
+#include "cli/strings_command.h"
 
-#include "byte_source.h"
-#include "messages.h"
-#include "buffered_writer.h"
-#include "cli_files.h"
-#include "origin_sinks.h"
-#include "output_troubles.h"
-#include "scan_input.h"
-#include "stdin_source.h"
-#include "strings_printer.h"
-#include "strings_scan.h"
+#include "io/byte_source.h"
+#include "base/messages.h"
+#include "io/buffered_writer.h"
+#include "cli/cli_files.h"
+#include "session/origin_sinks.h"
+#include "cli/output_troubles.h"
+#include "session/scan_input.h"
+#include "cli/stdin_source.h"
+#include "cli/strings_printer.h"
+#include "strings/strings_scan.h"
 
 #include <cerrno>
 #include <charconv>

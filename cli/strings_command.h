@@ -2,7 +2,7 @@
 // quarrow-scan --strings: reads the mode's options, scans, prints, and
 // returns the exit status (the same statuses as the row scan).
 
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
 namespace quarrow::cli {
 

@@ -1,6 +1,6 @@
-#include "strings_printer.h"
+#include "cli/strings_printer.h"
 
-#include "interrupt.h"
+#include "cli/interrupt.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -4,10 +4,10 @@
 // pieces is one line in text; in CSV and JSON each piece is a record of its own
 // with its own offset and length.
 
-#include "buffered_writer.h"
-#include "offset_column.h"
-#include "strings_records.h"
-#include "strings_scan.h"
+#include "io/buffered_writer.h"
+#include "cli/offset_column.h"
+#include "cli/strings_records.h"
+#include "strings/strings_scan.h"
 
 #include <optional>
 #include <string>

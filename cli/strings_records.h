@@ -2,7 +2,7 @@
 // The CSV and JSON Lines records live beside the engine, so the strings
 // window exports what quarrow-scan prints; the CLI keeps its names for them.
 
-#include "string_records.h"
+#include "strings/string_records.h"
 
 namespace quarrow::cli {
 

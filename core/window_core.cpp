@@ -1,11 +1,11 @@
-#include "window_core.h"
+#include "core/window_core.h"
 
-#include "byte_source.h"
-#include "char_filter.h"
-#include "integer_text.h"
-#include "origin_sinks.h"
-#include "result_save.h"
-#include "scan_input.h"
+#include "io/byte_source.h"
+#include "base/char_filter.h"
+#include "base/integer_text.h"
+#include "session/origin_sinks.h"
+#include "results/result_save.h"
+#include "session/scan_input.h"
 
 namespace quarrow::core {
 namespace {

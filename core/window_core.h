@@ -5,11 +5,11 @@
 // outcomes into captions, the line indicator and the selection. Failures are
 // quarrow::Error exceptions carrying the message the user sees.
 
-#include "inflating_source.h"
-#include "row_search.h"
-#include "row_store.h"
-#include "scan.h"
-#include "symbols.h"
+#include "decode/inflating_source.h"
+#include "results/row_search.h"
+#include "stores/row_store.h"
+#include "rows/scan.h"
+#include "base/symbols.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 // Finding and inflating compressed streams in arbitrary bytes: the output
 // does not depend on how the input is cut, and stays within its limits.
-#include "inflate_agreement.h"
+#include "checks/inflate_agreement.h"
 
 #include <cstdio>
 #include <cstdlib>

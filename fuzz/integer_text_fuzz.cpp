@@ -1,6 +1,6 @@
 // The number boxes' reading never crashes and accepts exactly the texts the
 // plain reference accepts, with the same value.
-#include "integer_agreement.h"
+#include "checks/integer_agreement.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The fast search against the plain row-by-row rule on arbitrary rows.
-#include "search_agreement.h"
+#include "checks/search_agreement.h"
 
 #include <cstdio>
 #include <cstdlib>

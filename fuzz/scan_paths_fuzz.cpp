@@ -1,6 +1,6 @@
 // Every fast scan path gives the reference loop's rows on the same bytes and
 // settings.
-#include "scan_agreement.h"
+#include "checks/scan_agreement.h"
 
 #include <cstdio>
 #include <cstdlib>

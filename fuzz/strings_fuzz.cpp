@@ -1,6 +1,6 @@
 // Every strings path finds the defined runs on the same bytes and settings,
 // and every string survives a CSV and a JSON round trip.
-#include "strings_agreement.h"
+#include "checks/strings_agreement.h"
 
 #include <cstdio>
 #include <cstdlib>

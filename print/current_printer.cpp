@@ -1,4 +1,4 @@
-#include "current_printer.h"
+#include "print/current_printer.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

@@ -1,7 +1,7 @@
-#include "print_commands.h"
+#include "print/print_commands.h"
 
-#include "current_printer.h"
-#include "print_messages.h"
+#include "print/current_printer.h"
+#include "print/print_messages.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,6 +1,6 @@
-#include "result_save.h"
+#include "results/result_save.h"
 
-#include "messages.h"
+#include "base/messages.h"
 
 #include <cerrno>
 #include <fcntl.h>

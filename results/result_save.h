@@ -9,8 +9,8 @@
 // save leaves the old file as it was. A new file, a device or a pipe is
 // written directly, and the lines written before a failure stay there.
 
-#include "buffered_writer.h"
-#include "row_store.h"
+#include "io/buffered_writer.h"
+#include "stores/row_store.h"
 
 #include <cstdint>
 #include <filesystem>

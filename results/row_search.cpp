@@ -1,6 +1,6 @@
-#include "row_search.h"
+#include "results/row_search.h"
 
-#include "messages.h"
+#include "base/messages.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Searching the rows of the result list for a text, byte for byte and
 // case-sensitive, within one row at a time.
 
-#include "row_store.h"
+#include "stores/row_store.h"
 
 #include <cstdint>
 #include <optional>

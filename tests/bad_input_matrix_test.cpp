@@ -3,9 +3,9 @@
 // box text and the state left behind) and quarrow-scan (its error line and
 // exit status). None may crash or hang.
 
-#include "row_list_view.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QFile>
 #include <QLineEdit>

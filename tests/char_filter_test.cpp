@@ -1,4 +1,4 @@
-#include "char_filter.h"
+#include "base/char_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // quarrow-scan end to end: the built program run as a child process.
-#include "char_filter.h"
-#include "scan.h"
+#include "base/char_filter.h"
+#include "rows/scan.h"
 #include "support/child_process.h"
 #include "support/recording_sink.h"
 #include "support/temp_file.h"

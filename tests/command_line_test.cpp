@@ -1,6 +1,6 @@
 // The window program's command line: what each argument list starts with,
 // and which ones are refused before any window exists.
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 

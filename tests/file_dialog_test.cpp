@@ -1,7 +1,7 @@
 // The open and save dialogs as the program sets them up: listing a folder
 // never reads the files in it, so /proc and /dev list without blocking.
 
-#include "file_dialog.h"
+#include "ui/file_dialog.h"
 
 #include <QApplication>
 #include <QFile>

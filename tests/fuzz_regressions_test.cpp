@@ -1,10 +1,10 @@
 // Replays the fuzz seed corpus and every kept crash input through the same
 // checks the fuzz targets run, so a fixed finding stays fixed.
-#include "inflate_agreement.h"
-#include "integer_agreement.h"
-#include "scan_agreement.h"
-#include "search_agreement.h"
-#include "strings_agreement.h"
+#include "checks/inflate_agreement.h"
+#include "checks/integer_agreement.h"
+#include "checks/scan_agreement.h"
+#include "checks/search_agreement.h"
+#include "checks/strings_agreement.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "growing_array.h"
-#include "row_store.h"
+#include "stores/growing_array.h"
+#include "stores/row_store.h"
 
 #include <gtest/gtest.h>
 

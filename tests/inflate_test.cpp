@@ -1,12 +1,12 @@
 // Looking inside compressed data: zip, gzip, zlib, xz, zstd and bzip2 streams
 // found in the bytes are scanned as the bytes they decode to, on fixtures
 // made here.
-#include "byte_source.h"
-#include "char_filter.h"
-#include "inflating_source.h"
-#include "origin_sinks.h"
-#include "scan.h"
-#include "stream_decoder.h"
+#include "io/byte_source.h"
+#include "base/char_filter.h"
+#include "decode/inflating_source.h"
+#include "session/origin_sinks.h"
+#include "rows/scan.h"
+#include "decode/stream_decoder.h"
 #include "support/child_process.h"
 #include "support/compressed_fixtures.h"
 #include "support/memory_source.h"

@@ -1,5 +1,5 @@
-#include "integer_text.h"
-#include "messages.h"
+#include "base/integer_text.h"
+#include "base/messages.h"
 
 #include <gtest/gtest.h>
 

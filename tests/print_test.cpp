@@ -1,6 +1,6 @@
-#include "current_printer.h"
-#include "print_commands.h"
-#include "print_messages.h"
+#include "print/current_printer.h"
+#include "print/print_commands.h"
+#include "print/print_messages.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The built window program answers --help, --version and a bad command line
 // on its standard streams and exits, without a display: the X11 platform is
 // forced with no X server named, so creating the application would abort.
-#include "command_line.h"
+#include "app/command_line.h"
 #include "support/child_process.h"
 #include "support/temp_file.h"
 

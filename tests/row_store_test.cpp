@@ -1,5 +1,5 @@
-#include "messages.h"
-#include "row_store.h"
+#include "base/messages.h"
+#include "stores/row_store.h"
 
 #include <gtest/gtest.h>
 

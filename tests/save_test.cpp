@@ -1,6 +1,6 @@
-#include "buffered_writer.h"
-#include "messages.h"
-#include "result_save.h"
+#include "io/buffered_writer.h"
+#include "base/messages.h"
+#include "results/result_save.h"
 #include "support/temp_file.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "char_filter.h"
-#include "scan.h"
+#include "base/char_filter.h"
+#include "rows/scan.h"
 #include "support/recording_sink.h"
 #include "support/temp_file.h"
 

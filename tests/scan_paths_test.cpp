@@ -1,8 +1,8 @@
 // Every scan path this processor runs must give exactly the rows, and the
 // rows' offsets, of the plain per-byte loop, whatever the bytes, settings
 // and read sizes.
-#include "char_filter.h"
-#include "scan.h"
+#include "base/char_filter.h"
+#include "rows/scan.h"
 #include "support/memory_source.h"
 #include "support/recording_sink.h"
 

@@ -1,5 +1,5 @@
-#include "messages.h"
-#include "row_search.h"
+#include "base/messages.h"
+#include "results/row_search.h"
 #include "support/search_reference.h"
 
 #include <gtest/gtest.h>

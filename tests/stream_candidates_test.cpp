@@ -1,7 +1,7 @@
 // The wide stream-start finders against the scalar one: every pair of byte
 // values at every position within the vector width, and random bytes with
 // the opening pairs planted at lengths around the widths.
-#include "stream_candidates.h"
+#include "decode/stream_candidates.h"
 
 #include <gtest/gtest.h>
 

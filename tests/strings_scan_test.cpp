@@ -1,9 +1,9 @@
 // The strings mode's engine: edge cases as a table over every path and read
 // size, the paths against the defined runs on random bytes, long runs in
 // pieces, cancelling, and the compact store.
-#include "string_store.h"
-#include "strings_agreement.h"
-#include "strings_scan.h"
+#include "stores/string_store.h"
+#include "checks/strings_agreement.h"
+#include "strings/strings_scan.h"
 #include "support/memory_source.h"
 
 #include <gtest/gtest.h>

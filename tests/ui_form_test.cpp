@@ -2,11 +2,11 @@
 // control table, the About menu, tab order, one typical use, "reset", the
 // font-size box and the failures of "open file".
 
-#include "control_table.h"
-#include "font_size_box.h"
-#include "row_list_view.h"
+#include "ui/control_table.h"
+#include "ui/font_size_box.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -2,14 +2,14 @@
 // default, remembered, read by the next scan and named by its progress
 // dialog; rows from inflated bytes sit at their stream's offset.
 
-#include "row_list_view.h"
-#include "string_store.h"
-#include "strings_table_model.h"
-#include "strings_window.h"
+#include "ui/row_list_view.h"
+#include "stores/string_store.h"
+#include "ui/strings_table_model.h"
+#include "ui/strings_window.h"
 #include "support/compressed_fixtures.h"
 #include "support/form_test.h"
 #include "support/open_fifo.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QAction>
 #include <QCheckBox>

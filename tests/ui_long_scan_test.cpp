@@ -1,10 +1,10 @@
 // Scans that take a while: the progress dialog, Cancel (button, Escape,
 // closing the window) and scans too short to show anything.
 
-#include "row_list_view.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
 #include "support/open_fifo.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QAction>
 #include <QLineEdit>

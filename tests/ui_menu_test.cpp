@@ -1,10 +1,10 @@
 // The menu bar, its shortcuts, copying, files dropped on the window and the
 // recent files, driven on the real window.
 
-#include "font_size_box.h"
-#include "row_list_view.h"
+#include "ui/font_size_box.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,9 +1,9 @@
 // Where each row came from, in the window: the row's tooltip, its accessible
 // description, "Copy offset" and "Go to offset...".
 
-#include "row_list_view.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -11,10 +11,10 @@
 //                               the window's state over and go on, instead
 //                               of stopping at the first one
 
-#include "font_size_box.h"
-#include "row_list_view.h"
+#include "ui/font_size_box.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QCheckBox>
 #include <QLabel>

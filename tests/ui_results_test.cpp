@@ -2,9 +2,9 @@
 // pressed on the real window; the commands' own rules are covered by the
 // results and print tests, these check the wiring and what the user sees.
 
-#include "row_list_view.h"
+#include "ui/row_list_view.h"
 #include "support/form_test.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QFile>
 #include <QLabel>

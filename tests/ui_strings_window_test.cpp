@@ -2,13 +2,13 @@
 // with progress and Cancel, the filter, sorting, copying, export and the
 // jump to the main window's row, driven on the real widgets.
 
-#include "row_at_offset.h"
-#include "row_list_view.h"
-#include "strings_table_model.h"
-#include "strings_window.h"
+#include "ui/row_at_offset.h"
+#include "ui/row_list_view.h"
+#include "ui/strings_table_model.h"
+#include "ui/strings_window.h"
 #include "support/form_test.h"
 #include "support/open_fifo.h"
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>

@@ -1,11 +1,11 @@
 // The window's state and commands without a window: scan, search, new
 // search, save and reset, as outcomes and the state they leave.
 
-#include "messages.h"
-#include "result_save.h"
+#include "base/messages.h"
+#include "results/result_save.h"
 #include "support/compressed_fixtures.h"
 #include "support/temp_file.h"
-#include "window_core.h"
+#include "core/window_core.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The window icon: every size the icon theme gets is built into the program,
 // rendered at its own size with clear corners, and the window icon offers
 // each of them.
-#include "window_icon.h"
+#include "app/window_icon.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Edit commands: copying rows and going to the search box.
 
-#include "dialogs.h"
-#include "row_list_view.h"
-#include "tform1.h"
+#include "ui/dialogs.h"
+#include "ui/row_list_view.h"
+#include "ui/tform1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

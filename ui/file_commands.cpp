@@ -1,17 +1,17 @@
 // File commands: "open file" and its scan, "Save result", "print screen"
 // and "Print options".
 
-#include "captions.h"
-#include "dialogs.h"
-#include "error_text.h"
-#include "wait_with_progress.h"
-#include "print_commands.h"
-#include "result_save.h"
-#include "row_list_model.h"
-#include "scan_worker.h"
-#include "tform1.h"
+#include "ui/captions.h"
+#include "ui/dialogs.h"
+#include "ui/error_text.h"
+#include "ui/wait_with_progress.h"
+#include "print/print_commands.h"
+#include "results/result_save.h"
+#include "ui/row_list_model.h"
+#include "ui/scan_worker.h"
+#include "ui/tform1.h"
 
-#include "recent_files.h"
+#include "ui/recent_files.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -1,4 +1,4 @@
-#include "file_dialog.h"
+#include "ui/file_dialog.h"
 
 #include <QFileIconProvider>
 #include <QMimeDatabase>

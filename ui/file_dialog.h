@@ -1,7 +1,7 @@
 #pragma once
 // The open and save dialogs, set up alike.
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "font_size_box.h"
+#include "ui/font_size_box.h"
 
 #include <QApplication>
 #include <QKeyEvent>

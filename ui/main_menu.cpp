@@ -1,10 +1,10 @@
 // The menu bar: File, Edit and View before About. Each entry that mirrors a
 // button clicks that button, so menu, shortcut and button take one road.
 
-#include "control_table.h"
-#include "font_size_box.h"
-#include "recent_files.h"
-#include "tform1.h"
+#include "ui/control_table.h"
+#include "ui/font_size_box.h"
+#include "ui/recent_files.h"
+#include "ui/tform1.h"
 
 #include <QAction>
 #include <QFileInfo>

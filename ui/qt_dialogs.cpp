@@ -1,6 +1,6 @@
-#include "qt_dialogs.h"
+#include "ui/qt_dialogs.h"
 
-#include "file_dialog.h"
+#include "ui/file_dialog.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

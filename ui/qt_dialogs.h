@@ -1,7 +1,7 @@
 #pragma once
 // The real dialogs the program shows.
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 namespace quarrow::ui {
 

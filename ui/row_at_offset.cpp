@@ -1,4 +1,4 @@
-#include "row_at_offset.h"
+#include "ui/row_at_offset.h"
 
 #include <climits>
 

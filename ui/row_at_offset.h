@@ -2,7 +2,7 @@
 // From a byte of the file to the main window's row that holds it, for the
 // strings window's "show in the list".
 
-#include "row_store.h"
+#include "stores/row_store.h"
 
 #include <cstdint>
 

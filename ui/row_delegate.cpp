@@ -1,4 +1,4 @@
-#include "row_delegate.h"
+#include "ui/row_delegate.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,6 +1,6 @@
-#include "row_list_accessible.h"
+#include "ui/row_list_accessible.h"
 
-#include "row_list_view.h"
+#include "ui/row_list_view.h"
 
 namespace quarrow::ui {
 namespace {

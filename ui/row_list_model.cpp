@@ -1,6 +1,6 @@
-#include "row_list_model.h"
+#include "ui/row_list_model.h"
 
-#include "row_store.h"
+#include "stores/row_store.h"
 
 #include <algorithm>
 

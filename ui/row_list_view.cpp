@@ -1,7 +1,7 @@
-#include "row_list_view.h"
+#include "ui/row_list_view.h"
 
-#include "row_delegate.h"
-#include "row_list_accessible.h"
+#include "ui/row_delegate.h"
+#include "ui/row_list_accessible.h"
 
 #include <QAccessible>
 

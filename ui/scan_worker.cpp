@@ -1,4 +1,4 @@
-#include "scan_worker.h"
+#include "ui/scan_worker.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // show progress and take a cancel. Meanwhile the window reads nothing of the
 // core but the few atomic counters here; it reads the rows after join().
 
-#include "window_core.h"
+#include "core/window_core.h"
 
 #include <atomic>
 #include <cstdint>

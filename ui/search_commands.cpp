@@ -1,8 +1,8 @@
 // Search commands: "search" and "new search".
 
-#include "captions.h"
-#include "row_list_view.h"
-#include "tform1.h"
+#include "ui/captions.h"
+#include "ui/row_list_view.h"
+#include "ui/tform1.h"
 
 #include <QLineEdit>
 #include <QPushButton>

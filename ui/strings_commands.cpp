@@ -1,7 +1,7 @@
 // View > Strings...: the strings mode's window, beside this one.
 
-#include "strings_window.h"
-#include "tform1.h"
+#include "ui/strings_window.h"
+#include "ui/tform1.h"
 
 namespace quarrow::ui {
 

@@ -1,6 +1,6 @@
-#include "strings_table_model.h"
+#include "ui/strings_table_model.h"
 
-#include "string_store.h"
+#include "stores/string_store.h"
 
 #include <algorithm>
 #include <array>

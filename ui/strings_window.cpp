@@ -1,14 +1,14 @@
-#include "strings_window.h"
+#include "ui/strings_window.h"
 
-#include "dialogs.h"
-#include "error_text.h"
-#include "messages.h"
-#include "wait_with_progress.h"
-#include "row_at_offset.h"
-#include "row_list_view.h"
-#include "string_records.h"
-#include "strings_worker.h"
-#include "tform1.h"
+#include "ui/dialogs.h"
+#include "ui/error_text.h"
+#include "base/messages.h"
+#include "ui/wait_with_progress.h"
+#include "ui/row_at_offset.h"
+#include "ui/row_list_view.h"
+#include "strings/string_records.h"
+#include "ui/strings_worker.h"
+#include "ui/tform1.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // is a window of its own beside the main window, whose client area stays
 // as it is.
 
-#include "string_store.h"
-#include "strings_table_model.h"
+#include "stores/string_store.h"
+#include "ui/strings_table_model.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "strings_worker.h"
+#include "ui/strings_worker.h"
 
-#include "byte_source.h"
-#include "messages.h"
-#include "origin_sinks.h"
-#include "scan_input.h"
+#include "io/byte_source.h"
+#include "base/messages.h"
+#include "session/origin_sinks.h"
+#include "session/scan_input.h"
 
 #include <utility>
 

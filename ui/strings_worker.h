@@ -4,9 +4,9 @@
 // window reads nothing of the store but the counters here; it reads the
 // strings after join(). A cancel keeps the strings found so far.
 
-#include "inflating_source.h"
-#include "string_store.h"
-#include "strings_scan.h"
+#include "decode/inflating_source.h"
+#include "stores/string_store.h"
+#include "strings/strings_scan.h"
 
 #include <atomic>
 #include <cstdint>

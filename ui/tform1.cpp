@@ -1,17 +1,17 @@
-#include "tform1.h"
+#include "ui/tform1.h"
 
-#include "current_printer.h"
+#include "print/current_printer.h"
 
-#include "captions.h"
-#include "messages.h"
-#include "control_table.h"
-#include "dialogs.h"
-#include "error_text.h"
-#include "font_size_box.h"
-#include "row_delegate.h"
-#include "row_list_model.h"
-#include "row_list_view.h"
-#include "scan_worker.h"
+#include "ui/captions.h"
+#include "base/messages.h"
+#include "ui/control_table.h"
+#include "ui/dialogs.h"
+#include "ui/error_text.h"
+#include "ui/font_size_box.h"
+#include "ui/row_delegate.h"
+#include "ui/row_list_model.h"
+#include "ui/row_list_view.h"
+#include "ui/scan_worker.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

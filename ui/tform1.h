@@ -5,10 +5,10 @@
 // Handlers live in one file per group: file_commands.cpp (open, save,
 // print), view_commands.cpp, search_commands.cpp.
 
-#include "inflating_source.h"
-#include "scan.h"
-#include "symbols.h"
-#include "window_core.h"
+#include "decode/inflating_source.h"
+#include "rows/scan.h"
+#include "base/symbols.h"
+#include "core/window_core.h"
 
 #include <QMainWindow>
 

@@ -1,10 +1,10 @@
 // View commands: "exit", "reset", choosing a row, the list's font size.
 
-#include "captions.h"
-#include "font_size_box.h"
-#include "row_list_model.h"
-#include "row_list_view.h"
-#include "tform1.h"
+#include "ui/captions.h"
+#include "ui/font_size_box.h"
+#include "ui/row_list_model.h"
+#include "ui/row_list_view.h"
+#include "ui/tform1.h"
 
 #include <QPushButton>
 

@@ -5,7 +5,7 @@
 // meanwhile, so every byte is judged against the same settings and no other
 // command runs. Closing the window still goes through, which cancels.
 
-#include "input_blocker.h"
+#include "ui/input_blocker.h"
 
 #include <QEventLoop>
 #include <QLocale>

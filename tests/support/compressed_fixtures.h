@@ -3,7 +3,7 @@
 // DOCX and ODT, gzip members, PDF-like FlateDecode streams, a PNG with a zTXt
 // chunk, and a zip bomb handed out as a stream so it never sits in memory.
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 #include <zlib.h>
 

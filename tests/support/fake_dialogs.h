@@ -1,7 +1,7 @@
 #pragma once
 // Scripted answers for the window's dialogs, and a record of the error boxes.
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 // What every window test starts from: a fresh TForm1 shown on the offscreen
 // screen, its dialogs answered by a scripted fake, and a temporary folder.
 
-#include "fake_dialogs.h"
-#include "row_list_view.h"
-#include "temp_file.h"
-#include "tform1.h"
+#include "support/fake_dialogs.h"
+#include "ui/row_list_view.h"
+#include "support/temp_file.h"
+#include "ui/tform1.h"
 
 #include <QAbstractItemModel>
 #include <QSettings>

@@ -2,7 +2,7 @@
 // Bytes from memory, handed out in reads of at most `chunk` bytes, so tests
 // can imitate pipes and devices that return short reads.
 
-#include "byte_source.h"
+#include "io/byte_source.h"
 
 #include <algorithm>
 #include <cstring>

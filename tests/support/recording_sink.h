@@ -2,7 +2,7 @@
 // A sink that keeps every row as a string, and its offset, for comparing
 // scans in tests.
 
-#include "row_sink.h"
+#include "rows/row_sink.h"
 
 #include <cstdint>
 #include <string>

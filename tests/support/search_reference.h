@@ -2,8 +2,8 @@
 // The matching rule and the row walk written the plain way, one character
 // position and one row at a time, for the fast search to be checked against.
 
-#include "messages.h"
-#include "row_store.h"
+#include "base/messages.h"
+#include "stores/row_store.h"
 
 #include <cstdint>
 #include <optional>

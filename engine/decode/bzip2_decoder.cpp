@@ -1,0 +1,79 @@
+// bzip2 streams, with libbz2. The fast decoder (small = 0) holds about
+// 3.7 MB for the largest block size, 900 kB; that is its bound.
+#include "decode/stream_decoder.h"
+
+#include <bzlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace quarrow {
+namespace {
+
+class Bzip2Decoder final : public StreamDecoder {
+public:
+    ~Bzip2Decoder() override { end(); }
+
+    bool begin(StreamFormat format) override
+    {
+        if (format != StreamFormat::Bzip2)
+            return false;
+        // libbz2 has no reset: after an end or an error it starts anew.
+        end();
+        stream_ = {};
+        const int status = BZ2_bzDecompressInit(&stream_, 0, 0);
+        if (status == BZ_MEM_ERROR)
+            throw std::bad_alloc();
+        ready_ = status == BZ_OK;
+        return ready_;
+    }
+
+    Step decode(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
+                bool /*stopAtBlocks*/) override
+    {
+        Step step;
+        if (!ready_) {
+            step.status = Status::Broken;
+            return step;
+        }
+        const auto input = static_cast<unsigned>(std::min<std::size_t>(inSize, std::numeric_limits<unsigned>::max()));
+        const auto room = static_cast<unsigned>(std::min<std::size_t>(outSize, std::numeric_limits<unsigned>::max()));
+        stream_.next_in = const_cast<char*>(reinterpret_cast<const char*>(in));
+        stream_.avail_in = input;
+        stream_.next_out = reinterpret_cast<char*>(out);
+        stream_.avail_out = room;
+        const int status = BZ2_bzDecompress(&stream_);
+        step.consumed = input - stream_.avail_in;
+        step.produced = room - stream_.avail_out;
+        if (status == BZ_STREAM_END)
+            step.status = Status::End;
+        else if (status == BZ_MEM_ERROR)
+            throw std::bad_alloc();
+        else if (status != BZ_OK)
+            step.status = Status::Broken;
+        return step;
+    }
+
+    StreamFormat format() const override { return StreamFormat::Bzip2; }
+
+private:
+    void end()
+    {
+        if (ready_)
+            BZ2_bzDecompressEnd(&stream_);
+        ready_ = false;
+    }
+
+    bz_stream stream_{};
+    bool ready_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<StreamDecoder> makeBzip2Decoder()
+{
+    return std::make_unique<Bzip2Decoder>();
+}
+
+}  // namespace quarrow

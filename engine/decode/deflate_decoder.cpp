@@ -1,0 +1,89 @@
+// Zip members stored with deflate, gzip members and zlib streams, with zlib.
+#include "decode/stream_decoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace quarrow {
+namespace {
+
+class DeflateDecoder final : public StreamDecoder {
+public:
+    ~DeflateDecoder() override
+    {
+        if (ready_)
+            inflateEnd(&z_);
+    }
+
+    bool begin(StreamFormat format) override
+    {
+        int windowBits = 0;
+        switch (format) {
+        case StreamFormat::Zip:
+            windowBits = -MAX_WBITS;  // raw deflate
+            break;
+        case StreamFormat::Zlib:
+            windowBits = MAX_WBITS;
+            break;
+        case StreamFormat::Gzip:
+            windowBits = MAX_WBITS + 16;
+            break;
+        default:
+            return false;
+        }
+        format_ = format;
+        if (ready_)
+            return inflateReset2(&z_, windowBits) == Z_OK;
+        z_ = {};
+        if (inflateInit2(&z_, windowBits) != Z_OK)
+            throw std::bad_alloc();
+        ready_ = true;
+        return true;
+    }
+
+    Step decode(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
+                bool stopAtBlocks) override
+    {
+        const auto input = static_cast<uInt>(std::min<std::size_t>(inSize, std::numeric_limits<uInt>::max()));
+        const auto room = static_cast<uInt>(std::min<std::size_t>(outSize, std::numeric_limits<uInt>::max()));
+        z_.next_in = const_cast<Bytef*>(in);
+        z_.avail_in = input;
+        z_.next_out = out;
+        z_.avail_out = room;
+        // Z_BLOCK stops at each block boundary, where a broken stream will
+        // be looked at afresh.
+        const int status = inflate(&z_, stopAtBlocks ? Z_BLOCK : Z_NO_FLUSH);
+        Step step;
+        step.consumed = input - z_.avail_in;
+        step.produced = room - z_.avail_out;
+        if (status == Z_STREAM_END) {
+            step.status = Status::End;
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+            step.status = Status::Broken;
+        } else if (stopAtBlocks && (z_.data_type & 128) != 0) {
+            // The block starts in the last byte taken when bits of it are left.
+            step.blockStart = step.consumed - ((z_.data_type & 7) != 0 ? 1 : 0);
+        }
+        return step;
+    }
+
+    bool resumesAtBlocks() const override { return true; }
+    StreamFormat format() const override { return format_; }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+    StreamFormat format_ = StreamFormat::Zlib;
+};
+
+}  // namespace
+
+std::unique_ptr<StreamDecoder> makeDeflateDecoder()
+{
+    return std::make_unique<DeflateDecoder>();
+}
+
+}  // namespace quarrow

@@ -1,0 +1,542 @@
+#include "decode/inflating_source.h"
+
+#include "io/read_ahead_source.h"
+#include "decode/stream_candidates.h"
+#include "decode/stream_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace quarrow {
+namespace {
+
+ContainerKind containerOf(StreamFormat format)
+{
+    switch (format) {
+    case StreamFormat::Zip:
+        return ContainerKind::Zip;
+    case StreamFormat::Gzip:
+        return ContainerKind::Gzip;
+    case StreamFormat::Zlib:
+        return ContainerKind::Zlib;
+    case StreamFormat::Xz:
+        return ContainerKind::Xz;
+    case StreamFormat::Zstd:
+        return ContainerKind::Zstd;
+    case StreamFormat::Bzip2:
+        return ContainerKind::Bzip2;
+    }
+    return ContainerKind::Zip;
+}
+
+// Decisions about a possible stream start are taken with at least this much
+// of what follows in view (or the end of the input), so the output does not
+// depend on how the input was cut into reads.
+constexpr std::size_t kLookahead = 64 * 1024;
+constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
+// A start is taken when this much compressed input inflates without error
+// (random bytes that pass a header check fail far sooner), or the trial's
+// output fills, or the whole stream ends cleanly sooner.
+constexpr std::size_t kTrialInput = 256;
+// Inflated bytes handed out per call, so the scan asks "keep going?" often.
+constexpr std::size_t kChunk = 1024 * 1024;
+
+constexpr std::size_t kZipHeaderSize = 30;
+constexpr unsigned kZipDeflated = 8;
+constexpr unsigned kGzipDeflated = 8;
+
+unsigned le16(const std::uint8_t* p)
+{
+    return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+}
+
+}  // namespace
+
+std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& settings)
+{
+    constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t scaled =
+        settings.factor != 0 && inputSize > kMax / settings.factor ? kMax : inputSize * settings.factor;
+    return std::max(scaled, settings.floorBytes);
+}
+
+struct InflatingSource::Shared {
+    InflateSettings settings;
+    std::optional<std::uint64_t> inputSize;
+    std::uint64_t outerStreamOffset = 0;  // where the outermost stream being inflated starts
+    std::vector<std::string> notes;
+
+    // Input of unknown size (a pipe) gets the floor: a limit that grew with
+    // the bytes read so far would depend on how far each level had read.
+    std::uint64_t limit() const { return inflateByteLimit(inputSize.value_or(0), settings); }
+};
+
+// One level of looking: reads from its upstream (the raw file, or the
+// inflated bytes of a stream one level up), passes bytes on, and replaces the
+// streams it recognises by their inflated bytes, examined by the next level.
+class InflatingSource::Layer {
+public:
+    Layer(ByteSource& upstream, Shared& shared, int depth)
+        : upstream_(upstream), shared_(shared), depth_(depth), reader_(*this),
+          buffer_(new std::uint8_t[kBufferSize])
+    {
+    }
+
+    ~Layer() = default;
+
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    std::size_t read(std::uint8_t* out, std::size_t capacity)
+    {
+        for (;;) {
+            switch (mode_) {
+            case Mode::Raw: {
+                const std::size_t n = readRaw(out, capacity);
+                if (n > 0 || mode_ == Mode::Raw)
+                    return n;
+                break;  // a stream starts right here
+            }
+            case Mode::Prefix:
+                if (begin_ < prefixEnd_) {
+                    const std::size_t n = std::min(capacity, prefixEnd_ - begin_);
+                    emitRaw(out, n);
+                    return n;
+                }
+                begin_ = streamResume_;
+                mode_ = Mode::Stream;
+                break;
+            case Mode::Stream: {
+                const std::size_t n = child_ ? child_->read(out, capacity) : reader_.read(reinterpret_cast<char*>(out), capacity);
+                if (n != 0) {
+                    if (n != ByteSource::kNotReady) {
+                        lastInflated_ = true;
+                        lastOffset_ = streamOffset_;
+                        lastKind_ = streamKind_;
+                    }
+                    return n;
+                }
+                endStream();
+                break;
+            }
+            }
+        }
+    }
+
+    // Back to a fresh start, for the next stream one level up.
+    void reset()
+    {
+        begin_ = end_ = 0;
+        eof_ = false;
+        consumedBefore_ = 0;
+        if (child_)
+            child_->reset();
+        mode_ = Mode::Raw;
+    }
+
+    std::uint64_t position() const { return consumedBefore_ + begin_; }
+    bool lastInflated() const { return lastInflated_; }
+    std::uint64_t lastOffset() const { return lastOffset_; }
+    ContainerKind lastKind() const { return lastKind_; }
+
+private:
+    enum class Mode { Raw, Prefix, Stream };
+    enum class Fill { Got, NotReady, End };
+
+    // The inflated bytes of the current stream, as a source for the next level.
+    class StreamReader final : public ByteSource {
+    public:
+        explicit StreamReader(Layer& layer) : layer_(layer) {}
+        std::size_t read(char* buffer, std::size_t capacity) override
+        {
+            return layer_.inflateInto(reinterpret_cast<std::uint8_t*>(buffer), capacity);
+        }
+
+    private:
+        Layer& layer_;
+    };
+
+    void emitRaw(std::uint8_t* out, std::size_t n)
+    {
+        std::memcpy(out, buffer_.get() + begin_, n);
+        lastInflated_ = false;
+        lastOffset_ = position();
+        lastKind_ = ContainerKind::File;
+        begin_ += n;
+    }
+
+    // Moves the bytes from `keepFrom` on to the front and reads until the
+    // buffer is full, the input ends or has nothing ready.
+    Fill fill(std::size_t keepFrom)
+    {
+        if (keepFrom > 0) {
+            std::memmove(buffer_.get(), buffer_.get() + keepFrom, end_ - keepFrom);
+            consumedBefore_ += keepFrom;
+            end_ -= keepFrom;
+            begin_ -= keepFrom;
+        }
+        Fill result = Fill::Got;
+        while (!eof_ && end_ < kBufferSize) {
+            const std::size_t got = upstream_.read(reinterpret_cast<char*>(buffer_.get() + end_), kBufferSize - end_);
+            if (got == ByteSource::kNotReady) {
+                result = Fill::NotReady;
+                break;
+            }
+            if (got == 0) {
+                eof_ = true;
+                break;
+            }
+            end_ += got;
+        }
+        return eof_ ? Fill::End : result;
+    }
+
+    std::size_t readRaw(std::uint8_t* out, std::size_t capacity)
+    {
+        if (!eof_ && end_ - begin_ <= kLookahead && fill(begin_) == Fill::NotReady && end_ - begin_ <= kLookahead)
+            return ByteSource::kNotReady;
+        if (begin_ == end_)
+            return 0;
+        const std::size_t decidable = eof_ ? end_ : end_ - kLookahead;
+        const std::size_t stop = std::min(decidable, begin_ + capacity);
+        const std::size_t start = room() > 0 ? findStart(begin_, stop) : stop;
+        const std::size_t n = start - begin_;
+        if (n > 0)
+            emitRaw(out, n);
+        return n;
+    }
+
+    // The first position in [from, to) where a stream starts, which is then
+    // set up to be read; `to` when there is none.
+    std::size_t findStart(std::size_t from, std::size_t to)
+    {
+        const std::uint8_t* bytes = buffer_.get();
+        std::size_t p = from;
+        // Positions judged sixteen or thirty-two at a time by their first
+        // two bytes; each survivor is then looked at closely.
+        while (p < to) {
+            const std::size_t q = nextCandidate(bytes, p, to, end_);
+            if (q >= to)
+                return to;
+            if (startsStream(q))
+                return q;
+            p = q + 1;
+        }
+        return to;
+    }
+
+
+    // True when a stream starts at p; it is then set up to be read.
+    bool startsStream(std::size_t p)
+    {
+        std::size_t dataStart = p;
+        StreamFormat format = StreamFormat::Zlib;
+        if (!headerAt(p, dataStart, format) || !tryStream(p, dataStart, format))
+            return false;
+        // A zip member's local header stays in the output as it is.
+        prefixEnd_ = dataStart;
+        mode_ = Mode::Prefix;
+        return true;
+    }
+
+    bool headerAt(std::size_t p, std::size_t& dataStart, StreamFormat& format) const
+    {
+        const std::uint8_t* b = buffer_.get() + p;
+        const std::size_t available = end_ - p;
+        const auto startsWith = [b, available](std::initializer_list<std::uint8_t> magic) {
+            return available >= magic.size() && std::equal(magic.begin(), magic.end(), b);
+        };
+        if (b[0] == 'P') {
+            if (available < kZipHeaderSize || b[1] != 'K' || b[2] != 3 || b[3] != 4)
+                return false;
+            const unsigned flags = le16(b + 6);
+            if (le16(b + 8) != kZipDeflated || (flags & 1) != 0)  // deflated, not encrypted
+                return false;
+            dataStart = p + kZipHeaderSize + le16(b + 26) + le16(b + 28);
+            format = StreamFormat::Zip;
+            // A header too long to judge within the look-ahead is passed over.
+            return dataStart - p <= kLookahead - kTrialInput && dataStart < end_;
+        }
+        if (available < 2)
+            return false;
+        if (b[0] == 0x1f) {
+            if (available < 4 || b[1] != 0x8b || b[2] != kGzipDeflated || (b[3] & 0xe0) != 0)
+                return false;
+            format = StreamFormat::Gzip;
+            return true;
+        }
+        if (b[0] == 0xfd) {
+            // The magic, then stream flags with their reserved bits clear;
+            // liblzma checks the flags' CRC.
+            if (!startsWith({0xfd, '7', 'z', 'X', 'Z', 0}) || available < 8 || b[6] != 0 || (b[7] & 0xf0) != 0)
+                return false;
+            format = StreamFormat::Xz;
+            return true;
+        }
+        if (b[0] == 'B') {
+            // "BZh", the block size 1 to 9 (in 100 kB), and the first block's magic.
+            if (!startsWith({'B', 'Z', 'h'}) || available < 10 || b[3] < '1' || b[3] > '9' ||
+                std::memcmp(b + 4, "\x31\x41\x59\x26\x53\x59", 6) != 0)
+                return false;
+            format = StreamFormat::Bzip2;
+            return true;
+        }
+        if (b[0] == 0x28 && b[1] == 0xb5) {
+            // The frame magic, then a frame header without its reserved bit.
+            if (!startsWith({0x28, 0xb5, 0x2f, 0xfd}) || available < 5 || (b[4] & 0x08) != 0)
+                return false;
+            format = StreamFormat::Zstd;
+            return true;
+        }
+        // zlib: a check value over the first two bytes, and no preset dictionary.
+        if ((b[0] * 256u + b[1]) % 31 != 0 || (b[1] & 0x20) != 0)
+            return false;
+        format = StreamFormat::Zlib;
+        return true;
+    }
+
+    // Readies the decoder for a stream of `format`; a level holds one
+    // decoder at a time, so its memory is that of one format's decoder.
+    bool prepareDecoder(StreamFormat format)
+    {
+        if (decoder_ && decoder_->begin(format))
+            return true;
+        decoder_ = makeStreamDecoder(format);
+        return decoder_->begin(format);
+    }
+
+    // Decodes the first bytes of a would-be stream; on success the stream
+    // is ready to be read, its first bytes waiting in `trial_`.
+    bool tryStream(std::size_t p, std::size_t dataStart, StreamFormat format)
+    {
+        if (!prepareDecoder(format))
+            return false;
+        const std::size_t input = std::min(end_ - dataStart, kTrialInput);
+        const StreamDecoder::Step step =
+            decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), trial_.size(), false);
+        if (step.status == StreamDecoder::Status::OverMemory) {
+            noteMemory(depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset);
+            return false;
+        }
+        const std::size_t produced = step.produced;
+        const bool allTaken = step.consumed == input;
+        const bool inputShort = allTaken && dataStart + input == end_ && eof_;
+        const bool taken = step.status == StreamDecoder::Status::End ||
+                           (step.status == StreamDecoder::Status::Ok &&
+                            (produced == trial_.size() || (allTaken && (!inputShort || produced > 0))));
+        if (!taken)
+            return false;
+        streamResume_ = dataStart + step.consumed;
+        streamOffset_ = consumedBefore_ + dataStart;
+        streamKind_ = containerOf(format);
+        if (depth_ == 0)
+            shared_.outerStreamOffset = streamOffset_;
+        trialBegin_ = 0;
+        trialEnd_ = produced;
+        inflated_ += produced;
+        streamDone_ = step.status == StreamDecoder::Status::End;
+        // Until the first block boundary is seen (for formats without blocks
+        // to resume at, always), a broken stream is looked at afresh from
+        // just past its header's first bytes.
+        blockStart_ = consumedBefore_ + std::max(dataStart + headerBytes(format), p + 1);
+        blockStartKept_ = true;
+        if (depth_ + 1 < kMaxDepth) {
+            if (!child_)
+                child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
+        }
+        return true;
+    }
+
+    std::size_t inflateInto(std::uint8_t* out, std::size_t capacity)
+    {
+        if (trialBegin_ < trialEnd_) {
+            const std::size_t n = std::min(capacity, trialEnd_ - trialBegin_);
+            std::memcpy(out, trial_.data() + trialBegin_, n);
+            trialBegin_ += n;
+            return n;
+        }
+        while (!streamDone_) {
+            // At the input's end the decoder is still asked: a match decoded
+            // earlier may not have fit into a small read.
+            if (begin_ == end_ && !eof_) {
+                if (fill(keepForRewind()) == Fill::NotReady && begin_ == end_)
+                    return ByteSource::kNotReady;
+                continue;
+            }
+            const std::uint64_t left = room();
+            if (left == 0) {
+                noteLimit();
+                streamDone_ = true;
+                break;
+            }
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, kChunk, left}));
+            const std::size_t before = begin_;
+            const StreamDecoder::Step step =
+                decoder_->decode(buffer_.get() + begin_, end_ - begin_, out, want, decoder_->resumesAtBlocks());
+            begin_ += step.consumed;
+            inflated_ += step.produced;
+            if (step.status == StreamDecoder::Status::End) {
+                streamDone_ = true;
+            } else if (step.status == StreamDecoder::Status::OverMemory) {
+                noteMemory(shared_.outerStreamOffset);
+                breakStream();
+            } else if (step.status == StreamDecoder::Status::Broken) {
+                breakStream();
+            } else if (step.produced == 0 && begin_ == end_ && eof_) {
+                breakStream();  // cut short
+            } else if (step.produced == 0 && step.consumed == 0 && !decoder_->resumesAtBlocks()) {
+                breakStream();  // a decoder that takes nothing more and gives nothing is stuck
+            } else if (step.blockStart) {
+                blockStart_ = consumedBefore_ + before + *step.blockStart;
+            }
+            if (step.produced > 0)
+                return step.produced;
+        }
+        return 0;
+    }
+
+    // Where the next fill may drop bytes from: the start of the current
+    // block is kept while the buffer can hold it.
+    std::size_t keepForRewind()
+    {
+        if (blockStartKept_ && blockStart_ >= consumedBefore_) {
+            const auto index = static_cast<std::size_t>(blockStart_ - consumedBefore_);
+            if (end_ - index < kBufferSize)
+                return index;
+        }
+        blockStartKept_ = false;
+        return begin_;
+    }
+
+    // Damage, or an end before the stream's end: what inflated stays, and
+    // the bytes from the broken block on are looked at afresh, so text
+    // stored after a cut-off stream is not lost inside it.
+    void breakStream()
+    {
+        streamDone_ = true;
+        if (blockStartKept_ && blockStart_ >= consumedBefore_ && blockStart_ - consumedBefore_ < begin_)
+            begin_ = static_cast<std::size_t>(blockStart_ - consumedBefore_);
+    }
+
+    // Each level counts its own inflated bytes against the limit, so where
+    // a level stops depends only on the bytes it reads, not on how far the
+    // other levels have read ahead.
+    std::uint64_t room() const
+    {
+        const std::uint64_t cap = shared_.limit();
+        return inflated_ >= cap ? 0 : cap - inflated_;
+    }
+
+    void noteLimit()
+    {
+        shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
+                                " was cut off at " + std::to_string(shared_.limit()) +
+                                " inflated bytes, the limit for this file");
+    }
+
+    // `offset` is in the file: a stream inside another is named by the
+    // outermost one, as for the limit.
+    void noteMemory(std::uint64_t offset)
+    {
+        shared_.notes.push_back("the compressed data at offset " + std::to_string(offset) +
+                                " needs more memory to decompress than allowed, and was left as it is");
+    }
+
+    void endStream()
+    {
+        if (child_)
+            child_->reset();
+        mode_ = Mode::Raw;
+    }
+
+    ByteSource& upstream_;
+    Shared& shared_;
+    const int depth_;
+    StreamReader reader_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool eof_ = false;
+    std::uint64_t consumedBefore_ = 0;  // upstream bytes before buffer_[0]
+
+    Mode mode_ = Mode::Raw;
+    std::size_t prefixEnd_ = 0;
+    std::size_t streamResume_ = 0;
+    std::uint64_t streamOffset_ = 0;
+    ContainerKind streamKind_ = ContainerKind::File;
+    bool streamDone_ = false;
+    std::uint64_t inflated_ = 0;  // over every stream of this level, for the whole file
+    std::uint64_t blockStart_ = 0;  // upstream offset of the current block's first byte
+    bool blockStartKept_ = false;
+    std::array<std::uint8_t, InflatingSource::kTrialBytes> trial_{};
+    std::size_t trialBegin_ = 0;
+    std::size_t trialEnd_ = 0;
+    std::unique_ptr<StreamDecoder> decoder_;
+    std::unique_ptr<Layer> child_;
+
+    bool lastInflated_ = false;
+    std::uint64_t lastOffset_ = 0;
+    ContainerKind lastKind_ = ContainerKind::File;
+};
+
+InflatingSource::InflatingSource(ByteSource& raw, InflateSettings settings)
+    : raw_(raw), shared_(std::make_unique<Shared>())
+{
+    shared_->settings = settings;
+    shared_->inputSize = raw.size();
+    // The file's own bytes are read ahead while the scan inflates and
+    // examines; everything above them stays on the scan's thread.
+    if (raw.readsOnAnyThread())
+        ahead_ = std::make_unique<ReadAheadSource>(raw);
+    top_ = std::make_unique<Layer>(ahead_ ? *ahead_ : raw, *shared_, 0);
+}
+
+InflatingSource::~InflatingSource() = default;
+
+std::size_t InflatingSource::read(char* buffer, std::size_t capacity)
+{
+    if (capacity == 0)
+        return 0;
+    const std::size_t n = top_->read(reinterpret_cast<std::uint8_t*>(buffer), capacity);
+    if (n == 0 || n == kNotReady)
+        return n;
+    if (listener_) {
+        const bool inflated = top_->lastInflated();
+        const std::uint64_t offset = top_->lastOffset();
+        const bool sameRun = haveRun_ && inflated == runInflated_ &&
+                             (inflated ? offset == runOffset_ : offset == runNextRaw_);
+        if (!sameRun)
+            listener_(OriginMark{outputPosition_, offset, inflated, top_->lastKind()});
+        haveRun_ = true;
+        runInflated_ = inflated;
+        runOffset_ = offset;
+        runNextRaw_ = offset + n;
+    }
+    outputPosition_ += n;
+    return n;
+}
+
+void InflatingSource::waitReadable(int timeoutMs)
+{
+    // Only the raw source ever has nothing ready.
+    raw_.waitReadable(timeoutMs);
+}
+
+std::uint64_t InflatingSource::rawBytesConsumed() const
+{
+    return top_->position();
+}
+
+void InflatingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
+{
+    listener_ = std::move(listener);
+}
+
+const std::vector<std::string>& InflatingSource::notes() const
+{
+    return shared_->notes;
+}
+
+}  // namespace quarrow

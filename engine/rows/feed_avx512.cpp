@@ -1,0 +1,92 @@
+// The fast path for x86-64 processors with AVX-512 BW, VBMI and VBMI2: one
+// 64-byte block per vector. Only this file is built for AVX-512, by function
+// attributes rather than a global flag, so the rest of the program still runs
+// on any x86-64; dispatch calls it after a CPU check.
+#include "rows/row_builder.h"
+
+#include <array>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+#endif
+
+#include <immintrin.h>
+
+#include "rows/fast_feed_loop.h"
+
+namespace quarrow::detail {
+namespace {
+
+struct Avx512Blocks {
+    // The keep table as four 64-byte vectors, 0xff for a kept byte; each half
+    // of the byte range is one two-register permute away.
+    __m512i low0;
+    __m512i low1;
+    __m512i high0;
+    __m512i high1;
+
+    explicit Avx512Blocks(const std::array<std::uint8_t, 256>& table)
+    {
+        alignas(64) std::uint8_t bytes[256];
+        for (std::size_t i = 0; i < 256; ++i)
+            bytes[i] = table[i] ? 0xff : 0;
+        low0 = _mm512_load_si512(bytes);
+        low1 = _mm512_load_si512(bytes + 64);
+        high0 = _mm512_load_si512(bytes + 128);
+        high1 = _mm512_load_si512(bytes + 192);
+    }
+
+    static __m512i load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
+
+    std::uint64_t keptMask(const std::uint8_t* p) const
+    {
+        const __m512i v = load(p);
+        // The permutes read the low seven bits of each byte; the top bit picks the half.
+        const __m512i low = _mm512_permutex2var_epi8(low0, v, low1);
+        const __m512i high = _mm512_permutex2var_epi8(high0, v, high1);
+        const __m512i hits = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+        return _mm512_test_epi8_mask(hits, hits);
+    }
+
+    static std::uint64_t spaceMask(const std::uint8_t* p)
+    {
+        return _mm512_cmpeq_epi8_mask(load(p), _mm512_set1_epi8(' '));
+    }
+
+    static unsigned nthSetBit(std::uint64_t mask, unsigned n)
+    {
+        return static_cast<unsigned>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << n, mask)));
+    }
+
+    // A full 64-byte store: the builder keeps that much slack past the row.
+    // Compressing in a register and storing it whole is far cheaper on some
+    // processors than the compressing store to memory.
+    static void compact(const std::uint8_t* p, std::uint64_t mask, std::uint8_t* out)
+    {
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(mask, load(p)));
+    }
+};
+
+}  // namespace
+
+std::size_t feedAvx512(RowBuilder& builder, const std::uint8_t* bytes, std::size_t n)
+{
+    const Avx512Blocks blocks(builder.filter().table());
+    return feedFast(builder, bytes, n, blocks);
+}
+
+}  // namespace quarrow::detail
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#endif

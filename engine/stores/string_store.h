@@ -1,0 +1,54 @@
+#pragma once
+// The strings of a strings-mode scan, kept compactly for the window: all
+// texts back to back in one buffer, and per string its offset, where its text
+// begins, its length and its encoding, in parallel arrays (21 bytes per
+// string plus its text; no allocation per string).
+
+#include "stores/growing_array.h"
+#include "strings/found_string.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace quarrow {
+
+class StringStore {
+public:
+    std::size_t count() const { return offsets_.size(); }
+
+    std::uint64_t offset(std::size_t i) const { return offsets_[i]; }
+    StringEncoding encoding(std::size_t i) const { return static_cast<StringEncoding>(encodings_[i]); }
+    std::string_view text(std::size_t i) const { return {texts_.data() + starts_[i], lengths_[i]}; }
+
+    void clear();
+
+    // Adds a string, or extends the last one when the previous piece said it
+    // continues. Throws Error("Unable to insert a line") when memory runs out
+    // or a text would pass 4 GiB; the store is unchanged then.
+    void append(const FoundString& found);
+
+    // Bytes of memory the store has allocated.
+    std::uint64_t bytesHeld() const;
+
+private:
+    // Grown in place, so millions of strings cost no copying; the address
+    // space set aside is far beyond any file's strings.
+    GrowingArray<char> texts_{std::uint64_t{1} << 40};
+    GrowingArray<std::uint64_t> offsets_{std::uint64_t{1} << 38};
+    GrowingArray<std::uint64_t> starts_{std::uint64_t{1} << 38};
+    GrowingArray<std::uint32_t> lengths_{std::uint64_t{1} << 37};
+    GrowingArray<std::uint8_t> encodings_{std::uint64_t{1} << 35};
+    bool lastContinues_ = false;
+};
+
+// Feeds a strings scan into a StringStore.
+class StringStoreSink : public StringSink {
+public:
+    explicit StringStoreSink(StringStore& store) : store_(store) {}
+    void found(const FoundString& string) override { store_.append(string); }
+
+private:
+    StringStore& store_;
+};
+
+}  // namespace quarrow

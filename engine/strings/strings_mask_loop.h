@@ -1,0 +1,173 @@
+#pragma once
+// The bulk loop shared by the fast strings paths. For each 64 input bytes a
+// Blocks type supplies acceptedMask(p) and zeroMask(p) (bit i for p[i]); the
+// runs of every track are then walked with bit operations, so a block
+// without any character costs a few instructions, and the characters of a
+// run are copied in one piece. Bytes after the last whole block go through
+// the reference loop.
+
+#include "strings/strings_tracks.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace quarrow::detail {
+
+enum class TrackKind { Single, Le, Be };
+
+// Bits at or above bit k.
+static inline std::uint64_t fromBit(int k)
+{
+    return k >= 64 ? 0 : ~std::uint64_t{0} << k;
+}
+
+// Clears the units of runs shorter than minLength that lie wholly inside the
+// block, so that binary data full of short runs costs no walk at all. A unit
+// is kept when it is in a window of minLength characters; the run reaching the
+// block's end and, while a run is open, the one at its start may go on
+// outside the block and are always kept.
+[[gnu::always_inline]] static inline std::uint64_t longRunsOnly(std::uint64_t graphic, std::uint64_t lanes, int stride,
+                                         std::uint64_t minLength, bool open)
+{
+    if (minLength <= 1 || minLength * static_cast<std::uint64_t>(stride) > 64 || graphic == 0)
+        return graphic;
+    const int n = static_cast<int>(minLength);
+    // Bit i of windows: units i, i + stride, ... (n of them) are all characters.
+    std::uint64_t windows = graphic;
+    int length = 1;
+    for (; 2 * length <= n; length *= 2)
+        windows &= windows >> (length * stride);
+    if (length < n)
+        windows &= windows >> ((n - length) * stride);
+    // Every unit some window covers.
+    std::uint64_t covered = windows;
+    length = 1;
+    for (; 2 * length <= n; length *= 2)
+        covered |= covered << (length * stride);
+    if (length < n)
+        covered |= covered << ((n - length) * stride);
+    std::uint64_t kept = covered & graphic;
+    const std::uint64_t gaps = ~graphic & lanes;
+    if (gaps == 0)
+        return graphic;
+    kept |= graphic & fromBit(64 - std::countl_zero(gaps));  // the run at the end
+    if (open)
+        kept |= graphic & ~fromBit(std::countr_zero(gaps));  // the run going on from before
+    return kept;
+}
+
+// Walks the units of one track in a block. Bit k of `graphic` tells whether
+// the unit examined at block byte k is a character; `lanes` holds the bits
+// that belong to this track (all bits, or every second bit for UTF-16). For
+// UTF-16 the unit examined at byte k starts at byte k - 1.
+template <TrackKind Kind>
+[[gnu::always_inline]] static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uint64_t lanes,
+                             const std::uint8_t* p, std::uint8_t previous, std::uint64_t blockStart)
+{
+    constexpr int kStride = Kind == TrackKind::Single ? 1 : 2;
+    constexpr int kBack = Kind == TrackKind::Single ? 0 : 1;  // unit start relative to bit
+    // The character a unit carries: the byte itself, the UTF-16 LE low byte
+    // (the unit's first byte, which for bit 0 is the previous block's last),
+    // or the BE low byte (its second byte).
+    const auto charAt = [&](int k) -> std::uint8_t {
+        if constexpr (Kind == TrackKind::Le)
+            return k == 0 ? previous : p[k - 1];
+        else
+            return p[k];
+    };
+    const auto append = [&](std::uint64_t units) {
+        if (units == 0)
+            return;
+        if constexpr (Kind == TrackKind::Single) {
+            const int first = std::countr_zero(units);
+            track.appendRange(p + first, static_cast<std::size_t>(64 - std::countl_zero(units) - first));
+        } else {
+            for (; units != 0; units &= units - 1) {
+                const int k = std::countr_zero(units);
+                track.appendChar(charAt(k), blockStart + static_cast<std::uint64_t>(k) - kBack);
+            }
+        }
+    };
+
+    graphic &= lanes;
+    if (graphic == 0 && !track.open())
+        return;
+    graphic = longRunsOnly(graphic, lanes, kStride, track.minLength(), track.open());
+    std::uint64_t rest = lanes;
+    while (rest != 0) {
+        if (track.open()) {
+            const std::uint64_t stop = ~graphic & rest;
+            if (stop == 0) {
+                append(rest);
+                return;
+            }
+            const int e = std::countr_zero(stop);
+            append(rest & ~fromBit(e));
+            track.close();
+            rest &= fromBit(e + 1);
+            continue;
+        }
+        const std::uint64_t go = graphic & rest;
+        if (go == 0)
+            return;
+        const int s = std::countr_zero(go);
+        rest &= fromBit(s);
+        const std::uint64_t stop = ~graphic & rest;
+        if (stop != 0) {
+            // A run that starts and ends in this block: skip it unseen when short.
+            const int e = std::countr_zero(stop);
+            const int units = (e - s + kStride - 1) / kStride;
+            if (static_cast<std::uint64_t>(units) < track.minLength()) {
+                rest &= fromBit(e + 1);
+                continue;
+            }
+        }
+        track.openAt(blockStart + static_cast<std::uint64_t>(s) - kBack);
+    }
+}
+
+// Instantiated only with each path's own Blocks type, so the copies built for
+// different instruction sets never merge at link time.
+template <typename Blocks>
+void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, const Blocks& blocks)
+{
+    constexpr std::uint64_t kEven = 0x5555555555555555ull;
+    constexpr std::uint64_t kOdd = ~kEven;
+    std::size_t pos = 0;
+    const bool utf16 = t.le[0] || t.be[0];
+    for (; pos + 64 <= n; pos += 64) {
+        const std::uint8_t* p = bytes + pos;
+        const std::uint64_t at = t.position + pos;
+        const std::uint64_t accepted = blocks.acceptedMask(p);
+        if (t.single)
+            walkTrack<TrackKind::Single>(*t.single, accepted, ~std::uint64_t{0}, p, t.previous, at);
+        if (utf16) {
+            const std::uint64_t zero = blocks.zeroMask(p);
+            const std::uint64_t acceptedBefore = t.hasPrevious ? t.accepted[t.previous] : 0;
+            const std::uint64_t zeroBefore = t.hasPrevious && t.previous == 0 ? 1 : 0;
+            // Bit k: the unit of bytes k-1 and k is a character. Without a
+            // byte before the first, the unit at bit 0 is none.
+            const std::uint64_t le = ((accepted << 1) | acceptedBefore) & zero;
+            const std::uint64_t be = ((zero << 1) | zeroBefore) & accepted;
+            // Units examined at even bits start at odd offsets when the
+            // block starts at an even one, and the other way round.
+            const int evenBitsParity = static_cast<int>((at + 1) & 1);
+            if (t.le[0]) {
+                walkTrack<TrackKind::Le>(*t.le[evenBitsParity], le, kEven, p, t.previous, at);
+                walkTrack<TrackKind::Le>(*t.le[evenBitsParity ^ 1], le, kOdd, p, t.previous, at);
+            }
+            if (t.be[0]) {
+                walkTrack<TrackKind::Be>(*t.be[evenBitsParity], be, kEven, p, t.previous, at);
+                walkTrack<TrackKind::Be>(*t.be[evenBitsParity ^ 1], be, kOdd, p, t.previous, at);
+            }
+        }
+        t.previous = p[63];
+        t.hasPrevious = true;
+    }
+    t.position += pos;
+    stringsFeedReference(t, bytes + pos, n - pos);
+    if (t.single)
+        t.single->keepBorrowed();
+}
+
+}  // namespace quarrow::detail

@@ -1,0 +1,52 @@
+#pragma once
+// The strings mode: every run of text on its own, with its offset and
+// encoding, like the classic strings tools, instead of the rows of the scan.
+//
+// A run is a maximal sequence of accepted characters of one encoding; runs
+// shorter than minLength are dropped. Single-byte runs are runs of accepted
+// bytes. A UTF-16 character is one 16-bit unit whose high byte is 0 and whose
+// low byte is accepted; UTF-16 runs may start at any byte offset, even or odd,
+// as GNU strings -e l / -e b finds them.
+//
+// With several encodings the runs are reported in order of offset; runs that
+// start at the same offset come single byte first, then little-endian, then
+// big-endian. Runs of different encodings can overlap (the bytes "A\0A\0..."
+// are a little-endian run and, from the second byte, a big-endian one), so to
+// keep that order in bounded memory a run longer than kMergedPieceLength
+// characters is then reported as strings of that length, each with its own
+// offset.
+
+#include "base/scan_options.h"
+#include "base/symbols.h"
+#include "strings/found_string.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quarrow {
+
+class ByteSource;
+
+struct StringsOptions {
+    int minLength = 4;  // values below 1 count as 1
+    bool single = true, utf16le = false, utf16be = false;
+    // false: letters, digits and the ticked symbols (the window's set);
+    // true: what GNU strings prints, tab and the bytes 32 to 126.
+    bool printable = false;
+    SymbolSet symbols{};
+};
+
+enum class StringsEnd { EndOfInput, Cancelled };
+
+// Reads the source to its end (or until cancelled) and reports every string
+// to the sink. `tuning` chooses the read size and the inner loop
+// (ScanPath::Reference is the plain per-byte loop the others must match).
+StringsEnd scanStrings(ByteSource& source, const StringsOptions& options, StringSink& sink,
+                       const ScanOptions& tuning = {});
+
+// The strings of bytes already in memory.
+StringsEnd scanStrings(std::string_view bytes, const StringsOptions& options, StringSink& sink,
+                       const ScanOptions& tuning = {});
+
+}  // namespace quarrow

@@ -1,0 +1,90 @@
+#pragma once
+// Looks for compressed streams in arbitrary bytes and inflates them, once in
+// large reads and once in the small, uneven reads the input's first bytes
+// choose, and reports the first way the two runs differ or break a bound:
+// the same bytes must come out however the input is cut, no read may hand
+// out more than asked, and the inflated bytes stay within the limit.
+
+#include "decode/inflating_source.h"
+#include "checks/scan_agreement.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarrow::fuzz {
+
+struct InflateRun {
+    std::string bytes;
+    std::vector<OriginMark> marks;
+    std::uint64_t rawConsumed = 0;
+    std::string fault;
+};
+
+inline InflateRun runInflate(const std::uint8_t* data, std::size_t size, const InflateSettings& settings,
+                             std::size_t chunk, std::size_t readSize)
+{
+    InflateRun run;
+    ChunkedSource raw(data, size, chunk);
+    InflatingSource source(raw, settings);
+    source.setOriginListener([&run](const OriginMark& mark) { run.marks.push_back(mark); });
+    std::vector<char> buffer(readSize);
+    for (;;) {
+        const std::size_t got = source.read(buffer.data(), readSize);
+        if (got == 0)
+            break;
+        if (got > readSize) {
+            run.fault = "a read handed out more than asked";
+            break;
+        }
+        run.bytes.append(buffer.data(), got);
+    }
+    run.rawConsumed = source.rawBytesConsumed();
+    return run;
+}
+
+// Empty when both runs agree and keep the bounds, else what went wrong.
+inline std::string inflateDisagreement(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return {};
+    static constexpr std::size_t kChunks[] = {SIZE_MAX, 1, 7, 64, 1000, 4097, 65536, 300000};
+    static constexpr std::size_t kReadSizes[] = {1, 3, 64, 1000, 4096, 65537, 256 * 1024, 1 << 20};
+    InflateSettings settings;
+    settings.factor = 1 + (data[1] & 7);
+    settings.floorBytes = static_cast<std::uint64_t>(data[1] >> 3) * 4096;
+    const std::size_t chunk = kChunks[data[0] & 7];
+    const std::size_t readSize = kReadSizes[(data[0] >> 3) & 7];
+    data += 2;
+    size -= 2;
+
+    const InflateRun whole = runInflate(data, size, settings, SIZE_MAX, 256 * 1024);
+    const InflateRun cut = runInflate(data, size, settings, chunk, readSize);
+    for (const InflateRun* run : {&whole, &cut}) {
+        if (!run->fault.empty())
+            return run->fault;
+        if (run->rawConsumed != size)
+            return "the input was not read to its end";
+    }
+    if (cut.bytes != whole.bytes)
+        return "the output depends on how the input was cut (chunk " + std::to_string(chunk) + ", read " +
+               std::to_string(readSize) + ")";
+    // Each level counts against its own limit, and may pass it by one trial.
+    const std::uint64_t bound =
+        size + InflatingSource::kMaxDepth * (inflateByteLimit(size, settings) + InflatingSource::kTrialBytes);
+    if (whole.bytes.size() > bound)
+        return "more bytes came out than the limit allows";
+    std::uint64_t previous = 0;
+    for (const OriginMark& mark : whole.marks) {
+        if (mark.outputPosition < previous || mark.outputPosition >= std::max<std::uint64_t>(whole.bytes.size(), 1) ||
+            mark.fileOffset >= std::max<std::uint64_t>(size, 1))
+            return "an origin mark is out of order or out of range";
+        previous = mark.outputPosition;
+    }
+    if (!whole.bytes.empty() && (whole.marks.empty() || whole.marks.front().outputPosition != 0))
+        return "the output does not start with an origin mark";
+    return {};
+}
+
+}  // namespace quarrow::fuzz
