@@ -1,8 +1,11 @@
-// Scan speed from memory, per inner loop, on mixed and all-zero data.
-#include "io/byte_source.h"
+// Speed from memory of every inner loop, on mixed and all-zero data: the row
+// scan and the strings mode on each path, and each stream-start finder.
 #include "base/char_filter.h"
 #include "bench/corpus_generator.h"
+#include "decode/stream_starts.h"
+#include "io/byte_source.h"
 #include "rows/scan.h"
+#include "strings/strings_scan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,17 +82,87 @@ void scanMemory(benchmark::State& state, ScanPath path, const std::string& data,
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Counts the strings, as cheaply as a sink can.
+class CountingStrings : public StringSink {
+public:
+    std::size_t strings = 0;
+    std::size_t bytes = 0;
+    void found(const FoundString& string) override
+    {
+        ++strings;
+        bytes += string.text.size();
+    }
+};
+
+// The strings mode from memory: GNU strings' characters, one encoding or all.
+void stringsMemory(benchmark::State& state, ScanPath path, const std::string& data, bool allEncodings)
+{
+    StringsOptions options;
+    options.printable = true;
+    options.utf16le = options.utf16be = allEncodings;
+    ScanOptions tuning;
+    tuning.path = path;
+    std::size_t strings = 0;
+    for (auto _ : state) {
+        CountingStrings sink;
+        scanStrings(std::string_view(data), options, sink, tuning);
+        strings = sink.strings;
+        benchmark::DoNotOptimize(sink.bytes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.counters["strings"] = static_cast<double>(strings);
+}
+
+// Every position where a compressed stream may start, as the decoding source
+// asks for them.
+void findStarts(benchmark::State& state, StreamStartFinder find, const std::string& data)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (std::size_t p = 0; (p = find(bytes, p, data.size(), data.size())) < data.size(); ++p)
+            ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+    state.counters["candidates"] = static_cast<double>(found);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
+    for (ScanPath path : kScanPaths) {
         if (!scanPathSupported(path))
             continue;
         const std::string name = scanPathName(path);
         benchmark::RegisterBenchmark(("scan/mixed/" + name).c_str(), scanMemory, path, std::cref(mixedData()), 80)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("scan/zeros/" + name).c_str(), scanMemory, path, std::cref(zeroData()), 80)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (ScanPath path : kScanPaths) {
+        if (!scanPathSupported(path))
+            continue;
+        const std::string name = scanPathName(path);
+        benchmark::RegisterBenchmark(("strings/mixed/s/" + name).c_str(), stringsMemory, path, std::cref(mixedData()),
+                                     false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("strings/mixed/all/" + name).c_str(), stringsMemory, path,
+                                     std::cref(mixedData()), true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("strings/zeros/all/" + name).c_str(), stringsMemory, path,
+                                     std::cref(zeroData()), true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const PathLoop<StreamStartFinder>& finder : supportedStreamStartFinders()) {
+        const std::string name = scanPathName(finder.path);
+        benchmark::RegisterBenchmark(("stream-starts/mixed/" + name).c_str(), findStarts, finder.loop,
+                                     std::cref(mixedData()))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("stream-starts/zeros/" + name).c_str(), findStarts, finder.loop,
+                                     std::cref(zeroData()))
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

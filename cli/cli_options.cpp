@@ -7,7 +7,7 @@ namespace quarrow::cli {
 namespace {
 
 enum class OptionId {
-    Width, MaxLines, Symbols, Crlf, Output, Inflate, InflateLimit, Help, Version,
+    Width, MaxLines, Symbols, Crlf, Output, LookInside, DecodeLimit, Help, Version,
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format,
 };
@@ -25,8 +25,8 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Symbols, 's', "symbols", true},
     {OptionId::Crlf, 0, "crlf", false},
     {OptionId::Output, 'o', "output", true},
-    {OptionId::Inflate, 'z', "inflate", false},
-    {OptionId::InflateLimit, 0, "inflate-limit", true},
+    {OptionId::LookInside, 'z', "inflate", false},
+    {OptionId::DecodeLimit, 0, "inflate-limit", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 0, "version", false},
     // Strings mode
@@ -62,7 +62,7 @@ SymbolSet symbolsFrom(std::string_view chars)
 }
 
 // A whole number from 1 up; the limit only ever matters past the default floor.
-std::uint64_t inflateFactorFrom(std::string_view text)
+std::uint64_t decodeLimitFactorFrom(std::string_view text)
 {
     std::uint64_t factor = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
@@ -90,12 +90,12 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::Output:
         options.outputPath = std::string(value);
         break;
-    case OptionId::Inflate:
-        options.inflate = true;
+    case OptionId::LookInside:
+        options.lookInside = true;
         break;
-    case OptionId::InflateLimit:
-        options.inflate = true;
-        options.inflateFactor = inflateFactorFrom(value);
+    case OptionId::DecodeLimit:
+        options.lookInside = true;
+        options.decodeLimitFactor = decodeLimitFactorFrom(value);
         break;
     case OptionId::Help:
         options.help = true;
@@ -258,6 +258,16 @@ std::string usageText()
            "\n"
            "Exit status: 0 done, 1 scan or I/O error, 2 usage error or bad number,\n"
            "130 interrupted, 141 output closed by its reader.\n";
+}
+
+SessionSettings sessionSettings(const CliOptions& options)
+{
+    SessionSettings settings;
+    if (options.lookInside) {
+        settings.lookInside.emplace();
+        settings.lookInside->factor = options.decodeLimitFactor.value_or(settings.lookInside->factor);
+    }
+    return settings;
 }
 
 }  // namespace quarrow::cli

@@ -2,8 +2,9 @@
 // The command line of quarrow-scan, read into one value. Reading the two
 // number texts is left to the scan, which reports them with the window's words.
 
-#include "cli/offset_column.h"
 #include "base/symbols.h"
+#include "cli/offset_column.h"
+#include "session/scan_session.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,8 @@ struct CliOptions {
     std::optional<std::string> outputPath;
     std::optional<OffsetRadix> offsetRadix;  // -t: write each row's offset before it
     std::string inputPath;  // "-" is standard input
-    bool inflate = false;                        // -z: look inside compressed data
-    std::optional<std::uint64_t> inflateFactor;  // --inflate-limit; implies -z
+    bool lookInside = false;                         // -z: look inside compressed data
+    std::optional<std::uint64_t> decodeLimitFactor;  // --inflate-limit; implies -z
     bool help = false;
     bool version = false;
 
@@ -47,5 +48,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args);
 
 // The --help text.
 std::string usageText();
+
+// How the scan reads the input: -z and --inflate-limit.
+SessionSettings sessionSettings(const CliOptions& options);
 
 }  // namespace quarrow::cli

@@ -1,17 +1,14 @@
 // quarrow-scan: the window's scan on the command line, streaming its rows.
-#include "io/buffered_writer.h"
 #include "base/char_filter.h"
+#include "base/messages.h"
 #include "cli/cli_files.h"
 #include "cli/cli_options.h"
-#include "session/scan_input.h"
 #include "cli/interrupt.h"
-#include "base/messages.h"
-#include "session/origin_sinks.h"
 #include "cli/output_troubles.h"
-#include "rows/scan.h"
-#include "cli/stdin_source.h"
 #include "cli/stream_sink.h"
 #include "cli/strings_command.h"
+#include "io/buffered_writer.h"
+#include "session/scan_session.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,28 +61,17 @@ int scan(const cli::CliOptions& options)
         return kExitFailed;
     }
 
-    // -z: the scan reads the bytes with compressed streams inflated in place.
-    // Each row is then placed where its stream starts in the file.
-    std::optional<InflateSettings> inflate;
-    if (options.inflate) {
-        inflate.emplace();
-        inflate->factor = options.inflateFactor.value_or(inflate->factor);
-    }
-    ScanInput scanInput(*input, inflate);
-    const auto reportNotes = [&scanInput] {
-        for (const std::string& note : scanInput.notes())
-            report("note: " + note);
-    };
-
+    // -z: each row decoded from a compressed stream is placed where the
+    // stream starts in the file.
+    ScanSession session(*input, cli::sessionSettings(options));
     BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink printer(out, options.crlf, options.offsetRadix);
-    OriginRowSink placed(printer, scanInput.origins());
-    RowSink& sink = scanInput.inflating() ? static_cast<RowSink&>(placed) : printer;
     int status = kExitOk;
     try {
         try {
-            const ScanOutcome outcome = scanSource(scanInput.bytes(), limits, CharFilter(options.symbols), sink);
-            reportNotes();
+            const ScanOutcome outcome = session.scanRows(limits, CharFilter(options.symbols), printer);
+            for (const std::string& note : session.notes())
+                report("note: " + note);
             if (outcome.end == ScanEnd::Cancelled)
                 status = kExitInterrupted;
         } catch (const Error& e) {

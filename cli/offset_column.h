@@ -3,14 +3,14 @@
 // lays it out: right-aligned in seven columns, then one space. Wider
 // offsets take more columns.
 
+#include "base/offset_radix.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace quarrow::cli {
-
-enum class OffsetRadix { Decimal = 10, Octal = 8, Hex = 16 };
 
 // "d", "o" or "x"; nothing for any other text.
 std::optional<OffsetRadix> offsetRadixNamed(std::string_view name);

@@ -1,15 +1,12 @@
 #include "cli/strings_command.h"
 
-#include "io/byte_source.h"
 #include "base/messages.h"
-#include "io/buffered_writer.h"
 #include "cli/cli_files.h"
-#include "session/origin_sinks.h"
 #include "cli/output_troubles.h"
-#include "session/scan_input.h"
-#include "cli/stdin_source.h"
 #include "cli/strings_printer.h"
-#include "strings/strings_scan.h"
+#include "io/buffered_writer.h"
+#include "io/byte_source.h"
+#include "session/scan_session.h"
 
 #include <cerrno>
 #include <charconv>
@@ -101,26 +98,18 @@ int runStrings(const CliOptions& cli)
         return kExitFailed;
     }
 
-    // -z: the strings of the inflated bytes, each placed where its stream
+    // -z: the strings of the decoded bytes, each placed where its stream
     // starts in the file.
-    std::optional<InflateSettings> inflate;
-    if (cli.inflate) {
-        inflate.emplace();
-        inflate->factor = cli.inflateFactor.value_or(inflate->factor);
-    }
-    ScanInput scanInput(*input, inflate);
+    ScanSession session(*input, sessionSettings(cli));
 
     BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
     try {
         try {
-            const bool inflating = scanInput.inflating() != nullptr;
-            StringsPrinter printer(out, settings.format, settings.radix, inflating);
-            OriginStringSink placed(printer, scanInput.origins());
-            StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
-            if (scanStrings(scanInput.bytes(), settings.options, sink) == StringsEnd::Cancelled)
+            StringsPrinter printer(out, settings.format, settings.radix, session.looksInside());
+            if (session.scanStrings(settings.options, printer) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
-            for (const std::string& note : scanInput.notes())
+            for (const std::string& note : session.notes())
                 report("note: " + note);
         } catch (const Error& e) {
             report(e.what());

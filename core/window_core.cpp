@@ -1,11 +1,10 @@
 #include "core/window_core.h"
 
-#include "io/byte_source.h"
 #include "base/char_filter.h"
 #include "base/integer_text.h"
-#include "session/origin_sinks.h"
+#include "io/byte_source.h"
 #include "results/result_save.h"
-#include "session/scan_input.h"
+#include "session/scan_session.h"
 
 namespace quarrow::core {
 namespace {
@@ -13,26 +12,12 @@ namespace {
 // Feeds the core's store and passes the "keep going?" question on.
 class CoreSink final : public RowStoreSink {
 public:
-    CoreSink(RowStore& store, const KeepScanning& keepScanning, const InflatingSource* inflating)
-        : RowStoreSink(store), keepScanning_(keepScanning), inflating_(inflating)
-    {
-    }
+    CoreSink(RowStore& store, const KeepScanning& keepScanning) : RowStoreSink(store), keepScanning_(keepScanning) {}
 
-    bool keepGoing(const ScanProgress& progress) override
-    {
-        if (!keepScanning_)
-            return true;
-        if (!inflating_)
-            return keepScanning_(progress);
-        // Progress through the file, not through the inflated bytes.
-        ScanProgress raw = progress;
-        raw.bytesRead = inflating_->rawBytesConsumed();
-        return keepScanning_(raw);
-    }
+    bool keepGoing(const ScanProgress& progress) override { return !keepScanning_ || keepScanning_(progress); }
 
 private:
     const KeepScanning& keepScanning_;
-    const InflatingSource* inflating_;
 };
 
 }  // namespace
@@ -44,22 +29,19 @@ ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepS
     lastScan_ = settings;
     lastLine_ = -1;
     scanNotes_.clear();
-    // Rows from inflated bytes sit at their stream's offset in the file, so
+    // Rows from decoded bytes sit at their stream's offset in the file, so
     // "Copy offset" and "Go to offset" speak of the file the user opened.
-    ScanInput input(*source, settings.inflate);
-    CoreSink store(rows_, keepScanning, input.inflating());
-    OriginRowSink placed(store, input.origins());
-    RowSink& sink = input.inflating() ? static_cast<RowSink&>(placed) : store;
+    ScanSession session(*source, {settings.lookInside, options});
+    CoreSink store(rows_, keepScanning);
     try {
-        const ScanOutcome outcome =
-            scanSource(input.bytes(), settings.limits, CharFilter(settings.symbols), sink, options);
+        const ScanOutcome outcome = session.scanRows(settings.limits, CharFilter(settings.symbols), store);
         lastLine_ = outcome.rowsAppended - 1;
-        scanNotes_ = input.notes();
+        scanNotes_ = session.notes();
         return outcome.end;
     } catch (...) {
         // The rows appended before the failure stay, and LastLine counts them.
         lastLine_ = rows_.rowCount() - 1;
-        scanNotes_ = input.notes();
+        scanNotes_ = session.notes();
         throw;
     }
 }

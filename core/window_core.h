@@ -5,11 +5,11 @@
 // outcomes into captions, the line indicator and the selection. Failures are
 // quarrow::Error exceptions carrying the message the user sees.
 
-#include "decode/inflating_source.h"
-#include "results/row_search.h"
-#include "stores/row_store.h"
-#include "rows/scan.h"
 #include "base/symbols.h"
+#include "decode/decoding_source.h"
+#include "results/row_search.h"
+#include "rows/scan.h"
+#include "stores/row_store.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,8 +30,8 @@ namespace quarrow::core {
 struct ScanSettings {
     ScanLimits limits;
     SymbolSet symbols{};
-    // Set: compressed streams are inflated and scanned in place.
-    std::optional<InflateSettings> inflate = std::nullopt;
+    // Set: compressed streams are looked inside, decoded in place.
+    std::optional<DecodeSettings> lookInside = std::nullopt;
 };
 
 // Asked after every read of a scan; false stops it the way the line limit does.
@@ -52,7 +52,7 @@ public:
     std::int64_t SearchStart() const { return searchStart_; }
     std::int64_t LastLine() const { return lastLine_; }
     const std::optional<ScanSettings>& lastScanSettings() const { return lastScan_; }
-    // Notes from the last scan for the user, such as inflating stopped at its limit.
+    // Notes from the last scan for the user, such as decoding stopped at its limit.
     const std::vector<std::string>& scanNotes() const { return scanNotes_; }
 
     // The file the next scan reads (8-bit path, as the system gives it).

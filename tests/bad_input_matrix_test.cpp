@@ -3,13 +3,13 @@
 // box text and the state left behind) and quarrow-scan (its error line and
 // exit status). None may crash or hang.
 
-#include "ui/row_list_view.h"
 #include "support/form_test.h"
+#include "support/run_program.h"
+#include "ui/row_list_view.h"
 #include "ui/tform1.h"
 
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -28,20 +28,15 @@ struct CliRun {
     QByteArray err;
 };
 
+// Arguments as the system gives them, bytes and not text.
 CliRun runScan(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUARROW_BIN_DIR "/quarrow-scan"), args);
-    CliRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    std::vector<std::string> bytes;
+    for (const QString& arg : args)
+        bytes.push_back(QFile::encodeName(arg).toStdString());
+    const quarrow::testing::ProgramRun ran =
+        quarrow::testing::runQuarrowScan(bytes, {.hangGuard = std::chrono::seconds(60)});
+    return {ran.end.exitCode, QByteArray::fromStdString(ran.out), QByteArray::fromStdString(ran.err)};
 }
 
 }  // namespace
@@ -135,17 +130,9 @@ private slots:
         QCOMPARE(dialogs_.errors.size(), std::size_t{1});
         QCOMPARE(dialogs_.errors[0].text, QString("File not found."));
 
-        // QProcess would re-encode the name as UTF-8; let a shell put the raw
-        // bytes together instead.
-        QProcess process;
-        process.setProgram("/bin/sh");
-        process.setArguments({"-c", "exec \"$0\" \"$1$(printf '\\377\\376').bin\"",
-                              QStringLiteral(QUARROW_BIN_DIR "/quarrow-scan"),
-                              QString::fromStdString((dir_.path() / "bad").string())});
-        process.start();
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(process.readAllStandardOutput(), QByteArray("hello\n"));
+        const quarrow::testing::ProgramRun ran = quarrow::testing::runQuarrowScan({path});
+        QCOMPARE(ran.end.exitCode, 0);
+        QCOMPARE(ran.out, std::string("hello\n"));
     }
 
     void invalidNumbers_data()

@@ -1,9 +1,8 @@
 // quarrow-scan end to end: the built program run as a child process.
 #include "base/char_filter.h"
 #include "rows/scan.h"
-#include "support/child_process.h"
 #include "support/recording_sink.h"
-#include "support/temp_file.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +24,8 @@ using testing::ChildProcess;
 using testing::readWholeFile;
 using testing::TempDir;
 
-const std::string kProgram = std::string(QUARROW_BIN_DIR) + "/quarrow-scan";
-
-struct Ran {
-    ChildEnd end;
-    std::string out;
-    std::string err;
-};
+const std::string& kProgram = testing::kQuarrowScan;
+using Ran = testing::ProgramRun;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -46,18 +40,7 @@ protected:
             if (a == "@in")
                 a = inPath;
         }
-        const std::string outPath = (dir.path() / "stdout").string();
-        const std::string errPath = (dir.path() / "stderr").string();
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ChildEnd end;
-        {
-            ChildProcess child(kProgram, args, {stdinFd, out, err, false, addressSpaceLimit});
-            end = child.wait();
-        }
-        ::close(out);
-        ::close(err);
-        return {end, readWholeFile(outPath), readWholeFile(errPath)};
+        return testing::runQuarrowScan(args, {.stdinFd = stdinFd, .addressSpaceLimit = addressSpaceLimit});
     }
 };
 

@@ -349,7 +349,7 @@ TEST(ScanCancelTest, CancelKeepsTheRowBeingGatheredAsTheLastRow)
     EXPECT_EQ(sink.rows, (Rows{std::string(101, 'c'), std::string(49, 'c')}));
     EXPECT_EQ(outcome.rowsAppended, 2);
     EXPECT_EQ(sink.lastProgress.bytesRead, 150u);
-    EXPECT_EQ(sink.lastProgress.rowsAppended, 1);
+    EXPECT_EQ(sink.lastProgress.itemsFound, 1);
 }
 
 class CancelAfterCallsSink : public RecordingSink {

@@ -1,9 +1,8 @@
 // quarrow-scan --strings end to end: against GNU strings on real programs,
 // libraries, random bytes and crafted UTF-16; its options; and its CSV and
 // JSON read by Python's own csv and json modules.
-#include "support/child_process.h"
 #include "support/compressed_fixtures.h"
-#include "support/temp_file.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +24,10 @@ using testing::ChildProcess;
 using testing::readWholeFile;
 using testing::TempDir;
 
-const std::string kProgram = std::string(QUARROW_BIN_DIR) + "/quarrow-scan";
+const std::string& kProgram = testing::kQuarrowScan;
 const std::string kGnuStrings = "/usr/bin/strings";
 
-struct Ran {
-    ChildEnd end;
-    std::string out;
-    std::string err;
-};
+using Ran = testing::ProgramRun;
 
 class StringsCliTest : public ::testing::Test {
 protected:
@@ -40,21 +35,10 @@ protected:
 
     Ran runProgram(const std::string& program, const std::vector<std::string>& args, int stdinFd = -1)
     {
-        const std::string outPath = (dir.path() / "stdout").string();
-        const std::string errPath = (dir.path() / "stderr").string();
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ChildEnd end;
-        {
-            ChildProcess child(program, args, {stdinFd, out, err});
-            end = child.wait();
-        }
-        ::close(out);
-        ::close(err);
-        return {end, readWholeFile(outPath), readWholeFile(errPath)};
+        return testing::runProgram(program, args, {.stdinFd = stdinFd});
     }
 
-    Ran scan(std::vector<std::string> args) { return runProgram(kProgram, args); }
+    Ran scan(const std::vector<std::string>& args) { return testing::runQuarrowScan(args); }
 };
 
 std::string le(std::string_view s)

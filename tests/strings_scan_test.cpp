@@ -268,7 +268,7 @@ TEST(StringsScanTest, KeepGoingFalseCancelsAndProgressCountsStrings)
     tuning.readSize = 1024;
     EXPECT_EQ(scanStrings(source, encodings("s", 4), sink, tuning), StringsEnd::Cancelled);
     EXPECT_EQ(sink.lastProgress.bytesRead, 4096u);
-    EXPECT_EQ(sink.lastProgress.rowsAppended, sink.count);
+    EXPECT_EQ(sink.lastProgress.itemsFound, sink.count);
     EXPECT_EQ(sink.count, 4096 / 5);
 }
 

@@ -207,7 +207,7 @@ TEST(WindowCoreTest, SaveWritesRowsZeroToLastLine)
     EXPECT_THROW(core.beginSave(dir.path() / "missing" / "out.txt"), Error);
 }
 
-TEST(WindowCoreTest, InflatingScanKeepsItsNotesAndCountsFileBytes)
+TEST(WindowCoreTest, LookingInsideKeepsItsNotesAndCountsFileBytes)
 {
     TempDir dir;
     testing::ZeroBombSource bomb(std::uint64_t{64} << 20);
@@ -219,7 +219,7 @@ TEST(WindowCoreTest, InflatingScanKeepsItsNotesAndCountsFileBytes)
     WindowCore core;
     core.setSourceFile(dir.write("bomb.gz", bytes));
     ScanSettings s = settings(30000, 80);
-    s.inflate = InflateSettings{2, 1 << 20};
+    s.lookInside = DecodeSettings{2, 1 << 20};
     std::uint64_t mostBytesRead = 0;
     core.scan(s, [&mostBytesRead](const ScanProgress& p) {
         mostBytesRead = std::max(mostBytesRead, p.bytesRead);

@@ -32,8 +32,6 @@
 namespace quarrow::ui {
 namespace {
 
-// A scan shorter than this shows nothing new.
-
 FileDialogSettings openDialogSettings()
 {
     return {{"all files (*)", "com files (*.com)", "word files  (*.doc)", "picture jpg (*.jpg)",
@@ -99,11 +97,11 @@ void TForm1::dropEvent(QDropEvent* event)
     openGivenFile(urls.first().toLocalFile());
 }
 
-std::optional<InflateSettings> TForm1::inflateSettings() const
+std::optional<DecodeSettings> TForm1::lookInsideSettings() const
 {
     if (!inflateAction_->isChecked())
         return std::nullopt;
-    return InflateSettings{};
+    return DecodeSettings{};
 }
 
 ScanEnd TForm1::ListBox1x()
@@ -112,7 +110,7 @@ ScanEnd TForm1::ListBox1x()
     core::ScanSettings settings;
     settings.limits = readScanLimits(edit3->text().toStdString(), Edit2->text().toStdString());
     settings.symbols = checkedSymbols();
-    settings.inflate = inflateSettings();
+    settings.lookInside = lookInsideSettings();
 
     ScanWorker worker(core_, settings);
     // The view must not read the store while the worker writes it.

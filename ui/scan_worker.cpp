@@ -24,7 +24,7 @@ void ScanWorker::start(std::function<void()> finished)
 bool ScanWorker::keepScanning(const ScanProgress& progress)
 {
     bytesRead_.store(progress.bytesRead, std::memory_order_relaxed);
-    rowsAppended_.store(progress.rowsAppended, std::memory_order_relaxed);
+    rowsAppended_.store(progress.itemsFound, std::memory_order_relaxed);
     if (progress.totalBytes)
         totalBytes_.store(static_cast<std::int64_t>(*progress.totalBytes), std::memory_order_relaxed);
     return !cancelled_.load(std::memory_order_relaxed);

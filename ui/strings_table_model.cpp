@@ -71,20 +71,6 @@ QString encodingText(StringEncoding encoding)
     return {};
 }
 
-// The store's own order: s, l, b at one offset.
-int encodingRank(StringEncoding encoding)
-{
-    switch (encoding) {
-    case StringEncoding::Single:
-        return 0;
-    case StringEncoding::Utf16Le:
-        return 1;
-    case StringEncoding::Utf16Be:
-        return 2;
-    }
-    return 3;
-}
-
 // Sorts store indices by text, byte by byte. The first eight bytes as a
 // big-endian number (zeros past a short text, which no text holds) go
 // through a radix sort, which reads each text once instead of at every

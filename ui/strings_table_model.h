@@ -4,6 +4,8 @@
 // store indices, rebuilt when the filter or the sort changes, and data()
 // turns one cell into a QString when the view asks for it.
 
+#include "base/offset_radix.h"
+
 #include <QAbstractTableModel>
 #include <QRegularExpression>
 
@@ -21,8 +23,6 @@ struct StringsFilter {
     bool caseSensitive = false;
     bool regex = false;  // QRegularExpression syntax; otherwise a plain substring
 };
-
-enum class OffsetRadix { Hex, Decimal, Octal };
 
 class StringsTableModel final : public QAbstractTableModel {
     Q_OBJECT

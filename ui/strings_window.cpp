@@ -45,13 +45,14 @@
 namespace quarrow::ui {
 namespace {
 
-// As the main window: a run shorter than this shows no dialog.
 // Up to this many strings the table follows every key typed into the
 // filter; above it, it waits for a pause in the typing.
 constexpr std::size_t kInstantFilterLimit = 200'000;
 constexpr int kFilterPauseMs = 250;
 // Export writes in pieces of about this size.
 constexpr std::size_t kExportChunk = std::size_t{1} << 20;
+// The offset radixes in the order of the "Offsets in" box's items.
+constexpr OffsetRadix kRadixChoices[] = {OffsetRadix::Hex, OffsetRadix::Decimal, OffsetRadix::Octal};
 
 void showProgress(QProgressDialog& dialog, const StringsWorker::Snapshot& p, bool inflating)
 {
@@ -227,7 +228,7 @@ void StringsWindow::buildControls()
     connect(regexBox, &QCheckBox::toggled, this, &StringsWindow::applyFilter);
     connect(filterTimer_, &QTimer::timeout, this, &StringsWindow::applyFilter);
     connect(radixBox, &QComboBox::currentIndexChanged, this,
-            [this](int i) { model_->setRadix(static_cast<OffsetRadix>(i)); });
+            [this](int i) { model_->setRadix(kRadixChoices[i]); });
     connect(table, &QTableView::activated, this, &StringsWindow::showInMainWindow);
     connect(model_, &QAbstractItemModel::modelReset, this, &StringsWindow::updateCount);
 }
@@ -355,11 +356,11 @@ void StringsWindow::run()
     model_->showStore(nullptr);
     scannedFile_ = QFile::encodeName(path).toStdString();
     setStatus(tr("Reading %1...").arg(path));
-    const std::optional<InflateSettings> inflate = form_.inflateSettings();
-    StringsWorker worker(scannedFile_, options, store_, inflate);
+    const std::optional<DecodeSettings> lookInside = form_.lookInsideSettings();
+    StringsWorker worker(scannedFile_, options, store_, lookInside);
     activeScan_ = &worker;
     try {
-        waitForScan(worker, inflate.has_value());
+        waitForScan(worker, lookInside.has_value());
     } catch (...) {
         worker.cancel();
         worker.join();

@@ -1,9 +1,8 @@
 #include "ui/strings_worker.h"
 
-#include "io/byte_source.h"
 #include "base/messages.h"
-#include "session/origin_sinks.h"
-#include "session/scan_input.h"
+#include "io/byte_source.h"
+#include "session/scan_session.h"
 
 #include <utility>
 
@@ -11,7 +10,7 @@ namespace quarrow::ui {
 
 class StringsWorker::Sink final : public StringSink {
 public:
-    Sink(StringsWorker& worker, const InflatingSource* inflating) : worker_(worker), inflating_(inflating) {}
+    explicit Sink(StringsWorker& worker) : worker_(worker) {}
 
     void found(const FoundString& string) override
     {
@@ -24,10 +23,8 @@ public:
 
     bool keepGoing(const ScanProgress& progress) override
     {
-        // Progress through the file, not through the inflated bytes.
-        const std::uint64_t bytesRead = inflating_ ? inflating_->rawBytesConsumed() : progress.bytesRead;
-        worker_.bytesRead_.store(bytesRead, std::memory_order_relaxed);
-        worker_.stringsFound_.store(progress.rowsAppended, std::memory_order_relaxed);
+        worker_.bytesRead_.store(progress.bytesRead, std::memory_order_relaxed);
+        worker_.stringsFound_.store(progress.itemsFound, std::memory_order_relaxed);
         if (progress.totalBytes)
             worker_.totalBytes_.store(static_cast<std::int64_t>(*progress.totalBytes), std::memory_order_relaxed);
         return !worker_.cancelled_.load(std::memory_order_relaxed);
@@ -35,13 +32,12 @@ public:
 
 private:
     StringsWorker& worker_;
-    const InflatingSource* inflating_;
     bool continuing_ = false;
 };
 
 StringsWorker::StringsWorker(std::string path, StringsOptions options, StringStore& store,
-                             std::optional<InflateSettings> inflate)
-    : path_(std::move(path)), options_(options), store_(store), inflate_(inflate)
+                             std::optional<DecodeSettings> lookInside)
+    : path_(std::move(path)), options_(options), store_(store), lookInside_(lookInside)
 {
 }
 
@@ -62,17 +58,15 @@ void StringsWorker::run()
     try {
         store_.clear();
         const auto file = FileSource::open(path_);
-        ScanInput input(*file, inflate_);
-        Sink sink(*this, input.inflating());
-        OriginStringSink placed(sink, input.origins());
-        StringSink& target = input.inflating() ? static_cast<StringSink&>(placed) : sink;
+        ScanSession session(*file, {lookInside_});
+        Sink sink(*this);
         try {
-            end_ = scanStrings(input.bytes(), options_, target);
+            end_ = session.scanStrings(options_, sink);
         } catch (...) {
-            notes_ = input.notes();
+            notes_ = session.notes();
             throw;
         }
-        notes_ = input.notes();
+        notes_ = session.notes();
     } catch (...) {
         failure_ = std::current_exception();
     }

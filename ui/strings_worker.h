@@ -4,7 +4,7 @@
 // window reads nothing of the store but the counters here; it reads the
 // strings after join(). A cancel keeps the strings found so far.
 
-#include "decode/inflating_source.h"
+#include "decode/decoding_source.h"
 #include "stores/string_store.h"
 #include "strings/strings_scan.h"
 
@@ -27,11 +27,11 @@ public:
         std::int64_t totalBytes = -1;  // -1 when the size is not known
     };
 
-    // The store is emptied when the scan starts. With `inflate`, compressed
+    // The store is emptied when the scan starts. With `lookInside`, compressed
     // streams are looked inside, and each string found in one carries the
     // file offset of its stream.
     StringsWorker(std::string path, StringsOptions options, StringStore& store,
-                  std::optional<InflateSettings> inflate = std::nullopt);
+                  std::optional<DecodeSettings> lookInside = std::nullopt);
     ~StringsWorker();  // cancels and joins
     StringsWorker(const StringsWorker&) = delete;
     StringsWorker& operator=(const StringsWorker&) = delete;
@@ -64,7 +64,7 @@ private:
     std::string path_;
     StringsOptions options_;
     StringStore& store_;
-    std::optional<InflateSettings> inflate_;
+    std::optional<DecodeSettings> lookInside_;
     std::vector<std::string> notes_;
     StringsEnd end_ = StringsEnd::EndOfInput;
     std::exception_ptr failure_;

@@ -2,10 +2,12 @@
 // The main window: its controls (built from the control table), its menu,
 // and the command handlers, which read the controls, call the window's core
 // and show its outcomes as captions, the line indicator and the selection.
-// Handlers live in one file per group: file_commands.cpp (open, save,
-// print), view_commands.cpp, search_commands.cpp.
+// Handlers live in one file per group: file_commands.cpp (open, scan again,
+// drop, save, print), edit_commands.cpp (copy, go to offset, find),
+// search_commands.cpp (search, new search), view_commands.cpp (reset,
+// exit, row click, font size) and strings_commands.cpp (the strings window).
 
-#include "decode/inflating_source.h"
+#include "decode/decoding_source.h"
 #include "rows/scan.h"
 #include "base/symbols.h"
 #include "core/window_core.h"
@@ -85,7 +87,7 @@ public:
 
     // How to look inside compressed data, when View > "Look inside
     // compressed data" is ticked; read once per scan, by both windows.
-    std::optional<InflateSettings> inflateSettings() const;
+    std::optional<DecodeSettings> lookInsideSettings() const;
 
     // Sets Label2 to "Line = <index>".
     void setLineIndicator(std::int64_t index);

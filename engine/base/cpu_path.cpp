@@ -1,4 +1,4 @@
-#include "base/scan_options.h"
+#include "base/cpu_path.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -27,6 +27,7 @@ bool scanPathSupported(ScanPath path)
     case ScanPath::Reference:
     case ScanPath::Portable:
         return true;
+    // The instructions of QUARROW_AVX2_TARGET and QUARROW_AVX512_TARGET.
     case ScanPath::Avx2:
 #if defined(__x86_64__) || defined(__i386__)
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
@@ -38,8 +39,8 @@ bool scanPathSupported(ScanPath path)
 #if defined(__x86_64__) || defined(__i386__)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-               __builtin_cpu_supports("popcnt");
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #else
         return false;
 #endif
@@ -52,7 +53,7 @@ namespace {
 ScanPath chooseScanPath()
 {
     if (const char* forced = std::getenv("QUARROW_SCAN_PATH"); forced && *forced) {
-        for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
+        for (ScanPath path : kScanPaths) {
             if (std::string_view(forced) == scanPathName(path) && scanPathSupported(path))
                 return path;
         }

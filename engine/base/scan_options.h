@@ -2,38 +2,33 @@
 // What every scan shares whatever it produces: which inner loop runs, how the
 // input is read, and the progress it reports after each read.
 
+#include "base/cpu_path.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace quarrow {
 
-// Which inner loop examines the bytes. Reference is the plain per-byte loop;
-// the others must produce identical rows.
-enum class ScanPath { Reference, Portable, Avx2, Avx512 };
-
-const char* scanPathName(ScanPath path);
-bool scanPathSupported(ScanPath path);
-
-// The fastest supported path, chosen once; QUARROW_SCAN_PATH=reference,
-// portable, avx2 or avx512 forces one.
-ScanPath defaultScanPath();
-
 struct ScanOptions {
-    // Size of each read request. The rows do not depend on it.
+    // Size of each read request. The results do not depend on it.
     std::size_t readSize = 256 * 1024;
+    // The inner loops' path: every room runs its loop for it (see loopFor).
     ScanPath path = defaultScanPath();
     // For a sink that takes long rows in parts: how many bytes of a row are
     // gathered before they are handed over. The rows do not depend on it.
     std::size_t rowPartSize = 64 * 1024;
     // Regular files are read ahead on a second thread while the scan works.
-    // The rows do not depend on it.
+    // The results do not depend on it.
     bool readAhead = true;
 };
 
 struct ScanProgress {
+    // Bytes of the input read so far; a scan that looks inside compressed
+    // data through a session counts the file's bytes, not the decoded ones.
     std::uint64_t bytesRead = 0;
-    std::int64_t rowsAppended = 0;
+    // Rows appended, or in the strings mode strings found.
+    std::int64_t itemsFound = 0;
     std::optional<std::uint64_t> totalBytes;  // known for regular files only
     // Where the rows (or strings) still to come can begin: at pendingFrom,
     // the start of the one being gathered (with several string encodings,

@@ -1,5 +1,4 @@
-// Zip members stored with deflate, gzip members and zlib streams, with zlib.
-#include "decode/stream_decoder.h"
+#include "decode/deflate_decoder.h"
 
 #include <zlib.h>
 
@@ -12,33 +11,20 @@ namespace {
 
 class DeflateDecoder final : public StreamDecoder {
 public:
+    explicit DeflateDecoder(DeflateWrapping wrapping) : windowBits_(windowBitsFor(wrapping)) {}
+
     ~DeflateDecoder() override
     {
         if (ready_)
             inflateEnd(&z_);
     }
 
-    bool begin(StreamFormat format) override
+    bool begin() override
     {
-        int windowBits = 0;
-        switch (format) {
-        case StreamFormat::Zip:
-            windowBits = -MAX_WBITS;  // raw deflate
-            break;
-        case StreamFormat::Zlib:
-            windowBits = MAX_WBITS;
-            break;
-        case StreamFormat::Gzip:
-            windowBits = MAX_WBITS + 16;
-            break;
-        default:
-            return false;
-        }
-        format_ = format;
         if (ready_)
-            return inflateReset2(&z_, windowBits) == Z_OK;
+            return inflateReset2(&z_, windowBits_) == Z_OK;
         z_ = {};
-        if (inflateInit2(&z_, windowBits) != Z_OK)
+        if (inflateInit2(&z_, windowBits_) != Z_OK)
             throw std::bad_alloc();
         ready_ = true;
         return true;
@@ -71,19 +57,31 @@ public:
     }
 
     bool resumesAtBlocks() const override { return true; }
-    StreamFormat format() const override { return format_; }
 
 private:
+    static int windowBitsFor(DeflateWrapping wrapping)
+    {
+        switch (wrapping) {
+        case DeflateWrapping::Raw:
+            return -MAX_WBITS;
+        case DeflateWrapping::Zlib:
+            return MAX_WBITS;
+        case DeflateWrapping::Gzip:
+            return MAX_WBITS + 16;
+        }
+        return MAX_WBITS;
+    }
+
+    int windowBits_;
     z_stream z_{};
     bool ready_ = false;
-    StreamFormat format_ = StreamFormat::Zlib;
 };
 
 }  // namespace
 
-std::unique_ptr<StreamDecoder> makeDeflateDecoder()
+std::unique_ptr<StreamDecoder> makeDeflateDecoder(DeflateWrapping wrapping)
 {
-    return std::make_unique<DeflateDecoder>();
+    return std::make_unique<DeflateDecoder>(wrapping);
 }
 
 }  // namespace quarrow

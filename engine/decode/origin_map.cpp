@@ -1,13 +1,15 @@
 #include "decode/origin_map.h"
 
+#include "decode/stream_format.h"
+
 namespace quarrow {
 
 Origin originAt(const OriginMark& mark, std::uint64_t position)
 {
     const std::uint64_t into = position - mark.outputPosition;
-    if (!mark.inflated)
-        return {mark.fileOffset + into, ContainerKind::File, 0};
-    return {mark.fileOffset, mark.kind, into};
+    if (!mark.stream)
+        return {mark.fileOffset + into, nullptr, 0};
+    return {mark.fileOffset, mark.stream->name, into};
 }
 
 void OriginMap::add(const OriginMark& mark)
@@ -21,7 +23,7 @@ Origin OriginMap::locate(std::uint64_t position)
     while (marks_.size() > 1 && marks_[1].outputPosition <= position)
         marks_.pop_front();
     if (marks_.empty() || position < marks_.front().outputPosition)
-        return {position, ContainerKind::File, 0};
+        return {position, nullptr, 0};
     return originAt(marks_.front(), position);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Turns positions in the output of an InflatingSource back into places in
+// Turns positions in the output of a DecodingSource back into places in
 // the file. The source reports each change of run as an OriginMark; the scan
 // asks about its rows' positions later, in order, and a little behind the
 // source's reading. After each read the scan tells where the rows still to
@@ -7,8 +7,8 @@
 // and only the marks of those runs are kept: with one mark per read at most,
 // that is a handful however many streams the file holds.
 
-#include "decode/inflating_source.h"
 #include "base/origin.h"
+#include "decode/decoding_source.h"
 
 #include <cstdint>
 #include <deque>
@@ -30,7 +30,7 @@ public:
     // `next` on (pending <= next): the marks of the runs between go.
     void forgetAllBut(std::uint64_t pending, std::uint64_t next);
 
-    // For InflatingSource::setOriginListener; the map must outlive the source's reads.
+    // For DecodingSource::setOriginListener; the map must outlive the source's reads.
     std::function<void(const OriginMark&)> listener();
 
     std::size_t markCount() const { return marks_.size(); }

@@ -9,7 +9,6 @@ namespace {
 // Enough blocks in flight to ride out an uneven scan, few enough to keep
 // the memory flat: four reads of the default 256 KiB are 1 MiB.
 constexpr std::size_t kAheadSlots = 4;
-constexpr int kWaitSliceMs = 50;
 constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 // Blocks watched before the reads may come back to the scan's thread.
 constexpr std::size_t kBlocksToJudge = 32;

@@ -17,6 +17,14 @@
 #include <mutex>
 #include <thread>
 
+namespace quarrow {
+
+// How long a scan waits for a silent pipe or device at a time before it asks
+// whether to keep going, so it stays cancellable.
+inline constexpr int kWaitSliceMs = 50;
+
+}  // namespace quarrow
+
 namespace quarrow::detail {
 
 class BlockReader {

@@ -1,7 +1,6 @@
 // The fast path for x86-64 processors with AVX-512 BW, VBMI and VBMI2: one
-// 64-byte block per vector. Only this file is built for AVX-512, by function
-// attributes rather than a global flag, so the rest of the program still runs
-// on any x86-64; dispatch calls it after a CPU check.
+// 64-byte block per vector, built for them inside a target region; loopFor()
+// calls it after a CPU check.
 #include "rows/row_builder.h"
 
 #include <array>
@@ -9,14 +8,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
-#endif
-
-#include <immintrin.h>
+#define QUARROW_TARGET QUARROW_AVX512_TARGET
+#include "base/target_begin.h"
 
 #include "rows/fast_feed_loop.h"
 
@@ -83,10 +76,6 @@ std::size_t feedAvx512(RowBuilder& builder, const std::uint8_t* bytes, std::size
 
 }  // namespace quarrow::detail
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "base/target_end.h"
 
 #endif

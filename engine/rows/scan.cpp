@@ -1,17 +1,12 @@
 #include "rows/scan.h"
 
-#include "io/block_reader.h"
-#include "io/byte_source.h"
 #include "base/char_filter.h"
 #include "base/integer_text.h"
+#include "io/block_loop.h"
+#include "io/byte_source.h"
 #include "rows/row_builder.h"
 
-#include <memory>
-
 namespace quarrow {
-namespace {
-constexpr int kWaitSliceMs = 50;
-}  // namespace
 
 ScanLimits readScanLimits(std::string_view maxLinesText, std::string_view lineWidthText)
 {
@@ -33,40 +28,24 @@ ScanOutcome scanSource(ByteSource& source, const ScanLimits& limits, const CharF
 
     ScanProgress progress;
     progress.totalBytes = source.size();
-    ScanEnd end = ScanEnd::EndOfInput;
     std::uint64_t examined = 0;
-    for (;;) {
-        const std::uint8_t* bytes = nullptr;
-        const std::size_t got = reader.next(bytes);
-        if (got == 0)
-            break;
-        if (got == ByteSource::kNotReady) {
-            // A silent pipe or device: wait in slices so the scan stays cancellable.
-            reader.waitReadable(kWaitSliceMs);
-            if (!sink.keepGoing(progress)) {
-                end = ScanEnd::Cancelled;
-                break;
-            }
-            continue;
-        }
-        builder.setBase(progress.bytesRead);
-        progress.bytesRead += got;
-        const std::size_t fed = feed(builder, bytes, got);
+    const auto examine = [&](const std::uint8_t* bytes, std::size_t n, std::uint64_t at) {
+        builder.setBase(at);
+        const std::size_t fed = feed(builder, bytes, n);
         examined += fed;
-        if (fed < got || builder.limitPassed()) {
-            end = ScanEnd::LineLimit;
-            break;
-        }
-        progress.rowsAppended = builder.rowsAppended();
+        if (fed < n || builder.limitPassed())
+            return false;
+        progress.itemsFound = builder.rowsAppended();
         progress.pendingFrom = builder.pendingFrom(examined);
         progress.nextFrom = examined;
-        if (!sink.keepGoing(progress)) {
-            end = ScanEnd::Cancelled;
-            break;
-        }
-    }
+        return true;
+    };
+    const detail::BlocksEnd end = detail::runBlocks(reader, progress, sink, examine);
     builder.finish(examined);
-    return {end, builder.rowsAppended()};
+    const ScanEnd scanEnd = end == detail::BlocksEnd::Stopped     ? ScanEnd::LineLimit
+                            : end == detail::BlocksEnd::Cancelled ? ScanEnd::Cancelled
+                                                                  : ScanEnd::EndOfInput;
+    return {scanEnd, builder.rowsAppended()};
 }
 
 ScanOutcome scanFile(const std::string& path, const ScanLimits& limits, const SymbolSet& symbols, RowSink& sink,

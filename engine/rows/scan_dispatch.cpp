@@ -1,32 +1,20 @@
 #include "rows/row_builder.h"
-#include "rows/scan.h"
 
-namespace quarrow {
+namespace quarrow::detail {
 
-namespace detail {
+// The row scan's loop for each path, from the slowest.
+constexpr PathLoop<FeedFunction> kFeeds[] = {
+    {ScanPath::Reference, feedReference},
+    {ScanPath::Portable, feedPortable},
+#if defined(__x86_64__) || defined(__i386__)
+    {ScanPath::Avx2, feedAvx2},
+    {ScanPath::Avx512, feedAvx512},
+#endif
+};
 
 FeedFunction feedFunctionFor(ScanPath path)
 {
-    switch (path) {
-    case ScanPath::Reference:
-        return feedReference;
-    case ScanPath::Portable:
-        return feedPortable;
-    case ScanPath::Avx2:
-#if defined(__x86_64__) || defined(__i386__)
-        if (scanPathSupported(ScanPath::Avx2))
-            return feedAvx2;
-#endif
-        break;
-    case ScanPath::Avx512:
-#if defined(__x86_64__) || defined(__i386__)
-        if (scanPathSupported(ScanPath::Avx512))
-            return feedAvx512;
-#endif
-        break;
-    }
-    return feedPortable;
+    return loopFor(path, kFeeds);
 }
 
-}  // namespace detail
-}  // namespace quarrow
+}  // namespace quarrow::detail

@@ -41,10 +41,25 @@ public:
     virtual void found(const FoundString&) = 0;
 
     // Asked after every read (and between waits on a silent input);
-    // rowsAppended counts the strings found. False cancels the scan.
+    // itemsFound counts the strings found. False cancels the scan.
     virtual bool keepGoing(const ScanProgress&) { return true; }
 };
 
 const char* stringEncodingName(StringEncoding encoding);  // "s", "l" or "b"
+
+// The order of strings that start at the same offset: single byte, then
+// little-endian, then big-endian.
+constexpr int encodingRank(StringEncoding encoding)
+{
+    switch (encoding) {
+    case StringEncoding::Single:
+        return 0;
+    case StringEncoding::Utf16Le:
+        return 1;
+    case StringEncoding::Utf16Be:
+        return 2;
+    }
+    return 3;
+}
 
 }  // namespace quarrow

@@ -63,10 +63,10 @@ void appendCsvRecord(std::string& out, const FoundString& string)
     appendCsvField(out, string.text);
     if (const auto& origin = string.origin) {
         out += ',';
-        if (origin->container != ContainerKind::File)
-            out += std::to_string(origin->inflatedOffset);
+        if (origin->inStream())
+            out += std::to_string(origin->decodedOffset);
         out += ',';
-        out += containerKindName(origin->container);
+        out += origin->containerName();
     }
     out += "\r\n";
 }
@@ -83,9 +83,9 @@ void appendJsonRecord(std::string& out, const FoundString& string)
     appendJsonString(out, string.text);
     if (const auto& origin = string.origin) {
         out += ",\"inflated_offset\":";
-        out += origin->container == ContainerKind::File ? std::string("null") : std::to_string(origin->inflatedOffset);
+        out += origin->inStream() ? std::to_string(origin->decodedOffset) : std::string("null");
         out += ",\"container\":\"";
-        out += containerKindName(origin->container);
+        out += origin->containerName();
         out += '"';
     }
     out += "}\n";

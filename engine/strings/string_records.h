@@ -17,8 +17,9 @@ inline constexpr std::string_view kCsvHeaderWithOrigin =
     "offset,encoding,length,text,inflated_offset,container\r\n";
 
 // offset,encoding,length,"text"CRLF; a string with an origin adds
-// ,inflated_offset,container: the offset within the inflated bytes (empty for
-// the file's own bytes) and file, zip, gzip or zlib.
+// ,inflated_offset,container: the offset within its stream's decoded bytes
+// (empty for the file's own bytes) and "file" or the stream's format name
+// (zip, gzip, zlib, xz, zstd, bzip2: the stream formats' table).
 void appendCsvRecord(std::string& out, const FoundString& string);
 
 // {"offset":N,"encoding":"s","length":N,"text":"..."}LF. Quotes, backslashes

@@ -1,8 +1,8 @@
 #include "strings/strings_scan.h"
 
-#include "io/block_reader.h"
-#include "io/byte_source.h"
 #include "base/char_filter.h"
+#include "io/block_loop.h"
+#include "io/byte_source.h"
 #include "strings/strings_tracks.h"
 
 #include <algorithm>
@@ -27,39 +27,29 @@ const char* stringEncodingName(StringEncoding encoding)
 
 namespace detail {
 
+// The strings mode's loop for each path, from the slowest. The run finder
+// has no AVX-512 loop of its own: reading the masks is not where its time
+// goes, so the AVX2 loop serves that path too.
+constexpr PathLoop<StringsFeed> kStringsFeeds[] = {
+    {ScanPath::Reference, stringsFeedReference},
+    {ScanPath::Portable, stringsFeedPortable},
+#if defined(__x86_64__) || defined(__i386__)
+    {ScanPath::Avx2, stringsFeedAvx2},
+#endif
+};
+
 StringsFeed stringsFeedFor(ScanPath path)
 {
-    switch (path) {
-    case ScanPath::Reference:
-        return stringsFeedReference;
-    case ScanPath::Portable:
-        return stringsFeedPortable;
-    case ScanPath::Avx2:
-    case ScanPath::Avx512:
-        // The run finder has no AVX-512 loop of its own: reading the masks is
-        // not where its time goes, so AVX2 serves both.
-#if defined(__x86_64__) || defined(__i386__)
-        if (scanPathSupported(ScanPath::Avx2))
-            return stringsFeedAvx2;
-#endif
-        break;
-    }
-    return stringsFeedPortable;
+    return loopFor(path, kStringsFeeds);
 }
 
 }  // namespace detail
 
 namespace {
 
-constexpr int kWaitSliceMs = 50;
 // With several tracks, runs wait in the merge at most this many input bytes
 // before the ones that can no longer be preceded are passed on.
 constexpr std::size_t kMergeStep = 64 * 1024;
-
-int encodingRank(StringEncoding encoding)
-{
-    return encoding == StringEncoding::Single ? 0 : encoding == StringEncoding::Utf16Le ? 1 : 2;
-}
 
 // One track: every run goes straight to the sink, already in offset order.
 class DirectReceiver final : public detail::RunReceiver {
@@ -260,57 +250,6 @@ private:
     detail::StringsFeed feed_ = nullptr;
 };
 
-template <typename Receiver>
-StringsEnd readAll(ByteSource& source, StringsRun<Receiver>& run, StringSink& sink, const ScanOptions& tuning)
-{
-    detail::BlockReader reader(source, tuning.readSize, tuning.readAhead);
-    ScanProgress progress;
-    progress.totalBytes = source.size();
-    for (;;) {
-        const std::uint8_t* bytes = nullptr;
-        const std::size_t got = reader.next(bytes);
-        if (got == 0)
-            break;
-        if (got == ByteSource::kNotReady) {
-            // A silent pipe or device: wait in slices so the scan stays cancellable.
-            reader.waitReadable(kWaitSliceMs);
-            if (!sink.keepGoing(progress))
-                return StringsEnd::Cancelled;
-            continue;
-        }
-        progress.bytesRead += got;
-        run.feed(bytes, got);
-        progress.rowsAppended = run.receiver().foundCount();
-        run.notePending(progress, progress.bytesRead);
-        if (!sink.keepGoing(progress))
-            return StringsEnd::Cancelled;
-    }
-    run.finish();
-    return StringsEnd::EndOfInput;
-}
-
-template <typename Receiver>
-StringsEnd readMemory(std::string_view bytes, StringsRun<Receiver>& run, StringSink& sink,
-                      const ScanOptions& tuning)
-{
-    const std::size_t step = std::max<std::size_t>(tuning.readSize, 1);
-    ScanProgress progress;
-    progress.totalBytes = bytes.size();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    for (std::size_t done = 0; done < bytes.size();) {
-        const std::size_t n = std::min(step, bytes.size() - done);
-        run.feed(data + done, n);
-        done += n;
-        progress.bytesRead = done;
-        progress.rowsAppended = run.receiver().foundCount();
-        run.notePending(progress, done);
-        if (!sink.keepGoing(progress))
-            return StringsEnd::Cancelled;
-    }
-    run.finish();
-    return StringsEnd::EndOfInput;
-}
-
 // Runs of different encodings may overlap, which calls for stand-alone
 // pieces. The two UTF-16 alignments of one encoding never overlap, but the
 // fast paths walk them one after the other within a block, so they still go
@@ -325,28 +264,51 @@ bool singleTrack(const StringsOptions& options)
     return !options.utf16le && !options.utf16be;
 }
 
+// Feeds every block of `blocks` (a BlockReader or bytes in memory) to the run.
+template <typename Blocks, typename Receiver>
+StringsEnd readAll(Blocks& blocks, std::optional<std::uint64_t> totalBytes, StringsRun<Receiver>& run,
+                   StringSink& sink)
+{
+    ScanProgress progress;
+    progress.totalBytes = totalBytes;
+    const auto examine = [&](const std::uint8_t* bytes, std::size_t n, std::uint64_t) {
+        run.feed(bytes, n);
+        progress.itemsFound = run.receiver().foundCount();
+        run.notePending(progress, progress.bytesRead);
+        return true;
+    };
+    if (detail::runBlocks(blocks, progress, sink, examine) == detail::BlocksEnd::Cancelled)
+        return StringsEnd::Cancelled;
+    run.finish();
+    return StringsEnd::EndOfInput;
+}
+
+template <typename Blocks>
+StringsEnd scanBlocks(Blocks& blocks, std::optional<std::uint64_t> totalBytes, const StringsOptions& options,
+                      StringSink& sink, ScanPath path)
+{
+    if (singleTrack(options)) {
+        StringsRun<DirectReceiver> run(options, path, sink, false);
+        return readAll(blocks, totalBytes, run, sink);
+    }
+    StringsRun<MergingReceiver> run(options, path, sink, severalEncodings(options));
+    return readAll(blocks, totalBytes, run, sink);
+}
+
 }  // namespace
 
 StringsEnd scanStrings(ByteSource& source, const StringsOptions& options, StringSink& sink,
                        const ScanOptions& tuning)
 {
-    if (singleTrack(options)) {
-        StringsRun<DirectReceiver> run(options, tuning.path, sink, false);
-        return readAll(source, run, sink, tuning);
-    }
-    StringsRun<MergingReceiver> run(options, tuning.path, sink, severalEncodings(options));
-    return readAll(source, run, sink, tuning);
+    detail::BlockReader reader(source, tuning.readSize, tuning.readAhead);
+    return scanBlocks(reader, source.size(), options, sink, tuning.path);
 }
 
 StringsEnd scanStrings(std::string_view bytes, const StringsOptions& options, StringSink& sink,
                        const ScanOptions& tuning)
 {
-    if (singleTrack(options)) {
-        StringsRun<DirectReceiver> run(options, tuning.path, sink, false);
-        return readMemory(bytes, run, sink, tuning);
-    }
-    StringsRun<MergingReceiver> run(options, tuning.path, sink, severalEncodings(options));
-    return readMemory(bytes, run, sink, tuning);
+    detail::MemoryBlocks blocks(bytes, tuning.readSize);
+    return scanBlocks(blocks, bytes.size(), options, sink, tuning.path);
 }
 
 }  // namespace quarrow

@@ -1,5 +1,5 @@
-// Writes the compressed fixtures of the inflate tests as seeds for the
-// inflate fuzz target: inflate_seed_writer DIR. Each seed starts with the two
+// Writes the compressed fixtures of the decode tests as seeds for the
+// decode fuzz target: decode_seed_writer DIR. Each seed starts with the two
 // settings bytes the target reads (cut and read sizes, limit).
 #include "support/compressed_fixtures.h"
 #include "support/xz_zstd_bzip2_fixtures.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
 {
     using namespace quarrow::testing;
     if (argc != 2) {
-        std::fputs("usage: inflate_seed_writer DIR\n", stderr);
+        std::fputs("usage: decode_seed_writer DIR\n", stderr);
         return 2;
     }
     const std::vector<std::string> words = {"Alpha sentence one.", "Beta sentence two."};

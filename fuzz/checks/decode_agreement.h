@@ -1,12 +1,12 @@
 #pragma once
-// Looks for compressed streams in arbitrary bytes and inflates them, once in
+// Looks for compressed streams in arbitrary bytes and decodes them, once in
 // large reads and once in the small, uneven reads the input's first bytes
 // choose, and reports the first way the two runs differ or break a bound:
 // the same bytes must come out however the input is cut, no read may hand
-// out more than asked, and the inflated bytes stay within the limit.
+// out more than asked, and the decoded bytes stay within the limit.
 
-#include "decode/inflating_source.h"
 #include "checks/scan_agreement.h"
+#include "decode/decoding_source.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,19 +15,19 @@
 
 namespace quarrow::fuzz {
 
-struct InflateRun {
+struct DecodeRun {
     std::string bytes;
     std::vector<OriginMark> marks;
     std::uint64_t rawConsumed = 0;
     std::string fault;
 };
 
-inline InflateRun runInflate(const std::uint8_t* data, std::size_t size, const InflateSettings& settings,
-                             std::size_t chunk, std::size_t readSize)
+inline DecodeRun runDecode(const std::uint8_t* data, std::size_t size, const DecodeSettings& settings,
+                           std::size_t chunk, std::size_t readSize)
 {
-    InflateRun run;
+    DecodeRun run;
     ChunkedSource raw(data, size, chunk);
-    InflatingSource source(raw, settings);
+    DecodingSource source(raw, settings);
     source.setOriginListener([&run](const OriginMark& mark) { run.marks.push_back(mark); });
     std::vector<char> buffer(readSize);
     for (;;) {
@@ -45,13 +45,13 @@ inline InflateRun runInflate(const std::uint8_t* data, std::size_t size, const I
 }
 
 // Empty when both runs agree and keep the bounds, else what went wrong.
-inline std::string inflateDisagreement(const std::uint8_t* data, std::size_t size)
+inline std::string decodeDisagreement(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)
         return {};
     static constexpr std::size_t kChunks[] = {SIZE_MAX, 1, 7, 64, 1000, 4097, 65536, 300000};
     static constexpr std::size_t kReadSizes[] = {1, 3, 64, 1000, 4096, 65537, 256 * 1024, 1 << 20};
-    InflateSettings settings;
+    DecodeSettings settings;
     settings.factor = 1 + (data[1] & 7);
     settings.floorBytes = static_cast<std::uint64_t>(data[1] >> 3) * 4096;
     const std::size_t chunk = kChunks[data[0] & 7];
@@ -59,9 +59,9 @@ inline std::string inflateDisagreement(const std::uint8_t* data, std::size_t siz
     data += 2;
     size -= 2;
 
-    const InflateRun whole = runInflate(data, size, settings, SIZE_MAX, 256 * 1024);
-    const InflateRun cut = runInflate(data, size, settings, chunk, readSize);
-    for (const InflateRun* run : {&whole, &cut}) {
+    const DecodeRun whole = runDecode(data, size, settings, SIZE_MAX, 256 * 1024);
+    const DecodeRun cut = runDecode(data, size, settings, chunk, readSize);
+    for (const DecodeRun* run : {&whole, &cut}) {
         if (!run->fault.empty())
             return run->fault;
         if (run->rawConsumed != size)
@@ -72,7 +72,7 @@ inline std::string inflateDisagreement(const std::uint8_t* data, std::size_t siz
                std::to_string(readSize) + ")";
     // Each level counts against its own limit, and may pass it by one trial.
     const std::uint64_t bound =
-        size + InflatingSource::kMaxDepth * (inflateByteLimit(size, settings) + InflatingSource::kTrialBytes);
+        size + DecodingSource::kMaxDepth * (decodedByteLimit(size, settings) + DecodingSource::kTrialBytes);
     if (whole.bytes.size() > bound)
         return "more bytes came out than the limit allows";
     std::uint64_t previous = 0;

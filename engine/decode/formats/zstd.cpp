@@ -1,6 +1,7 @@
 // zstd frames, with libzstd's streaming decoder; a frame whose window is
 // past 2^kZstdWindowLogMax bytes is refused before anything is allocated.
-#include "decode/stream_decoder.h"
+// The four bytes of the magic never start another stream.
+#include "decode/stream_format.h"
 
 #include <zstd.h>
 #include <zstd_errors.h>
@@ -25,10 +26,8 @@ public:
 
     ~ZstdDecoder() override { ZSTD_freeDCtx(context_); }
 
-    bool begin(StreamFormat format) override
+    bool begin() override
     {
-        if (format != StreamFormat::Zstd)
-            return false;
         // Keeps the parameters and the memory of the frame before.
         hint_ = SIZE_MAX;
         return !ZSTD_isError(ZSTD_DCtx_reset(context_, ZSTD_reset_session_only));
@@ -65,18 +64,29 @@ public:
         return step;
     }
 
-    StreamFormat format() const override { return StreamFormat::Zstd; }
 
 private:
     ZSTD_DCtx* context_;
     std::size_t hint_ = SIZE_MAX;
 };
 
-}  // namespace
+// The frame magic, then a frame header without its reserved bit.
+std::optional<std::size_t> zstdHeader(const std::uint8_t* b, std::size_t available)
+{
+    if (available < 5 || b[2] != 0x2f || b[3] != 0xfd || (b[4] & 0x08) != 0)
+        return std::nullopt;
+    return 0;
+}
 
 std::unique_ptr<StreamDecoder> makeZstdDecoder()
 {
     return std::make_unique<ZstdDecoder>();
 }
+
+}  // namespace
+
+namespace formats {
+extern const StreamFormat zstd = {"zstd", {0xffff, 0x28b5}, zstdHeader, 4, makeZstdDecoder};
+}  // namespace formats
 
 }  // namespace quarrow

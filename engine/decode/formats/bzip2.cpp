@@ -1,10 +1,12 @@
 // bzip2 streams, with libbz2. The fast decoder (small = 0) holds about
-// 3.7 MB for the largest block size, 900 kB; that is its bound.
-#include "decode/stream_decoder.h"
+// 3.7 MB for the largest block size, 900 kB; that is its bound. The ten
+// header bytes checked below never start another stream.
+#include "decode/stream_format.h"
 
 #include <bzlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -15,10 +17,8 @@ class Bzip2Decoder final : public StreamDecoder {
 public:
     ~Bzip2Decoder() override { end(); }
 
-    bool begin(StreamFormat format) override
+    bool begin() override
     {
-        if (format != StreamFormat::Bzip2)
-            return false;
         // libbz2 has no reset: after an end or an error it starts anew.
         end();
         stream_ = {};
@@ -55,7 +55,6 @@ public:
         return step;
     }
 
-    StreamFormat format() const override { return StreamFormat::Bzip2; }
 
 private:
     void end()
@@ -69,11 +68,24 @@ private:
     bool ready_ = false;
 };
 
-}  // namespace
+// "BZh", the block size 1 to 9 (in 100 kB), and the first block's magic.
+std::optional<std::size_t> bzip2Header(const std::uint8_t* b, std::size_t available)
+{
+    if (available < 10 || b[2] != 'h' || b[3] < '1' || b[3] > '9' ||
+        std::memcmp(b + 4, "\x31\x41\x59\x26\x53\x59", 6) != 0)
+        return std::nullopt;
+    return 0;
+}
 
 std::unique_ptr<StreamDecoder> makeBzip2Decoder()
 {
     return std::make_unique<Bzip2Decoder>();
 }
+
+}  // namespace
+
+namespace formats {
+extern const StreamFormat bzip2 = {"bzip2", {0xffff, 0x425a}, bzip2Header, 10, makeBzip2Decoder};
+}  // namespace formats
 
 }  // namespace quarrow

@@ -1,8 +1,8 @@
-#include "decode/inflating_source.h"
+#include "decode/decoding_source.h"
 
+#include "decode/stream_format.h"
+#include "decode/stream_starts.h"
 #include "io/read_ahead_source.h"
-#include "decode/stream_candidates.h"
-#include "decode/stream_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -12,49 +12,21 @@
 namespace quarrow {
 namespace {
 
-ContainerKind containerOf(StreamFormat format)
-{
-    switch (format) {
-    case StreamFormat::Zip:
-        return ContainerKind::Zip;
-    case StreamFormat::Gzip:
-        return ContainerKind::Gzip;
-    case StreamFormat::Zlib:
-        return ContainerKind::Zlib;
-    case StreamFormat::Xz:
-        return ContainerKind::Xz;
-    case StreamFormat::Zstd:
-        return ContainerKind::Zstd;
-    case StreamFormat::Bzip2:
-        return ContainerKind::Bzip2;
-    }
-    return ContainerKind::Zip;
-}
-
 // Decisions about a possible stream start are taken with at least this much
 // of what follows in view (or the end of the input), so the output does not
 // depend on how the input was cut into reads.
 constexpr std::size_t kLookahead = 64 * 1024;
 constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
-// A start is taken when this much compressed input inflates without error
+// A start is taken when this much compressed input decodes without error
 // (random bytes that pass a header check fail far sooner), or the trial's
 // output fills, or the whole stream ends cleanly sooner.
 constexpr std::size_t kTrialInput = 256;
-// Inflated bytes handed out per call, so the scan asks "keep going?" often.
+// Decoded bytes handed out per call, so the scan asks "keep going?" often.
 constexpr std::size_t kChunk = 1024 * 1024;
-
-constexpr std::size_t kZipHeaderSize = 30;
-constexpr unsigned kZipDeflated = 8;
-constexpr unsigned kGzipDeflated = 8;
-
-unsigned le16(const std::uint8_t* p)
-{
-    return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
-}
 
 }  // namespace
 
-std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& settings)
+std::uint64_t decodedByteLimit(std::uint64_t inputSize, const DecodeSettings& settings)
 {
     constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t scaled =
@@ -62,21 +34,22 @@ std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& s
     return std::max(scaled, settings.floorBytes);
 }
 
-struct InflatingSource::Shared {
-    InflateSettings settings;
+struct DecodingSource::Shared {
+    DecodeSettings settings;
     std::optional<std::uint64_t> inputSize;
-    std::uint64_t outerStreamOffset = 0;  // where the outermost stream being inflated starts
+    StreamStartFinder findStart = findStreamStartReference;
+    std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
     std::vector<std::string> notes;
 
     // Input of unknown size (a pipe) gets the floor: a limit that grew with
     // the bytes read so far would depend on how far each level had read.
-    std::uint64_t limit() const { return inflateByteLimit(inputSize.value_or(0), settings); }
+    std::uint64_t limit() const { return decodedByteLimit(inputSize.value_or(0), settings); }
 };
 
 // One level of looking: reads from its upstream (the raw file, or the
-// inflated bytes of a stream one level up), passes bytes on, and replaces the
-// streams it recognises by their inflated bytes, examined by the next level.
-class InflatingSource::Layer {
+// decoded bytes of a stream one level up), passes bytes on, and replaces the
+// streams it recognises by their decoded bytes, examined by the next level.
+class DecodingSource::Layer {
 public:
     Layer(ByteSource& upstream, Shared& shared, int depth)
         : upstream_(upstream), shared_(shared), depth_(depth), reader_(*this),
@@ -112,9 +85,8 @@ public:
                 const std::size_t n = child_ ? child_->read(out, capacity) : reader_.read(reinterpret_cast<char*>(out), capacity);
                 if (n != 0) {
                     if (n != ByteSource::kNotReady) {
-                        lastInflated_ = true;
+                        lastStream_ = streamFormat_;
                         lastOffset_ = streamOffset_;
-                        lastKind_ = streamKind_;
                     }
                     return n;
                 }
@@ -137,21 +109,22 @@ public:
     }
 
     std::uint64_t position() const { return consumedBefore_ + begin_; }
-    bool lastInflated() const { return lastInflated_; }
+    // The stream the bytes handed out last were decoded from (null for raw
+    // bytes), and where it, or the raw bytes, start upstream.
+    const StreamFormat* lastStream() const { return lastStream_; }
     std::uint64_t lastOffset() const { return lastOffset_; }
-    ContainerKind lastKind() const { return lastKind_; }
 
 private:
     enum class Mode { Raw, Prefix, Stream };
     enum class Fill { Got, NotReady, End };
 
-    // The inflated bytes of the current stream, as a source for the next level.
+    // The decoded bytes of the current stream, as a source for the next level.
     class StreamReader final : public ByteSource {
     public:
         explicit StreamReader(Layer& layer) : layer_(layer) {}
         std::size_t read(char* buffer, std::size_t capacity) override
         {
-            return layer_.inflateInto(reinterpret_cast<std::uint8_t*>(buffer), capacity);
+            return layer_.decodeInto(reinterpret_cast<std::uint8_t*>(buffer), capacity);
         }
 
     private:
@@ -161,9 +134,8 @@ private:
     void emitRaw(std::uint8_t* out, std::size_t n)
     {
         std::memcpy(out, buffer_.get() + begin_, n);
-        lastInflated_ = false;
+        lastStream_ = nullptr;
         lastOffset_ = position();
-        lastKind_ = ContainerKind::File;
         begin_ += n;
     }
 
@@ -214,10 +186,10 @@ private:
     {
         const std::uint8_t* bytes = buffer_.get();
         std::size_t p = from;
-        // Positions judged sixteen or thirty-two at a time by their first
-        // two bytes; each survivor is then looked at closely.
+        // Positions judged many at a time by their first two bytes; each
+        // survivor is then looked at closely.
         while (p < to) {
-            const std::size_t q = nextCandidate(bytes, p, to, end_);
+            const std::size_t q = shared_.findStart(bytes, p, to, end_);
             if (q >= to)
                 return to;
             if (startsStream(q))
@@ -227,89 +199,44 @@ private:
         return to;
     }
 
-
-    // True when a stream starts at p; it is then set up to be read.
+    // True when a stream starts at p: a format whose opening pair and header
+    // fit, and whose first bytes decode on trial. It is then set up to be read.
     bool startsStream(std::size_t p)
-    {
-        std::size_t dataStart = p;
-        StreamFormat format = StreamFormat::Zlib;
-        if (!headerAt(p, dataStart, format) || !tryStream(p, dataStart, format))
-            return false;
-        // A zip member's local header stays in the output as it is.
-        prefixEnd_ = dataStart;
-        mode_ = Mode::Prefix;
-        return true;
-    }
-
-    bool headerAt(std::size_t p, std::size_t& dataStart, StreamFormat& format) const
     {
         const std::uint8_t* b = buffer_.get() + p;
         const std::size_t available = end_ - p;
-        const auto startsWith = [b, available](std::initializer_list<std::uint8_t> magic) {
-            return available >= magic.size() && std::equal(magic.begin(), magic.end(), b);
-        };
-        if (b[0] == 'P') {
-            if (available < kZipHeaderSize || b[1] != 'K' || b[2] != 3 || b[3] != 4)
-                return false;
-            const unsigned flags = le16(b + 6);
-            if (le16(b + 8) != kZipDeflated || (flags & 1) != 0)  // deflated, not encrypted
-                return false;
-            dataStart = p + kZipHeaderSize + le16(b + 26) + le16(b + 28);
-            format = StreamFormat::Zip;
+        const unsigned pair = (static_cast<unsigned>(b[0]) << 8) | b[1];
+        for (const StreamFormat* format : streamFormats()) {
+            if (!format->opening.matches(pair))
+                continue;
+            const std::optional<std::size_t> dataFrom = format->header(b, available);
             // A header too long to judge within the look-ahead is passed over.
-            return dataStart - p <= kLookahead - kTrialInput && dataStart < end_;
+            if (!dataFrom || *dataFrom > kLookahead - kTrialInput || *dataFrom >= available)
+                continue;
+            if (tryStream(p, p + *dataFrom, *format)) {
+                // A zip member's local header stays in the output as it is.
+                prefixEnd_ = p + *dataFrom;
+                mode_ = Mode::Prefix;
+                return true;
+            }
         }
-        if (available < 2)
-            return false;
-        if (b[0] == 0x1f) {
-            if (available < 4 || b[1] != 0x8b || b[2] != kGzipDeflated || (b[3] & 0xe0) != 0)
-                return false;
-            format = StreamFormat::Gzip;
-            return true;
-        }
-        if (b[0] == 0xfd) {
-            // The magic, then stream flags with their reserved bits clear;
-            // liblzma checks the flags' CRC.
-            if (!startsWith({0xfd, '7', 'z', 'X', 'Z', 0}) || available < 8 || b[6] != 0 || (b[7] & 0xf0) != 0)
-                return false;
-            format = StreamFormat::Xz;
-            return true;
-        }
-        if (b[0] == 'B') {
-            // "BZh", the block size 1 to 9 (in 100 kB), and the first block's magic.
-            if (!startsWith({'B', 'Z', 'h'}) || available < 10 || b[3] < '1' || b[3] > '9' ||
-                std::memcmp(b + 4, "\x31\x41\x59\x26\x53\x59", 6) != 0)
-                return false;
-            format = StreamFormat::Bzip2;
-            return true;
-        }
-        if (b[0] == 0x28 && b[1] == 0xb5) {
-            // The frame magic, then a frame header without its reserved bit.
-            if (!startsWith({0x28, 0xb5, 0x2f, 0xfd}) || available < 5 || (b[4] & 0x08) != 0)
-                return false;
-            format = StreamFormat::Zstd;
-            return true;
-        }
-        // zlib: a check value over the first two bytes, and no preset dictionary.
-        if ((b[0] * 256u + b[1]) % 31 != 0 || (b[1] & 0x20) != 0)
-            return false;
-        format = StreamFormat::Zlib;
-        return true;
+        return false;
     }
 
     // Readies the decoder for a stream of `format`; a level holds one
     // decoder at a time, so its memory is that of one format's decoder.
-    bool prepareDecoder(StreamFormat format)
+    bool prepareDecoder(const StreamFormat& format)
     {
-        if (decoder_ && decoder_->begin(format))
+        if (decoder_ && decoderFormat_ == &format && decoder_->begin())
             return true;
-        decoder_ = makeStreamDecoder(format);
-        return decoder_->begin(format);
+        decoder_ = format.makeDecoder();
+        decoderFormat_ = &format;
+        return decoder_->begin();
     }
 
     // Decodes the first bytes of a would-be stream; on success the stream
     // is ready to be read, its first bytes waiting in `trial_`.
-    bool tryStream(std::size_t p, std::size_t dataStart, StreamFormat format)
+    bool tryStream(std::size_t p, std::size_t dataStart, const StreamFormat& format)
     {
         if (!prepareDecoder(format))
             return false;
@@ -330,17 +257,17 @@ private:
             return false;
         streamResume_ = dataStart + step.consumed;
         streamOffset_ = consumedBefore_ + dataStart;
-        streamKind_ = containerOf(format);
+        streamFormat_ = &format;
         if (depth_ == 0)
             shared_.outerStreamOffset = streamOffset_;
         trialBegin_ = 0;
         trialEnd_ = produced;
-        inflated_ += produced;
+        decoded_ += produced;
         streamDone_ = step.status == StreamDecoder::Status::End;
         // Until the first block boundary is seen (for formats without blocks
         // to resume at, always), a broken stream is looked at afresh from
         // just past its header's first bytes.
-        blockStart_ = consumedBefore_ + std::max(dataStart + headerBytes(format), p + 1);
+        blockStart_ = consumedBefore_ + std::max(dataStart + format.headerBytes, p + 1);
         blockStartKept_ = true;
         if (depth_ + 1 < kMaxDepth) {
             if (!child_)
@@ -349,7 +276,7 @@ private:
         return true;
     }
 
-    std::size_t inflateInto(std::uint8_t* out, std::size_t capacity)
+    std::size_t decodeInto(std::uint8_t* out, std::size_t capacity)
     {
         if (trialBegin_ < trialEnd_) {
             const std::size_t n = std::min(capacity, trialEnd_ - trialBegin_);
@@ -376,7 +303,7 @@ private:
             const StreamDecoder::Step step =
                 decoder_->decode(buffer_.get() + begin_, end_ - begin_, out, want, decoder_->resumesAtBlocks());
             begin_ += step.consumed;
-            inflated_ += step.produced;
+            decoded_ += step.produced;
             if (step.status == StreamDecoder::Status::End) {
                 streamDone_ = true;
             } else if (step.status == StreamDecoder::Status::OverMemory) {
@@ -410,7 +337,7 @@ private:
         return begin_;
     }
 
-    // Damage, or an end before the stream's end: what inflated stays, and
+    // Damage, or an end before the stream's end: what decoded stays, and
     // the bytes from the broken block on are looked at afresh, so text
     // stored after a cut-off stream is not lost inside it.
     void breakStream()
@@ -420,13 +347,13 @@ private:
             begin_ = static_cast<std::size_t>(blockStart_ - consumedBefore_);
     }
 
-    // Each level counts its own inflated bytes against the limit, so where
+    // Each level counts its own decoded bytes against the limit, so where
     // a level stops depends only on the bytes it reads, not on how far the
     // other levels have read ahead.
     std::uint64_t room() const
     {
         const std::uint64_t cap = shared_.limit();
-        return inflated_ >= cap ? 0 : cap - inflated_;
+        return decoded_ >= cap ? 0 : cap - decoded_;
     }
 
     void noteLimit()
@@ -465,37 +392,38 @@ private:
     std::size_t prefixEnd_ = 0;
     std::size_t streamResume_ = 0;
     std::uint64_t streamOffset_ = 0;
-    ContainerKind streamKind_ = ContainerKind::File;
+    const StreamFormat* streamFormat_ = nullptr;
     bool streamDone_ = false;
-    std::uint64_t inflated_ = 0;  // over every stream of this level, for the whole file
+    std::uint64_t decoded_ = 0;  // over every stream of this level, for the whole file
     std::uint64_t blockStart_ = 0;  // upstream offset of the current block's first byte
     bool blockStartKept_ = false;
-    std::array<std::uint8_t, InflatingSource::kTrialBytes> trial_{};
+    std::array<std::uint8_t, DecodingSource::kTrialBytes> trial_{};
     std::size_t trialBegin_ = 0;
     std::size_t trialEnd_ = 0;
     std::unique_ptr<StreamDecoder> decoder_;
+    const StreamFormat* decoderFormat_ = nullptr;
     std::unique_ptr<Layer> child_;
 
-    bool lastInflated_ = false;
+    const StreamFormat* lastStream_ = nullptr;
     std::uint64_t lastOffset_ = 0;
-    ContainerKind lastKind_ = ContainerKind::File;
 };
 
-InflatingSource::InflatingSource(ByteSource& raw, InflateSettings settings)
+DecodingSource::DecodingSource(ByteSource& raw, DecodeSettings settings, const ScanOptions& tuning)
     : raw_(raw), shared_(std::make_unique<Shared>())
 {
     shared_->settings = settings;
     shared_->inputSize = raw.size();
-    // The file's own bytes are read ahead while the scan inflates and
+    shared_->findStart = streamStartFinderFor(tuning.path);
+    // The file's own bytes are read ahead while the scan decodes and
     // examines; everything above them stays on the scan's thread.
-    if (raw.readsOnAnyThread())
-        ahead_ = std::make_unique<ReadAheadSource>(raw);
+    if (tuning.readAhead && raw.readsOnAnyThread())
+        ahead_ = std::make_unique<ReadAheadSource>(raw, tuning.readSize);
     top_ = std::make_unique<Layer>(ahead_ ? *ahead_ : raw, *shared_, 0);
 }
 
-InflatingSource::~InflatingSource() = default;
+DecodingSource::~DecodingSource() = default;
 
-std::size_t InflatingSource::read(char* buffer, std::size_t capacity)
+std::size_t DecodingSource::read(char* buffer, std::size_t capacity)
 {
     if (capacity == 0)
         return 0;
@@ -503,14 +431,14 @@ std::size_t InflatingSource::read(char* buffer, std::size_t capacity)
     if (n == 0 || n == kNotReady)
         return n;
     if (listener_) {
-        const bool inflated = top_->lastInflated();
+        const StreamFormat* stream = top_->lastStream();
         const std::uint64_t offset = top_->lastOffset();
-        const bool sameRun = haveRun_ && inflated == runInflated_ &&
-                             (inflated ? offset == runOffset_ : offset == runNextRaw_);
+        const bool sameRun = haveRun_ && (stream != nullptr) == (runStream_ != nullptr) &&
+                             (stream ? offset == runOffset_ : offset == runNextRaw_);
         if (!sameRun)
-            listener_(OriginMark{outputPosition_, offset, inflated, top_->lastKind()});
+            listener_(OriginMark{outputPosition_, offset, stream});
         haveRun_ = true;
-        runInflated_ = inflated;
+        runStream_ = stream;
         runOffset_ = offset;
         runNextRaw_ = offset + n;
     }
@@ -518,23 +446,23 @@ std::size_t InflatingSource::read(char* buffer, std::size_t capacity)
     return n;
 }
 
-void InflatingSource::waitReadable(int timeoutMs)
+void DecodingSource::waitReadable(int timeoutMs)
 {
     // Only the raw source ever has nothing ready.
     raw_.waitReadable(timeoutMs);
 }
 
-std::uint64_t InflatingSource::rawBytesConsumed() const
+std::uint64_t DecodingSource::rawBytesConsumed() const
 {
     return top_->position();
 }
 
-void InflatingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
+void DecodingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
 {
     listener_ = std::move(listener);
 }
 
-const std::vector<std::string>& InflatingSource::notes() const
+const std::vector<std::string>& DecodingSource::notes() const
 {
     return shared_->notes;
 }

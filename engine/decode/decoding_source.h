@@ -1,18 +1,18 @@
 #pragma once
 // A byte source that looks inside compressed data: wrapped around the raw
 // bytes of a file, it yields them in order, except that each stream it
-// recognises (a zip member stored with deflate, a gzip member, a zlib stream
-// such as a PDF FlateDecode stream or a PNG zTXt chunk, an xz stream, a zstd
-// frame, a bzip2 stream) is replaced by the bytes it decompresses to.
-// Streams found inside decompressed bytes are followed too, up to kMaxDepth
-// containers deep. The scan reads it like any other source.
+// recognises (any format of the stream formats' table: a zip member stored
+// with deflate, a gzip member, a zlib stream such as a PDF FlateDecode
+// stream, an xz stream, a zstd frame, a bzip2 stream) is replaced by the
+// bytes it decodes to. Streams found inside decoded bytes are followed too,
+// up to kMaxDepth containers deep. The scan reads it like any other source.
 //
 // Compressed input is hostile input: nothing is held whole, each read
-// inflates a bounded chunk, and the bytes inflated per stream and per file
+// decodes a bounded chunk, and the bytes decoded per stream and per file
 // stop at a limit relative to the input size, with a note.
 
+#include "base/scan_options.h"
 #include "io/byte_source.h"
-#include "base/origin.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,44 +23,48 @@
 
 namespace quarrow {
 
-struct InflateSettings {
+struct StreamFormat;
+
+struct DecodeSettings {
     static constexpr std::uint64_t kDefaultFactor = 100;
     static constexpr std::uint64_t kDefaultFloor = std::uint64_t{1} << 30;
 
-    // Inflated bytes may reach `factor` times the input size, and at least
+    // Decoded bytes may reach `factor` times the input size, and at least
     // `floorBytes`, per file at each level of nesting (so per stream too).
     // Input of unknown size gets the floor.
     std::uint64_t factor = kDefaultFactor;
     std::uint64_t floorBytes = kDefaultFloor;
 };
 
-// The most inflated bytes allowed for an input of `inputSize` bytes.
-std::uint64_t inflateByteLimit(std::uint64_t inputSize, const InflateSettings& settings);
+// The most decoded bytes allowed for an input of `inputSize` bytes.
+std::uint64_t decodedByteLimit(std::uint64_t inputSize, const DecodeSettings& settings);
 
 // Where a run of the output came from: from `outputPosition` on, the bytes
-// are the file's own bytes starting at `fileOffset` (inflated == false), or
-// bytes inflated from the compressed stream that starts at `fileOffset`,
-// held in a container of `kind` (File for the file's own bytes).
+// are the file's own bytes starting at `fileOffset` (stream null), or bytes
+// decoded from the outermost compressed stream, of format `stream`, that
+// starts at `fileOffset`.
 struct OriginMark {
     std::uint64_t outputPosition = 0;
     std::uint64_t fileOffset = 0;
-    bool inflated = false;
-    ContainerKind kind = ContainerKind::File;
+    const StreamFormat* stream = nullptr;
 };
 
-class InflatingSource final : public ByteSource {
+class DecodingSource final : public ByteSource {
 public:
     static constexpr int kMaxDepth = 4;
-    // A stream start is taken once its first 256 compressed bytes inflate
-    // without error, or this many bytes inflate from fewer, or the whole
+    // A stream start is taken once its first 256 compressed bytes decode
+    // without error, or this many bytes decode from fewer, or the whole
     // stream ends cleanly sooner: the false headers in random bytes almost
-    // never pass. The bytes inflated on trial are kept, not inflated twice.
+    // never pass. The bytes decoded on trial are kept, not decoded twice.
     static constexpr std::size_t kTrialBytes = 64 * 1024;
 
-    explicit InflatingSource(ByteSource& raw, InflateSettings settings = {});
-    ~InflatingSource() override;
-    InflatingSource(const InflatingSource&) = delete;
-    InflatingSource& operator=(const InflatingSource&) = delete;
+    // `tuning`: the stream-start finder follows its path, and a regular
+    // file's own bytes are read ahead on a second thread, in blocks of its
+    // read size, when it says so.
+    explicit DecodingSource(ByteSource& raw, DecodeSettings settings = {}, const ScanOptions& tuning = {});
+    ~DecodingSource() override;
+    DecodingSource(const DecodingSource&) = delete;
+    DecodingSource& operator=(const DecodingSource&) = delete;
 
     std::size_t read(char* buffer, std::size_t capacity) override;
     // The raw size: progress is measured against the file.
@@ -72,7 +76,7 @@ public:
     // Bytes handed out by read() so far.
     std::uint64_t outputPosition() const { return outputPosition_; }
 
-    // Called at each change between raw bytes and an outermost inflated
+    // Called at each change between raw bytes and an outermost decoded
     // stream, before the first byte of the run is handed out.
     void setOriginListener(std::function<void(const OriginMark&)> listener);
 
@@ -90,7 +94,7 @@ private:
     std::uint64_t outputPosition_ = 0;
     std::function<void(const OriginMark&)> listener_;
     bool haveRun_ = false;
-    bool runInflated_ = false;
+    const StreamFormat* runStream_ = nullptr;
     std::uint64_t runOffset_ = 0;
     std::uint64_t runNextRaw_ = 0;
 };

@@ -1,9 +1,11 @@
 // xz streams, with liblzma's stream decoder: it checks the stream header's
-// CRC and every block's, and refuses a dictionary past kXzMemoryLimit.
-#include "decode/stream_decoder.h"
+// CRC and every block's, and refuses a dictionary past kXzMemoryLimit. The
+// first twelve bytes (magic, flags and their CRC) never start another stream.
+#include "decode/stream_format.h"
 
 #include <lzma.h>
 
+#include <cstring>
 #include <new>
 
 namespace quarrow {
@@ -13,10 +15,8 @@ class XzDecoder final : public StreamDecoder {
 public:
     ~XzDecoder() override { lzma_end(&stream_); }
 
-    bool begin(StreamFormat format) override
+    bool begin() override
     {
-        if (format != StreamFormat::Xz)
-            return false;
         // Called again on the same stream, liblzma keeps what it allocated.
         const lzma_ret status = lzma_stream_decoder(&stream_, kXzMemoryLimit, 0);
         if (status == LZMA_MEM_ERROR)
@@ -54,17 +54,29 @@ public:
         return step;
     }
 
-    StreamFormat format() const override { return StreamFormat::Xz; }
 
 private:
     lzma_stream stream_ = LZMA_STREAM_INIT;
 };
 
-}  // namespace
+// The magic, then stream flags with their reserved bits clear; liblzma
+// checks the flags' CRC.
+std::optional<std::size_t> xzHeader(const std::uint8_t* b, std::size_t available)
+{
+    if (available < 8 || std::memcmp(b, "\xfd" "7zXZ\0", 6) != 0 || b[6] != 0 || (b[7] & 0xf0) != 0)
+        return std::nullopt;
+    return 0;
+}
 
 std::unique_ptr<StreamDecoder> makeXzDecoder()
 {
     return std::make_unique<XzDecoder>();
 }
+
+}  // namespace
+
+namespace formats {
+extern const StreamFormat xz = {"xz", {0xffff, 0xfd37}, xzHeader, 12, makeXzDecoder};
+}  // namespace formats
 
 }  // namespace quarrow

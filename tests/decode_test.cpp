@@ -1,24 +1,26 @@
 // Looking inside compressed data: zip, gzip, zlib, xz, zstd and bzip2 streams
 // found in the bytes are scanned as the bytes they decode to, on fixtures
-// made here.
-#include "io/byte_source.h"
+// made here; through the decoding source, the session and quarrow-scan -z.
 #include "base/char_filter.h"
-#include "decode/inflating_source.h"
-#include "session/origin_sinks.h"
-#include "rows/scan.h"
+#include "decode/decoding_source.h"
 #include "decode/stream_decoder.h"
-#include "support/child_process.h"
+#include "decode/stream_format.h"
+#include "io/byte_source.h"
+#include "rows/scan.h"
+#include "session/placing_sinks.h"
+#include "session/scan_session.h"
 #include "support/compressed_fixtures.h"
 #include "support/memory_source.h"
 #include "support/recording_sink.h"
-#include "support/temp_file.h"
+#include "support/run_program.h"
 #include "support/xz_zstd_bzip2_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -57,10 +59,10 @@ std::string plainRows(const std::string& bytes)
     return rowsOf(raw);
 }
 
-std::string inflatedRows(const std::string& bytes, std::size_t chunk = SIZE_MAX, InflateSettings settings = {})
+std::string decodedRows(const std::string& bytes, std::size_t chunk = SIZE_MAX, const ScanOptions& tuning = {})
 {
     MemorySource raw(bytes, chunk);
-    InflatingSource source(raw, settings);
+    DecodingSource source(raw, {}, tuning);
     return rowsOf(source);
 }
 
@@ -127,13 +129,13 @@ std::vector<FixtureCase> fixtureCases()
     };
 }
 
-TEST(InflateTest, EverySentenceInsideCompressedDataIsFound)
+TEST(DecodeTest, EverySentenceInsideCompressedDataIsFound)
 {
     for (const FixtureCase& c : fixtureCases()) {
         SCOPED_TRACE(c.name);
         const std::string bytes = c.make();
         const std::string off = flat(plainRows(bytes));
-        const std::string on = flat(inflatedRows(bytes));
+        const std::string on = flat(decodedRows(bytes));
         for (const std::string& sentence : c.hidden) {
             EXPECT_NE(on.find(sentence), std::string::npos) << sentence;
             EXPECT_EQ(off.find(sentence), std::string::npos) << sentence;
@@ -143,19 +145,19 @@ TEST(InflateTest, EverySentenceInsideCompressedDataIsFound)
             EXPECT_NE(off.find(sentence), std::string::npos) << sentence;
         }
         // A stream start that straddles reads, byte-sized or odd, is found alike.
-        const std::string rows = inflatedRows(bytes);
-        EXPECT_EQ(inflatedRows(bytes, 1), rows);
-        EXPECT_EQ(inflatedRows(bytes, 4097), rows);
+        const std::string rows = decodedRows(bytes);
+        EXPECT_EQ(decodedRows(bytes, 1), rows);
+        EXPECT_EQ(decodedRows(bytes, 4097), rows);
     }
 }
 
-TEST(InflateTest, ContainersPastTheFourthStayCompressed)
+TEST(DecodeTest, ContainersPastTheFourthStayCompressed)
 {
-    EXPECT_NE(flat(inflatedRows(nestedGzip(kFirst, 4))).find(kFirst), std::string::npos);
-    EXPECT_EQ(flat(inflatedRows(nestedGzip(kFirst, 5))).find(kFirst), std::string::npos);
+    EXPECT_NE(flat(decodedRows(nestedGzip(kFirst, 4))).find(kFirst), std::string::npos);
+    EXPECT_EQ(flat(decodedRows(nestedGzip(kFirst, 5))).find(kFirst), std::string::npos);
 }
 
-TEST(InflateTest, ABrokenStreamKeepsWhatInflatedAndTheScanGoesOn)
+TEST(DecodeTest, ABrokenStreamKeepsWhatInflatedAndTheScanGoesOn)
 {
     // Random words between the numbered sentences keep the streams long
     // enough to cut within them, and bzip2's 100 kB blocks several.
@@ -183,7 +185,7 @@ TEST(InflateTest, ABrokenStreamKeepsWhatInflatedAndTheScanGoesOn)
         };
         for (const auto& [name, bytes] : cases) {
             SCOPED_TRACE(std::string(format.name) + " " + name);
-            const std::string on = flat(inflatedRows(bytes));
+            const std::string on = flat(decodedRows(bytes));
             EXPECT_NE(on.find(kFirst + " number 0 "), std::string::npos);
             EXPECT_EQ(on.find(kSecond), std::string::npos);
             EXPECT_NE(on.find(kPlain), std::string::npos);
@@ -191,7 +193,7 @@ TEST(InflateTest, ABrokenStreamKeepsWhatInflatedAndTheScanGoesOn)
     }
 }
 
-TEST(InflateTest, BytesWithoutCompressedDataScanAsWithoutTheOption)
+TEST(DecodeTest, BytesWithoutCompressedDataScanAsWithoutTheOption)
 {
     // Random bytes hold many two-byte zlib headers; none is taken, so the
     // rows are those of the plain scan. Real headers in text, too.
@@ -205,67 +207,54 @@ TEST(InflateTest, BytesWithoutCompressedDataScanAsWithoutTheOption)
                                         std::string("BZh91AY&SY")})
             bytes += magic + testing::randomBytes(300, seed + 1000) + kPlain;
     }
-    EXPECT_EQ(inflatedRows(bytes), plainRows(bytes));
-    EXPECT_EQ(inflatedRows(bytes, 3), plainRows(bytes));
+    EXPECT_EQ(decodedRows(bytes), plainRows(bytes));
+    EXPECT_EQ(decodedRows(bytes, 3), plainRows(bytes));
+    // Every path's stream-start finder, each with its thousands of false starts.
+    for (ScanPath path : kScanPaths) {
+        if (!scanPathSupported(path))
+            continue;
+        SCOPED_TRACE(scanPathName(path));
+        ScanOptions tuning;
+        tuning.path = path;
+        EXPECT_EQ(decodedRows(bytes, 4097, tuning), plainRows(bytes));
+    }
 }
 
-TEST(InflateTest, OriginsNameTheStreamEachRunCameFrom)
+TEST(DecodeTest, OriginsNameTheStreamEachRunCameFrom)
 {
     const std::string head = "plain head ";
     const std::string stream = testing::zlibStream(kFirst);
     const std::string bytes = head + stream + "plain tail";
     MemorySource raw(bytes);
-    InflatingSource source(raw);
+    DecodingSource source(raw);
     std::vector<OriginMark> marks;
     source.setOriginListener([&marks](const OriginMark& mark) { marks.push_back(mark); });
     rowsOf(source);
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[0].outputPosition, 0u);
-    EXPECT_FALSE(marks[0].inflated);
+    EXPECT_EQ(marks[0].stream, nullptr);
     EXPECT_EQ(marks[1].outputPosition, head.size());
     EXPECT_EQ(marks[1].fileOffset, head.size());
-    EXPECT_TRUE(marks[1].inflated);
+    ASSERT_NE(marks[1].stream, nullptr);
+    EXPECT_STREQ(marks[1].stream->name, "zlib");
     EXPECT_EQ(marks[2].outputPosition, head.size() + kFirst.size());
     EXPECT_EQ(marks[2].fileOffset, head.size() + stream.size());
-    EXPECT_FALSE(marks[2].inflated);
+    EXPECT_EQ(marks[2].stream, nullptr);
     EXPECT_EQ(source.rawBytesConsumed(), bytes.size());
 }
 
-TEST(InflateTest, DefaultLimitIsAHundredTimesTheInputAndAtLeastOneGiB)
+TEST(DecodeTest, DefaultLimitIsAHundredTimesTheInputAndAtLeastOneGiB)
 {
     constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-    const InflateSettings defaults;
-    EXPECT_EQ(inflateByteLimit(0, defaults), kGiB);
-    EXPECT_EQ(inflateByteLimit(10 * 1024 * 1024, defaults), kGiB);  // 1000 MiB is less
-    EXPECT_EQ(inflateByteLimit(11 * 1024 * 1024, defaults), 1100u * 1024 * 1024);
-    EXPECT_EQ(inflateByteLimit(kGiB, defaults), 100 * kGiB);
-    EXPECT_EQ(inflateByteLimit(UINT64_MAX / 2, defaults), UINT64_MAX);
-    InflateSettings raised;
+    const DecodeSettings defaults;
+    EXPECT_EQ(decodedByteLimit(0, defaults), kGiB);
+    EXPECT_EQ(decodedByteLimit(10 * 1024 * 1024, defaults), kGiB);  // 1000 MiB is less
+    EXPECT_EQ(decodedByteLimit(11 * 1024 * 1024, defaults), 1100u * 1024 * 1024);
+    EXPECT_EQ(decodedByteLimit(kGiB, defaults), 100 * kGiB);
+    EXPECT_EQ(decodedByteLimit(UINT64_MAX / 2, defaults), UINT64_MAX);
+    DecodeSettings raised;
     raised.factor = 1000;
-    EXPECT_EQ(inflateByteLimit(kGiB, raised), 1000 * kGiB);
-}
-
-TEST(InflateTest, ABombStopsAtItsLimitWithANote)
-{
-    constexpr std::uint64_t kTenGB = 10'000'000'000;
-    testing::ZeroBombSource bomb(kTenGB);
-    const std::uint64_t size = *bomb.size();
-    ASSERT_LT(size, 12'000'000u);
-    InflateSettings settings;
-    settings.factor = 2;
-    settings.floorBytes = 8 << 20;
-    InflatingSource source(bomb, settings);
-    rowsOf(source);
-    const std::uint64_t limit = inflateByteLimit(size, settings);
-    EXPECT_LE(source.outputPosition(), size + limit + InflatingSource::kTrialBytes);
-    EXPECT_GE(source.outputPosition(), limit);
-    EXPECT_EQ(source.rawBytesConsumed(), size);
-    ASSERT_EQ(source.notes().size(), 1u);
-    EXPECT_EQ(source.notes()[0], "the compressed data at offset 0 was cut off at " + std::to_string(limit) +
-                                     " inflated bytes, the limit for this file");
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+    EXPECT_EQ(decodedByteLimit(kGiB, raised), 1000 * kGiB);
 }
 
 // A file made of pieces whose places are known: the file's own bytes, and
@@ -273,19 +262,19 @@ TEST(InflateTest, ABombStopsAtItsLimitWithANote)
 struct Piece {
     std::string bytes;
     std::uint64_t outputLength;
-    ContainerKind kind;  // File: the bytes come out as they are
+    const char* stream;  // the format's name; null: the bytes come out as they are
 };
 
 Piece rawPiece(const std::string& text)
 {
-    return {text, text.size(), ContainerKind::File};
+    return {text, text.size(), nullptr};
 }
 
 // What `data` yields once looked inside, nested streams inflated too.
 std::uint64_t yieldOf(const std::string& data)
 {
     MemorySource raw(data);
-    InflatingSource source(raw);
+    DecodingSource source(raw);
     std::string sink(64 * 1024, '\0');
     while (source.read(sink.data(), sink.size()) != 0) {
     }
@@ -308,7 +297,7 @@ std::vector<Piece> zipPieces(const std::vector<testing::ZipMember>& members)
         const std::size_t dataStart = at + 30 + le(at + 26, 2) + le(at + 28, 2);
         const std::size_t dataEnd = dataStart + le(at + 18, 4);
         pieces.push_back(rawPiece(zip.substr(at, dataStart - at)));
-        pieces.push_back({zip.substr(dataStart, dataEnd - dataStart), yieldOf(m.data), ContainerKind::Zip});
+        pieces.push_back({zip.substr(dataStart, dataEnd - dataStart), yieldOf(m.data), "zip"});
         at = dataEnd;
     }
     pieces.push_back(rawPiece(zip.substr(at)));
@@ -334,14 +323,14 @@ struct OriginCase {
         std::uint64_t output = 0;
         for (const Piece& p : pieces) {
             if (position < output + p.outputLength) {
-                if (p.kind == ContainerKind::File)
-                    return {fileOffset + (position - output), ContainerKind::File, 0};
-                return {fileOffset, p.kind, position - output};
+                if (p.stream == nullptr)
+                    return {fileOffset + (position - output), nullptr, 0};
+                return {fileOffset, p.stream, position - output};
             }
             fileOffset += p.bytes.size();
             output += p.outputLength;
         }
-        return {fileOffset + (position - output), ContainerKind::File, 0};  // the end
+        return {fileOffset + (position - output), nullptr, 0};  // the end
     }
 };
 
@@ -351,8 +340,8 @@ std::vector<OriginCase> originCases()
     const std::string words = "Words that sit inside a stream and span a few rows";
     const std::string inner = testing::zipArchive({{"inner.txt", "The nested member speaks up here"}});
     OriginCase all{"raw, zlib, raw, gzip, zip of two, nested zip, raw", {}};
-    all.pieces = {rawPiece("Plain words open the file "), {testing::zlibStream(words), words.size(), ContainerKind::Zlib},
-                  rawPiece(" plain words between "), {testing::gzipMember(kFirst), kFirst.size(), ContainerKind::Gzip}};
+    all.pieces = {rawPiece("Plain words open the file "), {testing::zlibStream(words), words.size(), "zlib"},
+                  rawPiece(" plain words between "), {testing::gzipMember(kFirst), kFirst.size(), "gzip"}};
     const std::vector<std::vector<ZipMember>> zips = {{{"a.txt", kSecond}, {"b.txt", kPlain}}, {{"inner.zip", inner}}};
     for (const auto& zip : zips) {
         for (Piece& p : zipPieces(zip))
@@ -361,15 +350,15 @@ std::vector<OriginCase> originCases()
     all.pieces.push_back(rawPiece(" and plain words close it"));
     return {
         all,
-        {"a stream first", {{testing::gzipMember(words), words.size(), ContainerKind::Gzip}, rawPiece(" tail words")}},
+        {"a stream first", {{testing::gzipMember(words), words.size(), "gzip"}, rawPiece(" tail words")}},
         {"streams side by side",
-         {rawPiece("head "), {testing::gzipMember(kFirst), kFirst.size(), ContainerKind::Gzip},
-          {testing::gzipMember(kSecond), kSecond.size(), ContainerKind::Gzip},
-          {testing::zlibStream(words), words.size(), ContainerKind::Zlib}, rawPiece(" tail")}},
+         {rawPiece("head "), {testing::gzipMember(kFirst), kFirst.size(), "gzip"},
+          {testing::gzipMember(kSecond), kSecond.size(), "gzip"},
+          {testing::zlibStream(words), words.size(), "zlib"}, rawPiece(" tail")}},
         {"xz, zstd and bzip2 between raw words",
-         {rawPiece("head "), {testing::xzStream(words), words.size(), ContainerKind::Xz}, rawPiece(" between "),
-          {testing::zstdFrame(kFirst), kFirst.size(), ContainerKind::Zstd},
-          {testing::bzip2Stream(kSecond), kSecond.size(), ContainerKind::Bzip2}, rawPiece(" tail")}},
+         {rawPiece("head "), {testing::xzStream(words), words.size(), "xz"}, rawPiece(" between "),
+          {testing::zstdFrame(kFirst), kFirst.size(), "zstd"},
+          {testing::bzip2Stream(kSecond), kSecond.size(), "bzip2"}, rawPiece(" tail")}},
     };
 }
 
@@ -384,9 +373,10 @@ public:
     }
 };
 
-// Each row and string from inflated bytes sits at its outermost stream's
-// offset, one from the file's own bytes at its own; offsets never decrease.
-TEST(InflateTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
+// Through a session, each row and string from decoded bytes sits at its
+// outermost stream's offset, one from the file's own bytes at its own;
+// offsets never decrease.
+TEST(DecodeTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
 {
     SymbolSet space;
     space.set(static_cast<std::size_t>(*symbolIndex(' ')));
@@ -397,18 +387,16 @@ TEST(InflateTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
             ScanOptions tuning;
             tuning.readSize = 13;
 
-            // The rows where the inflated output has them, then placed.
+            const SessionSettings lookInside{DecodeSettings{}, tuning};
+
+            // The rows where the decoded output has them, then placed.
             MemorySource raw(bytes, chunk);
-            InflatingSource unplacedSource(raw);
+            DecodingSource unplacedSource(raw);
             testing::RecordingSink unplaced;
             scanSource(unplacedSource, ScanLimits{100000, 12}, CharFilter(space), unplaced, tuning);
             MemorySource raw2(bytes, chunk);
-            InflatingSource source(raw2);
-            OriginMap origins;
-            source.setOriginListener(origins.listener());
             testing::RecordingSink placed;
-            OriginRowSink placing(placed, origins);
-            scanSource(source, ScanLimits{100000, 12}, CharFilter(space), placing, tuning);
+            ScanSession(raw2, lookInside).scanRows(ScanLimits{100000, 12}, CharFilter(space), placed);
 
             ASSERT_EQ(placed.rows, unplaced.rows);
             ASSERT_GT(placed.rows.size(), 3u);
@@ -422,18 +410,14 @@ TEST(InflateTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
 
             // The strings, with where they lie inside their streams.
             MemorySource raw3(bytes, chunk);
-            InflatingSource unplacedStrings(raw3);
+            DecodingSource unplacedStrings(raw3);
             RecordingStrings before;
             StringsOptions options;
             options.symbols = space;
             scanStrings(unplacedStrings, options, before, tuning);
             MemorySource raw4(bytes, chunk);
-            InflatingSource stringSource(raw4);
-            OriginMap stringOrigins;
-            stringSource.setOriginListener(stringOrigins.listener());
             RecordingStrings after;
-            OriginStringSink placingStrings(after, stringOrigins);
-            scanStrings(stringSource, options, placingStrings, tuning);
+            ScanSession(raw4, lookInside).scanStrings(options, after);
             ASSERT_EQ(after.texts, before.texts);
             for (std::size_t i = 0; i < after.strings.size(); ++i) {
                 SCOPED_TRACE(after.texts[i]);
@@ -441,33 +425,33 @@ TEST(InflateTest, RowsAndStringsSitWhereTheirBytesLieInTheFile)
                 ASSERT_TRUE(after.strings[i].origin);
                 EXPECT_EQ(after.strings[i].offset, want.fileOffset);
                 EXPECT_EQ(after.strings[i].origin->fileOffset, want.fileOffset);
-                EXPECT_EQ(after.strings[i].origin->container, want.container);
-                EXPECT_EQ(after.strings[i].origin->inflatedOffset, want.inflatedOffset);
+                EXPECT_STREQ(after.strings[i].origin->containerName(), want.containerName());
+                EXPECT_EQ(after.strings[i].origin->decodedOffset, want.decodedOffset);
                 EXPECT_FALSE(before.strings[i].origin);
             }
         }
 
-        // From a file the raw bytes come through a second thread: the same
-        // rows at the same places.
-        const auto placedRows = [&](ByteSource& raw) {
-            InflatingSource source(raw);
-            OriginMap origins;
-            source.setOriginListener(origins.listener());
+        // From a file the raw bytes come through a second thread unless the
+        // session says not to read ahead: the same rows at the same places.
+        const auto placedRows = [&](ByteSource& raw, bool readAhead) {
+            SessionSettings settings{DecodeSettings{}};
+            settings.tuning.readAhead = readAhead;
             testing::RecordingSink placed;
-            OriginRowSink placing(placed, origins);
-            scanSource(source, ScanLimits{100000, 12}, CharFilter(space), placing);
+            ScanSession(raw, settings).scanRows(ScanLimits{100000, 12}, CharFilter(space), placed);
             return std::make_pair(placed.rows, placed.offsets);
         };
         testing::TempDir dir;
-        const auto file = FileSource::open(dir.write("case.bin", bytes));
+        const std::string path = dir.write("case.bin", bytes);
         MemorySource memory(bytes);
-        EXPECT_EQ(placedRows(*file), placedRows(memory)) << c.name;
+        const auto expected = placedRows(memory, true);
+        for (const bool readAhead : {true, false})
+            EXPECT_EQ(placedRows(*FileSource::open(path), readAhead), expected) << c.name << " " << readAhead;
     }
 }
 
 // Broken streams send the scan back into bytes it passed: their rows still
 // come in order.
-TEST(InflateTest, RowsAfterABrokenStreamStillComeInOrder)
+TEST(DecodeTest, RowsAfterABrokenStreamStillComeInOrder)
 {
     std::string text;
     for (int i = 0; i < 200; ++i)
@@ -478,12 +462,8 @@ TEST(InflateTest, RowsAfterABrokenStreamStillComeInOrder)
         damaged[i] = static_cast<char>(0xff);
     for (const std::string& bytes : {kPlain + stream.substr(0, stream.size() / 2) + kPlain, kPlain + damaged + kPlain}) {
         MemorySource raw(bytes, 4097);
-        InflatingSource source(raw);
-        OriginMap origins;
-        source.setOriginListener(origins.listener());
         testing::RecordingSink placed;
-        OriginRowSink placing(placed, origins);
-        scanSource(source, ScanLimits{100000, 12}, CharFilter({}), placing);
+        ScanSession(raw, {DecodeSettings{}}).scanRows(ScanLimits{100000, 12}, CharFilter({}), placed);
         ASSERT_GT(placed.rows.size(), 100u);
         EXPECT_EQ(placed.offsets[0], 0u);
         EXPECT_NE(std::find(placed.offsets.begin(), placed.offsets.end(), kPlain.size()), placed.offsets.end());
@@ -494,7 +474,7 @@ TEST(InflateTest, RowsAfterABrokenStreamStillComeInOrder)
 
 // Tens of thousands of streams with no text in them, inside one row that
 // waits for its end: the marks held stay a handful.
-TEST(InflateTest, MarksHeldStayFewWhateverTheNumberOfStreams)
+TEST(DecodeTest, MarksHeldStayFewWhateverTheNumberOfStreams)
 {
     const std::string member = testing::gzipMember(std::string(5, '\0'));
     // The row begins inside the first stream, at offset 2.
@@ -525,12 +505,12 @@ TEST(InflateTest, MarksHeldStayFewWhateverTheNumberOfStreams)
     };
     {
         MemorySource raw(bytes);
-        InflatingSource source(raw);
+        DecodingSource source(raw);
         OriginMap origins;
         source.setOriginListener(origins.listener());
         Watching watching;
         watching.origins = &origins;
-        OriginRowSink placing(watching, origins);
+        detail::PlacingRowSink placing(watching, origins, source);
         scanSource(source, ScanLimits{100000, 80}, CharFilter({}), placing);
         EXPECT_EQ(watching.rows, std::vector<std::string>{"ABCDEF"});
         EXPECT_EQ(watching.offsets, std::vector<std::uint64_t>{2});
@@ -539,42 +519,58 @@ TEST(InflateTest, MarksHeldStayFewWhateverTheNumberOfStreams)
     for (const char* encodings : {"s", "all"}) {
         SCOPED_TRACE(encodings);
         MemorySource raw(bytes);
-        InflatingSource source(raw);
+        DecodingSource source(raw);
         OriginMap origins;
         source.setOriginListener(origins.listener());
         WatchingStrings watching;
         watching.origins = &origins;
-        OriginStringSink placing(watching, origins);
+        detail::PlacingStringSink placing(watching, origins, source);
         StringsOptions options;
         options.utf16le = options.utf16be = std::string(encodings) == "all";
         scanStrings(source, options, placing);
         ASSERT_EQ(watching.texts, std::vector<std::string>{"CDEF"});
         EXPECT_EQ(watching.strings[0].offset, bytes.size() - 4);
-        EXPECT_EQ(watching.strings[0].origin->container, ContainerKind::File);
+        EXPECT_FALSE(watching.strings[0].origin->inStream());
         EXPECT_LE(watching.most, 4u);
     }
 }
 
-TEST(InflateTest, XzAndZstdBombsStopAtTheirLimitWithANote)
+// Small files that decode to far more than the limit: each stops at it with
+// one note, in little memory, and the whole file is still read.
+TEST(DecodeTest, BombsStopAtTheirLimitWithANote)
 {
+    static constexpr std::uint64_t kTenGB = 10'000'000'000;
+    constexpr std::uint64_t kZeros = std::uint64_t{64} << 20;
+    using Open = std::function<std::unique_ptr<ByteSource>()>;
     struct Bomb {
         const char* name;
-        std::string bytes;
+        Open open;
+        std::uint64_t mostBytes;  // of the bomb itself
     };
-    constexpr std::uint64_t kZeros = std::uint64_t{64} << 20;
-    const Bomb bombs[] = {{"xz", testing::xzZeroBomb(kZeros)}, {"zstd", testing::zstdZeroBomb(kZeros)}};
+    const auto inMemory = [](std::string bytes) -> Open {
+        return [bytes = std::move(bytes)] { return std::make_unique<MemorySource>(bytes + kPlain); };
+    };
+    const Bomb bombs[] = {
+        {"gzip, ten GB of zeros", []() -> std::unique_ptr<ByteSource> { return std::make_unique<testing::ZeroBombSource>(kTenGB); },
+         12'000'000},
+        {"xz", inMemory(testing::xzZeroBomb(kZeros)), 64 * 1024},
+        {"zstd", inMemory(testing::zstdZeroBomb(kZeros)), 64 * 1024},
+    };
     for (const Bomb& bomb : bombs) {
         SCOPED_TRACE(bomb.name);
-        ASSERT_LT(bomb.bytes.size(), 64u * 1024);
-        InflateSettings settings;
+        std::uint64_t size = 0;
+        std::vector<char> buffer(1 << 16);
+        for (const auto raw = bomb.open(); const std::size_t got = raw->read(buffer.data(), buffer.size());)
+            size += got;
+        ASSERT_LT(size, bomb.mostBytes + kPlain.size());
+        const auto again = bomb.open();
+        DecodeSettings settings;
         settings.factor = 2;
         settings.floorBytes = 8 << 20;
-        MemorySource raw(bomb.bytes + kPlain);
-        InflatingSource source(raw, settings);
-        const std::string rows = flat(rowsOf(source));
-        const std::uint64_t size = bomb.bytes.size() + kPlain.size();
-        const std::uint64_t limit = inflateByteLimit(size, settings);
-        EXPECT_LE(source.outputPosition(), size + limit + InflatingSource::kTrialBytes);
+        DecodingSource source(*again, settings);
+        rowsOf(source);
+        const std::uint64_t limit = decodedByteLimit(size, settings);
+        EXPECT_LE(source.outputPosition(), size + limit + DecodingSource::kTrialBytes);
         EXPECT_GE(source.outputPosition(), limit);
         EXPECT_EQ(source.rawBytesConsumed(), size);
         ASSERT_EQ(source.notes().size(), 1u);
@@ -586,7 +582,7 @@ TEST(InflateTest, XzAndZstdBombsStopAtTheirLimitWithANote)
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
 }
 
-TEST(InflateTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
+TEST(DecodeTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
 {
     // A frame that repeats one letter 300 times, with the largest window
     // allowed and with one twice as large.
@@ -596,13 +592,13 @@ TEST(InflateTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
     const std::string head = kPlain + " ";
 
     MemorySource fits(head + allowed + " " + kPlain);
-    InflatingSource fitsSource(fits);
+    DecodingSource fitsSource(fits);
     EXPECT_NE(rowsOf(fitsSource).find(run), std::string::npos);
     EXPECT_TRUE(fitsSource.notes().empty());
 
     const std::string bytes = head + tooLarge + " " + kPlain;
     MemorySource refused(bytes);
-    InflatingSource refusedSource(refused);
+    DecodingSource refusedSource(refused);
     EXPECT_EQ(rowsOf(refusedSource), plainRows(bytes));
     ASSERT_EQ(refusedSource.notes().size(), 1u);
     EXPECT_EQ(refusedSource.notes()[0], "the compressed data at offset " + std::to_string(head.size()) +
@@ -610,35 +606,20 @@ TEST(InflateTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
 }
 
 // quarrow-scan -z end to end.
-class InflateCliTest : public ::testing::Test {
+class LookInsideCliTest : public ::testing::Test {
 protected:
     testing::TempDir dir;
 
-    struct Ran {
-        testing::ChildEnd end;
-        std::string out;
-        std::string err;
-    };
+    using Ran = testing::ProgramRun;
 
-    Ran run(const std::vector<std::string>& args)
+    // The bomb decodes a whole GiB, slow on a busy machine.
+    static Ran run(const std::vector<std::string>& args)
     {
-        const std::string outPath = (dir.path() / "stdout").string();
-        const std::string errPath = (dir.path() / "stderr").string();
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        testing::ChildEnd end;
-        {
-            testing::ChildProcess child(std::string(QUARROW_BIN_DIR) + "/quarrow-scan", args, {-1, out, err});
-            // The bomb inflates a whole GiB, slow on a busy machine.
-            end = child.wait(std::chrono::seconds(180));
-        }
-        ::close(out);
-        ::close(err);
-        return {end, testing::readWholeFile(outPath), testing::readWholeFile(errPath)};
+        return testing::runQuarrowScan(args, {.hangGuard = std::chrono::seconds(180)});
     }
 };
 
-TEST_F(InflateCliTest, InflateOptionFindsTheTextAndWithoutItNothingChanges)
+TEST_F(LookInsideCliTest, LookingInsideFindsTheTextAndWithoutItNothingChanges)
 {
     const std::string path = dir.write("doc.docx", testing::docxLike({kFirst, kSecond}));
     const Ran on = run({"-z", "-s", " ", "-w", "200", path});
@@ -661,7 +642,7 @@ TEST_F(InflateCliTest, InflateOptionFindsTheTextAndWithoutItNothingChanges)
     EXPECT_EQ(off.out, expected);
 }
 
-TEST_F(InflateCliTest, OffsetsWithInflateAreOffsetsInTheFile)
+TEST_F(LookInsideCliTest, OffsetsWhenLookingInsideAreOffsetsInTheFile)
 {
     const std::string gzip = testing::gzipMember("Inside the stream");
     const std::string path = dir.write("mixed.bin", "Plain words\x01" + gzip + "\x01Tail words");
@@ -681,7 +662,7 @@ TEST_F(InflateCliTest, OffsetsWithInflateAreOffsetsInTheFile)
                            line(gzipAt, "streamTail ") + line(tailAt + 5, "words"));
 }
 
-TEST_F(InflateCliTest, BadLimitFactorIsAUsageError)
+TEST_F(LookInsideCliTest, BadLimitFactorIsAUsageError)
 {
     for (const char* value : {"0", "-3", "ten", "", "5x"}) {
         const Ran ran = run({std::string("--inflate-limit=") + value, "nofile"});
@@ -691,7 +672,7 @@ TEST_F(InflateCliTest, BadLimitFactorIsAUsageError)
     }
 }
 
-TEST_F(InflateCliTest, ABombPastTheDefaultLimitEndsWithANoteAndSuccess)
+TEST_F(LookInsideCliTest, ABombPastTheDefaultLimitEndsWithANoteAndSuccess)
 {
     // Just over 1 GiB of zeros from about a megabyte: the default limit.
     testing::ZeroBombSource bomb((std::uint64_t{1} << 30) + (16 << 20));

@@ -1,0 +1,57 @@
+#pragma once
+// Everything the engine knows about one compressed stream format: the two
+// bytes its streams open with, the closer look at a would-be header, the
+// decoder and the name. Each format is one file, formats/<name>.cpp, that
+// defines one StreamFormat; the table in stream_formats.cpp lists them, and
+// the stream-start finders, the decoding source and the origins' container
+// names read nothing else. A new format is one such file and one line there.
+
+#include "decode/stream_decoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace quarrow {
+
+// A test on the first two bytes of a would-be stream, taken as one number
+// with the first byte high: cheap enough for every position of a file, and
+// written as data so the finders can test many positions at once. The pair
+// passes when (pair & mask) == value and, with a divisor, pair is a multiple
+// of it.
+struct OpeningPair {
+    std::uint16_t mask = 0xffff;
+    std::uint16_t value = 0;
+    std::uint16_t divisor = 0;  // 0: none; else odd, which the finders need
+
+    constexpr bool matches(unsigned pair) const
+    {
+        return (pair & mask) == value && (divisor == 0 || pair % divisor == 0);
+    }
+};
+
+struct StreamFormat {
+    // The container the records name: "zip", "gzip"...
+    const char* name;
+    OpeningPair opening;
+    // Whether the `available` bytes at `bytes` (two at least, past the
+    // opening pair) open a stream by its header's fixed fields: where its
+    // compressed data begins, counted from `bytes`, or nothing.
+    std::optional<std::size_t> (*header)(const std::uint8_t* bytes, std::size_t available);
+    // The bytes from a stream's first byte that never start another stream:
+    // a broken stream that cannot resume at a block is looked at afresh past
+    // them.
+    std::size_t headerBytes;
+    // A decoder for streams of this format, not yet begun.
+    std::unique_ptr<StreamDecoder> (*makeDecoder)();
+};
+
+// Every format looked for, in the order they are tried at one position.
+std::span<const StreamFormat* const> streamFormats();
+
+// Whether the pair of bytes at `p` passes some format's opening test.
+bool pairMayOpen(const std::uint8_t* p);
+
+}  // namespace quarrow
