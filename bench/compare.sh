@@ -11,6 +11,8 @@
 # writes the 1 GiB mixed and zero files, the 4 GiB file is the mixed corpus
 # four times over, and binaries-256m.bin is 256 MiB of this machine's own
 # programs and libraries (ELF files from /usr/bin and /usr/lib, taken in turn).
+# On binaries-256m quarrow-scan also runs with -z (looking inside compressed
+# data), whose cost on such files is mostly the stream-start finder.
 # The tools run in turn within each round, so a change of load in the middle
 # of a run touches them all alike.
 set -euo pipefail
@@ -58,6 +60,7 @@ run_once() {
     cat) cmd=(cat "$file") ;;
     strings) cmd=(strings -a "$file") ;;
     quarrow-scan) cmd=("$bin/quarrow-scan" "${scan_args[@]}" "$file") ;;
+    quarrow-scan-z) cmd=("$bin/quarrow-scan" -z "${scan_args[@]}" "$file") ;;
     quarrow-scan-old) cmd=("$old" "${scan_args[@]}" "$file") ;;
     strings-[slb]) cmd=(strings -a -e "${tool#strings-}" "$file") ;;
     quarrow-strings-*) cmd=("$bin/quarrow-scan" --strings --printable -e "${tool#quarrow-strings-}" "$file") ;;
@@ -89,6 +92,7 @@ for name in mixed-1g binaries-256m zeros-1g mixed-4g; do
   [ "$name" = mixed-4g ] && tools=(cat quarrow-scan)
   [ -n "$old" ] && tools+=(quarrow-scan-old)
   [ "$name" = mixed-1g ] && tools+=(window)
+  [ "$name" = binaries-256m ] && tools+=(quarrow-scan-z)
   rm -f "$data"/.times.*
   for _ in $(seq "$runs"); do
     for tool in "${tools[@]}"; do
@@ -110,6 +114,8 @@ for name in mixed-1g binaries-256m zeros-1g mixed-4g; do
              if (s != "") printf "   strings -a / quarrow-scan %6.2f", s / q }')
   [ -n "${med[window]:-}" ] && line+=$(awk -v w="${med[window]}" -v q="${med[quarrow-scan]}" \
     'BEGIN { printf "   window / quarrow-scan %5.2f", w / q }')
+  [ -n "${med[quarrow-scan-z]:-}" ] && line+=$(awk -v z="${med[quarrow-scan-z]}" -v q="${med[quarrow-scan]}" \
+    'BEGIN { printf "   -z / without %5.2f", z / q }')
   summary+=("$line")
   unset med peak
 done

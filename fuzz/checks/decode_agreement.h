@@ -1,7 +1,8 @@
 #pragma once
 // Looks for compressed streams in arbitrary bytes and decodes them, once in
-// large reads and once in the small, uneven reads the input's first bytes
-// choose, and reports the first way the two runs differ or break a bound:
+// large reads with the reference stream-start finder and once in the small,
+// uneven reads the input's first bytes choose with the fastest finder, and
+// reports the first way the two runs differ or break a bound:
 // the same bytes must come out however the input is cut, no read may hand
 // out more than asked, and the decoded bytes stay within the limit.
 
@@ -23,11 +24,13 @@ struct DecodeRun {
 };
 
 inline DecodeRun runDecode(const std::uint8_t* data, std::size_t size, const DecodeSettings& settings,
-                           std::size_t chunk, std::size_t readSize)
+                           std::size_t chunk, std::size_t readSize, ScanPath path)
 {
     DecodeRun run;
     ChunkedSource raw(data, size, chunk);
-    DecodingSource source(raw, settings);
+    ScanOptions tuning;
+    tuning.path = path;
+    DecodingSource source(raw, settings, tuning);
     source.setOriginListener([&run](const OriginMark& mark) { run.marks.push_back(mark); });
     std::vector<char> buffer(readSize);
     for (;;) {
@@ -59,8 +62,8 @@ inline std::string decodeDisagreement(const std::uint8_t* data, std::size_t size
     data += 2;
     size -= 2;
 
-    const DecodeRun whole = runDecode(data, size, settings, SIZE_MAX, 256 * 1024);
-    const DecodeRun cut = runDecode(data, size, settings, chunk, readSize);
+    const DecodeRun whole = runDecode(data, size, settings, SIZE_MAX, 256 * 1024, ScanPath::Reference);
+    const DecodeRun cut = runDecode(data, size, settings, chunk, readSize, defaultScanPath());
     for (const DecodeRun* run : {&whole, &cut}) {
         if (!run->fault.empty())
             return run->fault;
@@ -69,7 +72,7 @@ inline std::string decodeDisagreement(const std::uint8_t* data, std::size_t size
     }
     if (cut.bytes != whole.bytes)
         return "the output depends on how the input was cut (chunk " + std::to_string(chunk) + ", read " +
-               std::to_string(readSize) + ")";
+               std::to_string(readSize) + ") or on the stream-start finder";
     // Each level counts against its own limit, and may pass it by one trial.
     const std::uint64_t bound =
         size + DecodingSource::kMaxDepth * (decodedByteLimit(size, settings) + DecodingSource::kTrialBytes);
