@@ -26,7 +26,7 @@ PY
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-printf '%-34s %-22s %-22s\n' PDF "option off" "-z (inflate)"
+printf '%-34s %-22s %-22s\n' PDF "option off" "-z (look inside)"
 for pdf in "${pdfs[@]}"; do
   pdftotext "$pdf" "$tmp/text"
   "$scan" -s ' ' -m 2147483647 "$pdf" >"$tmp/off"

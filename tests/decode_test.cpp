@@ -157,7 +157,7 @@ TEST(DecodeTest, ContainersPastTheFourthStayCompressed)
     EXPECT_EQ(flat(decodedRows(nestedGzip(kFirst, 5))).find(kFirst), std::string::npos);
 }
 
-TEST(DecodeTest, ABrokenStreamKeepsWhatInflatedAndTheScanGoesOn)
+TEST(DecodeTest, ABrokenStreamKeepsWhatDecodedAndTheScanGoesOn)
 {
     // Random words between the numbered sentences keep the streams long
     // enough to cut within them, and bzip2's 100 kB blocks several.
@@ -270,7 +270,7 @@ Piece rawPiece(const std::string& text)
     return {text, text.size(), nullptr};
 }
 
-// What `data` yields once looked inside, nested streams inflated too.
+// What `data` yields once looked inside, nested streams decoded too.
 std::uint64_t yieldOf(const std::string& data)
 {
     MemorySource raw(data);

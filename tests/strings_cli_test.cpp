@@ -309,7 +309,7 @@ for offset, encoding, length, text in records:
 
 // With -z each record also tells where the string lies inside its stream and
 // what held it, and every offset is one in the file.
-TEST_F(StringsCliTest, InflatedStringsCarryTheirStreamInCsvAndJson)
+TEST_F(StringsCliTest, DecodedStringsCarryTheirStreamInCsvAndJson)
 {
     const std::string python = findInPath("python3");
     if (python.empty())

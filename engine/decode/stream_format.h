@@ -36,9 +36,10 @@ struct StreamFormat {
     // The container the records name: "zip", "gzip"...
     const char* name;
     OpeningPair opening;
-    // Whether the `available` bytes at `bytes` (two at least, past the
-    // opening pair) open a stream by its header's fixed fields: where its
-    // compressed data begins, counted from `bytes`, or nothing.
+    // Asked once the opening pair passed: whether the `available` bytes at
+    // `bytes` (at least the pair) open a stream by its header's fixed
+    // fields. Answers where the compressed data begins, counted from `bytes`
+    // (0 when the decoder takes the header too), or nothing.
     std::optional<std::size_t> (*header)(const std::uint8_t* bytes, std::size_t available);
     // The bytes from a stream's first byte that never start another stream:
     // a broken stream that cannot resume at a block is looked at afresh past

@@ -33,7 +33,7 @@ public:
     std::uint64_t offset(std::int64_t index) const { return offsets_[static_cast<std::size_t>(index)]; }
 
     // The row that byte `offset` of the file falls in: of the rows that
-    // begin at the greatest offset not past it, the first (rows inflated from
+    // begin at the greatest offset not past it, the first (rows decoded from
     // one compressed stream all begin where the stream does). 0 when `offset`
     // comes before the first row's, -1 when the store is empty. Relies on
     // offsets never decreasing, which holds for the rows of one scan.
