@@ -6,7 +6,6 @@
 #include "io/byte_source.h"
 #include "rows/scan.h"
 #include "strings/strings_scan.h"
-#include "strings/strings_tracks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,11 +129,6 @@ void findStarts(benchmark::State& state, StreamStartFinder find, const std::stri
     state.counters["candidates"] = static_cast<double>(found);
 }
 
-ScanPath previousPath(ScanPath path)
-{
-    return static_cast<ScanPath>(static_cast<int>(path) - 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -148,11 +142,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("scan/zeros/" + name).c_str(), scanMemory, path, std::cref(zeroData()), 80)
             ->Unit(benchmark::kMillisecond);
     }
-    // A path without a strings loop of its own runs a slower path's: timed once.
-    for (ScanPath path : kScanPaths) {
-        if (!scanPathSupported(path) ||
-            (path != ScanPath::Reference && detail::stringsFeedFor(path) == detail::stringsFeedFor(previousPath(path))))
-            continue;
+    for (ScanPath path : stringsLoopPaths()) {
         const std::string name = scanPathName(path);
         benchmark::RegisterBenchmark(("strings/mixed/s/" + name).c_str(), stringsMemory, path, std::cref(mixedData()),
                                      false)

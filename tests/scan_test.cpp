@@ -113,7 +113,7 @@ TEST(ScanTest, EdgeCases)
     for (const auto& c : scanCases()) {
         const std::string path = dir.write("input", c.bytes);
         for (std::size_t readSize : {std::size_t{1000}, std::size_t{256 * 1024}}) {
-            for (ScanPath scanPath : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
+            for (ScanPath scanPath : kScanPaths) {
                 if (!scanPathSupported(scanPath))
                     continue;
                 RecordingSink sink;

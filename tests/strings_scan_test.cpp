@@ -127,9 +127,7 @@ TEST(StringsScanTest, EdgeCasesOnEveryPathAndReadSize)
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
-            if (!scanPathSupported(path))
-                continue;
+        for (ScanPath path : stringsLoopPaths()) {
             SCOPED_TRACE(scanPathName(path));
             for (std::size_t readSize : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{65},
                                          std::size_t{256 * 1024}}) {
@@ -206,9 +204,7 @@ TEST(StringsScanTest, LongRunsOfOneEncodingArriveInPiecesOfOneString)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encodings);
-        for (ScanPath path : {ScanPath::Reference, ScanPath::Avx2}) {
-            if (!scanPathSupported(path))
-                continue;
+        for (ScanPath path : {ScanPath::Reference, stringsLoopPaths().back()}) {
             SCOPED_TRACE(scanPathName(path));
             PieceSink sink;
             MemorySource source(c.bytes);
@@ -227,9 +223,7 @@ TEST(StringsScanTest, OverlappingLongRunsOfSeveralEncodingsInterleaveByOffset)
 {
     const std::size_t n = kMergedPieceLength;
     const std::string bytes = le(std::string(2 * n + 5, 'A'));
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Avx2}) {
-        if (!scanPathSupported(path))
-            continue;
+    for (ScanPath path : {ScanPath::Reference, stringsLoopPaths().back()}) {
         SCOPED_TRACE(scanPathName(path));
         PieceSink sink;
         scanStrings(bytes, encodings("slb", 4), sink, ScanOptions{4096, path});

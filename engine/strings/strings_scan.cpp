@@ -45,6 +45,14 @@ StringsFeed stringsFeedFor(ScanPath path)
 
 }  // namespace detail
 
+std::vector<ScanPath> stringsLoopPaths()
+{
+    std::vector<ScanPath> paths;
+    for (const PathLoop<detail::StringsFeed>& entry : supportedLoops(detail::kStringsFeeds))
+        paths.push_back(entry.path);
+    return paths;
+}
+
 namespace {
 
 // With several tracks, runs wait in the merge at most this many input bytes

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quarrow {
 
@@ -48,5 +49,10 @@ StringsEnd scanStrings(ByteSource& source, const StringsOptions& options, String
 // The strings of bytes already in memory.
 StringsEnd scanStrings(std::string_view bytes, const StringsOptions& options, StringSink& sink,
                        const ScanOptions& tuning = {});
+
+// The paths with a strings loop of their own that this processor runs, from
+// the slowest (a path without one runs a slower path's): what the tests
+// compare and the benchmarks time.
+std::vector<ScanPath> stringsLoopPaths();
 
 }  // namespace quarrow

@@ -164,7 +164,7 @@ inline std::string scanDisagreement(const std::uint8_t* data, std::size_t size)
         return "reference: the outcome does not count the rows";
     if (std::string trouble = offsetTrouble(data, size, expected); !trouble.empty())
         return trouble;
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512}) {
+    for (ScanPath path : kScanPaths) {
         if (!scanPathSupported(path))
             continue;
         for (std::size_t partSize : {std::size_t{0}, s.partSize}) {

@@ -276,9 +276,7 @@ inline std::string stringsDisagreement(const std::uint8_t* data, std::size_t siz
                                 " l" + std::to_string(o.utf16le) + " b" + std::to_string(o.utf16be) +
                                 ", read size " + std::to_string(readSize) + ")";
     const std::vector<FoundRecord> expected = stringsByDefinition(data, size, o);
-    for (ScanPath path : {ScanPath::Reference, ScanPath::Portable, ScanPath::Avx2}) {
-        if (!scanPathSupported(path))
-            continue;
+    for (ScanPath path : stringsLoopPaths()) {
         if (runStrings(data, size, o, path, readSize, chunk) != expected)
             return std::string(scanPathName(path)) + " differs from the defined runs" + setting;
     }
