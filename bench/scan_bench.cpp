@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +66,32 @@ const std::string& mixedData()
 const std::string& zeroData()
 {
     static const std::string data(kDataSize, '\0');
+    return data;
+}
+
+// This machine's shared libraries, in name order, up to the data size:
+// machine code holds a possible stream start every hundred bytes or so, which
+// the generated data does not, so it shows the finders' cost per candidate.
+const std::string& programData()
+{
+    static const std::string data = [] {
+        std::vector<std::filesystem::path> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/usr/lib/x86_64-linux-gnu", error)) {
+            if (entry.is_regular_file(error) && entry.path().filename().string().find(".so") != std::string::npos)
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        std::string out;
+        for (const auto& file : files) {
+            if (out.size() >= kDataSize)
+                break;
+            std::ifstream in(file, std::ios::binary);
+            out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        out.resize(std::min(out.size(), kDataSize));
+        return out;
+    }();
     return data;
 }
 
@@ -162,6 +192,11 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("stream-starts/zeros/" + name).c_str(), findStarts, finder.loop,
                                      std::cref(zeroData()))
             ->Unit(benchmark::kMillisecond);
+        if (!programData().empty()) {
+            benchmark::RegisterBenchmark(("stream-starts/programs/" + name).c_str(), findStarts, finder.loop,
+                                         std::cref(programData()))
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

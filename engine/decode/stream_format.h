@@ -22,13 +22,36 @@ namespace quarrow {
 // passes when (pair & mask) == value and, with a divisor, pair is a multiple
 // of it.
 struct OpeningPair {
-    std::uint16_t mask = 0xffff;
-    std::uint16_t value = 0;
-    std::uint16_t divisor = 0;  // 0: none; else odd, which the finders need
+    // `divisor`: 0 for none, else odd, which the multiple test below needs.
+    constexpr OpeningPair(std::uint16_t pairMask, std::uint16_t pairValue, std::uint16_t pairDivisor = 0)
+        : mask(pairMask), value(pairValue), divisor(pairDivisor),
+          inverse(inverseOf(pairDivisor == 0 ? 1 : pairDivisor)),
+          bound(static_cast<std::uint16_t>(0xffff / (pairDivisor == 0 ? 1 : pairDivisor)))
+    {
+    }
 
+    // A multiple of an odd d times d's inverse mod 2^16 is at most 65535 / d,
+    // and no other number is: the test needs no division, so it is as cheap
+    // at every candidate as in the finders' vectors.
     constexpr bool matches(unsigned pair) const
     {
-        return (pair & mask) == value && (divisor == 0 || pair % divisor == 0);
+        return (pair & mask) == value && ((pair * inverse) & 0xffff) <= bound;
+    }
+
+    std::uint16_t mask;
+    std::uint16_t value;
+    std::uint16_t divisor;
+    std::uint16_t inverse;  // of the divisor mod 2^16 (1 without one)
+    std::uint16_t bound;    // 65535 / divisor (65535 without one)
+
+private:
+    // By Newton's steps, each doubling the bits that are right.
+    static constexpr std::uint16_t inverseOf(std::uint16_t d)
+    {
+        std::uint32_t x = d;
+        for (int i = 0; i < 4; ++i)
+            x = (x * (2 - d * x)) & 0xffff;
+        return static_cast<std::uint16_t>(x);
     }
 };
 

@@ -3,6 +3,9 @@
 #include "decode/stream_format.h"
 #include "decode/wide_openings.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -18,16 +21,16 @@ std::size_t findStreamStartAvx512(const std::uint8_t* bytes, std::size_t from, s
 
 namespace {
 
-// The multiplicative inverse of an odd number mod 2^16, by Newton's steps
-// (each doubles the bits that are right; d itself is right in three).
-constexpr std::uint16_t inverseOf(std::uint16_t d)
+static_assert(OpeningPair(0, 0, 31).matches(31 * 2000) && !OpeningPair(0, 0, 31).matches(31 * 2000 + 1) &&
+              OpeningPair(0, 0, 31).matches(0) && !OpeningPair(0xffff, 0x1234).matches(0x1235));
+
+// The wide finders' limits are far above what the table needs; a table past
+// them is a mistake to catch at once, not to find by slow scans.
+[[noreturn]] void tooMany(const char* what)
 {
-    std::uint32_t x = d;
-    for (int i = 0; i < 4; ++i)
-        x = (x * (2 - d * x)) & 0xffff;
-    return static_cast<std::uint16_t>(x);
+    std::fprintf(stderr, "quarrow: the stream formats' table has too many %s for the wide finders\n", what);
+    std::abort();
 }
-static_assert(static_cast<std::uint16_t>(inverseOf(31) * 31u) == 1);
 
 WideOpenings makeWideOpenings()
 {
@@ -35,12 +38,21 @@ WideOpenings makeWideOpenings()
     for (const StreamFormat* format : streamFormats()) {
         const OpeningPair& o = format->opening;
         if (o.mask == 0xffff && o.divisor == 0) {
-            openings.exact.at(openings.exactCount++) = o.value;
+            if (openings.exactCount == WideOpenings::kMaxExact)
+                tooMany("opening pairs");
+            const auto bit = static_cast<std::uint8_t>(1u << openings.exactCount);
+            const unsigned first = o.value >> 8;
+            const unsigned second = o.value & 0xff;
+            openings.firstLow[first & 15] |= bit;
+            openings.firstHigh[first >> 4] |= bit;
+            openings.secondLow[second & 15] |= bit;
+            openings.secondHigh[second >> 4] |= bit;
+            openings.exact[openings.exactCount++] = o.value;
             continue;
         }
-        const std::uint16_t divisor = o.divisor == 0 ? 1 : o.divisor;
-        openings.masked.at(openings.maskedCount++) = {o.mask, o.value, inverseOf(divisor),
-                                                      static_cast<std::uint16_t>(0xffff / divisor)};
+        if (openings.maskedCount == WideOpenings::kMaxMasked)
+            tooMany("masked opening tests");
+        openings.masked[openings.maskedCount++] = {o.mask, o.value, o.inverse, o.bound};
     }
     return openings;
 }
@@ -59,12 +71,12 @@ namespace {
 // SSE2 is in every x86-64 processor, so this needs no target region: the
 // portable path's finder there.
 struct Sse2Openings {
-    __m128i exact[WideOpenings::kMax];
+    __m128i exact[WideOpenings::kMaxExact];
     std::size_t exactCount;
-    __m128i mask[WideOpenings::kMax];
-    __m128i value[WideOpenings::kMax];
-    __m128i inverse[WideOpenings::kMax];
-    __m128i bound[WideOpenings::kMax];
+    __m128i mask[WideOpenings::kMaxMasked];
+    __m128i value[WideOpenings::kMaxMasked];
+    __m128i inverse[WideOpenings::kMaxMasked];
+    __m128i bound[WideOpenings::kMaxMasked];
     std::size_t maskedCount;
 
     explicit Sse2Openings(const WideOpenings& o) : exactCount(o.exactCount), maskedCount(o.maskedCount)
@@ -79,6 +91,7 @@ struct Sse2Openings {
         }
     }
 
+    // Without a byte shuffle, the exact pairs too are compared lane by lane.
     unsigned hits(__m128i raw) const
     {
         const __m128i pair = _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));

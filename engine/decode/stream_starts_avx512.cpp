@@ -19,19 +19,30 @@
 namespace quarrow::detail {
 namespace {
 
+// A 16-byte table in each 128-bit lane, as the byte shuffle reads it.
+__m512i fourTimes(const std::array<std::uint8_t, 16>& table)
+{
+    alignas(64) std::uint8_t lanes[64];
+    for (std::size_t i = 0; i < 64; ++i)
+        lanes[i] = table[i % 16];
+    return _mm512_load_si512(lanes);
+}
+
 struct Avx512Openings {
-    __m512i exact[WideOpenings::kMax];
-    std::size_t exactCount;
-    __m512i mask[WideOpenings::kMax];
-    __m512i value[WideOpenings::kMax];
-    __m512i inverse[WideOpenings::kMax];
-    __m512i bound[WideOpenings::kMax];
+    __m512i firstLow;
+    __m512i firstHigh;
+    __m512i secondLow;
+    __m512i secondHigh;
+    __m512i mask[WideOpenings::kMaxMasked];
+    __m512i value[WideOpenings::kMaxMasked];
+    __m512i inverse[WideOpenings::kMaxMasked];
+    __m512i bound[WideOpenings::kMaxMasked];
     std::size_t maskedCount;
 
-    explicit Avx512Openings(const WideOpenings& o) : exactCount(o.exactCount), maskedCount(o.maskedCount)
+    explicit Avx512Openings(const WideOpenings& o)
+        : firstLow(fourTimes(o.firstLow)), firstHigh(fourTimes(o.firstHigh)), secondLow(fourTimes(o.secondLow)),
+          secondHigh(fourTimes(o.secondHigh)), maskedCount(o.maskedCount)
     {
-        for (std::size_t i = 0; i < exactCount; ++i)
-            exact[i] = _mm512_set1_epi16(static_cast<short>(o.exact[i]));
         for (std::size_t i = 0; i < maskedCount; ++i) {
             mask[i] = _mm512_set1_epi16(static_cast<short>(o.masked[i].mask));
             value[i] = _mm512_set1_epi16(static_cast<short>(o.masked[i].value));
@@ -40,12 +51,18 @@ struct Avx512Openings {
         }
     }
 
-    __mmask32 hits(__m512i raw) const
+    static __m512i lookUp(__m512i bytes, __m512i low, __m512i high)
+    {
+        const __m512i lowNibble = _mm512_and_si512(bytes, _mm512_set1_epi8(0x0f));
+        const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0f));
+        return _mm512_and_si512(_mm512_shuffle_epi8(low, lowNibble), _mm512_shuffle_epi8(high, highNibble));
+    }
+
+    // Bit k of the answer for the pair in lane k of `raw`.
+    __mmask32 maskedHits(__m512i raw) const
     {
         const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(raw, 8), _mm512_srli_epi16(raw, 8));
         __mmask32 hit = 0;
-        for (std::size_t i = 0; i < exactCount; ++i)
-            hit |= _mm512_cmpeq_epi16_mask(pair, exact[i]);
         for (std::size_t i = 0; i < maskedCount; ++i) {
             const __mmask32 multiple = _mm512_cmple_epu16_mask(_mm512_mullo_epi16(pair, inverse[i]), bound[i]);
             hit |= _mm512_mask_cmpeq_epi16_mask(multiple, _mm512_and_si512(pair, mask[i]), value[i]);
@@ -53,12 +70,15 @@ struct Avx512Openings {
         return hit;
     }
 
-    // Lane k of the first load holds the pair at 2k, of the second the pair at 2k + 1.
     std::uint64_t operator()(const std::uint8_t* at) const
     {
-        const std::uint64_t even = hits(_mm512_loadu_si512(at));
-        const std::uint64_t odd = hits(_mm512_loadu_si512(at + 1));
-        return _pdep_u64(even, 0x5555555555555555ull) | _pdep_u64(odd, 0xaaaaaaaaaaaaaaaaull);
+        const __m512i here = _mm512_loadu_si512(at);
+        const __m512i next = _mm512_loadu_si512(at + 1);
+        const std::uint64_t exact =
+            _mm512_test_epi8_mask(lookUp(here, firstLow, firstHigh), lookUp(next, secondLow, secondHigh));
+        // Lane k of the first load holds the pair at 2k, of the second the pair at 2k + 1.
+        return exact | _pdep_u64(maskedHits(here), 0x5555555555555555ull) |
+               _pdep_u64(maskedHits(next), 0xaaaaaaaaaaaaaaaaull);
     }
 };
 
