@@ -1,6 +1,5 @@
 // bzip2 streams, with libbz2. The fast decoder (small = 0) holds about
-// 3.7 MB for the largest block size, 900 kB; that is its bound. The ten
-// header bytes checked below never start another stream.
+// 3.7 MB for the largest block size, 900 kB; that is its bound.
 #include "decode/stream_format.h"
 
 #include <bzlib.h>
@@ -85,7 +84,13 @@ std::unique_ptr<StreamDecoder> makeBzip2Decoder()
 }  // namespace
 
 namespace formats {
-extern const StreamFormat bzip2 = {"bzip2", {0xffff, 0x425a}, bzip2Header, 10, makeBzip2Decoder};
+extern const StreamFormat bzip2 = {
+    .name = "bzip2",
+    .opening = {0xffff, 0x425a},
+    .header = bzip2Header,
+    .headerBytes = 10,  // "BZh", the block size and the first block's magic
+    .makeDecoder = makeBzip2Decoder,
+};
 }  // namespace formats
 
 }  // namespace quarrow

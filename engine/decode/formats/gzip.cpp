@@ -21,9 +21,14 @@ std::unique_ptr<StreamDecoder> makeGzipDecoder()
 
 }  // namespace
 
-// The fixed header is ten bytes.
 namespace formats {
-extern const StreamFormat gzip = {"gzip", {0xffff, 0x1f8b}, gzipHeader, 10, makeGzipDecoder};
+extern const StreamFormat gzip = {
+    .name = "gzip",
+    .opening = {0xffff, 0x1f8b},
+    .header = gzipHeader,
+    .headerBytes = 10,  // the fixed header
+    .makeDecoder = makeGzipDecoder,
+};
 }  // namespace formats
 
 }  // namespace quarrow

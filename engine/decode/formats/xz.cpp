@@ -1,6 +1,5 @@
 // xz streams, with liblzma's stream decoder: it checks the stream header's
-// CRC and every block's, and refuses a dictionary past kXzMemoryLimit. The
-// first twelve bytes (magic, flags and their CRC) never start another stream.
+// CRC and every block's, and refuses a dictionary past kXzMemoryLimit.
 #include "decode/stream_format.h"
 
 #include <lzma.h>
@@ -76,7 +75,13 @@ std::unique_ptr<StreamDecoder> makeXzDecoder()
 }  // namespace
 
 namespace formats {
-extern const StreamFormat xz = {"xz", {0xffff, 0xfd37}, xzHeader, 12, makeXzDecoder};
+extern const StreamFormat xz = {
+    .name = "xz",
+    .opening = {0xffff, 0xfd37},
+    .header = xzHeader,
+    .headerBytes = 12,  // the magic, the stream flags and their CRC
+    .makeDecoder = makeXzDecoder,
+};
 }  // namespace formats
 
 }  // namespace quarrow

@@ -32,9 +32,14 @@ std::unique_ptr<StreamDecoder> makeZipDecoder()
 
 }  // namespace
 
-// Nothing of the header is taken as the stream's: its data starts past it.
 namespace formats {
-extern const StreamFormat zip = {"zip", {0xffff, 0x504b}, zipHeader, 0, makeZipDecoder};
+extern const StreamFormat zip = {
+    .name = "zip",
+    .opening = {0xffff, 0x504b},
+    .header = zipHeader,
+    .headerBytes = 0,  // nothing of the local header is the stream's: its data starts past it
+    .makeDecoder = makeZipDecoder,
+};
 }  // namespace formats
 
 }  // namespace quarrow

@@ -22,7 +22,13 @@ std::unique_ptr<StreamDecoder> makeZlibDecoder()
 }  // namespace
 
 namespace formats {
-extern const StreamFormat zlib = {"zlib", {0x8f20, 0x0800, 31}, zlibHeader, 2, makeZlibDecoder};
+extern const StreamFormat zlib = {
+    .name = "zlib",
+    .opening = {0x8f20, 0x0800, 31},
+    .header = zlibHeader,
+    .headerBytes = 2,  // the two header bytes
+    .makeDecoder = makeZlibDecoder,
+};
 }  // namespace formats
 
 }  // namespace quarrow

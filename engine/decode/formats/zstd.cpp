@@ -1,6 +1,5 @@
 // zstd frames, with libzstd's streaming decoder; a frame whose window is
 // past 2^kZstdWindowLogMax bytes is refused before anything is allocated.
-// The four bytes of the magic never start another stream.
 #include "decode/stream_format.h"
 
 #include <zstd.h>
@@ -86,7 +85,13 @@ std::unique_ptr<StreamDecoder> makeZstdDecoder()
 }  // namespace
 
 namespace formats {
-extern const StreamFormat zstd = {"zstd", {0xffff, 0x28b5}, zstdHeader, 4, makeZstdDecoder};
+extern const StreamFormat zstd = {
+    .name = "zstd",
+    .opening = {0xffff, 0x28b5},
+    .header = zstdHeader,
+    .headerBytes = 4,  // the magic
+    .makeDecoder = makeZstdDecoder,
+};
 }  // namespace formats
 
 }  // namespace quarrow
