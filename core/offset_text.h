@@ -1,0 +1,15 @@
+#pragma once
+// How the strings window writes an offset: 0x1F40 in hex, 8000 in decimal,
+// 017500 in octal (a leading 0, as C writes octal).
+
+#include <cstdint>
+#include <string>
+
+namespace quarrow::core {
+
+// The same numbers as the command line's -t radix.
+enum class OffsetRadix { Decimal = 10, Octal = 8, Hex = 16 };
+
+std::string offsetText(std::uint64_t offset, OffsetRadix radix);
+
+}  // namespace quarrow::core
