@@ -156,9 +156,8 @@ void clickHeader(StringsWindow& window, std::size_t column)
     QHeaderView* header = window.table->horizontalHeader();
     const int section = static_cast<int>(column);
     // As a click does: the same section flips the order.
-    const Qt::SortOrder order = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    const bool again = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder;
+    const Qt::SortOrder order = again ? Qt::DescendingOrder : Qt::AscendingOrder;
     header->setSortIndicator(section, order);
 }
 

@@ -5,6 +5,7 @@
 // progress; the window reads only the control's counters until the thread
 // is joined, then the work's results.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -18,9 +19,19 @@ namespace quarrow::core {
 class RunControl {
 public:
     struct Snapshot {
-        std::uint64_t done = 0;   // bytes read, or parts of the work done
+        std::uint64_t done = 0;   // bytes read, or parts of the stage done
         std::int64_t found = 0;   // rows or strings found so far
         std::int64_t total = -1;  // what `done` runs up to; -1 when not known
+        int stage = 0;            // work in stages: the one under way, from 1
+        int stages = 0;           // and how many there are
+
+        // How much of the work is done, from 0 to 1.
+        double share() const
+        {
+            const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0;
+            const double whole = stages > 0 ? (stage - 1 + std::min(part, 1.0)) / stages : part;
+            return std::clamp(whole, 0.0, 1.0);
+        }
     };
 
     void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
@@ -39,17 +50,25 @@ public:
         total_.store(static_cast<std::int64_t>(total), std::memory_order_relaxed);
         done_.fetch_add(1, std::memory_order_relaxed);
     }
-    // Starts counting parts anew (the next stage of the work).
-    void restartParts()
+    // For work in stages, each in parts: how many stages there will be
+    // (about: a stage past them shows as all done), and the next one begins.
+    void planStages(int stages)
+    {
+        stages_.store(stages, std::memory_order_relaxed);
+        stage_.store(0, std::memory_order_relaxed);
+    }
+    void nextStage()
     {
         done_.store(0, std::memory_order_relaxed);
         total_.store(-1, std::memory_order_relaxed);
+        stage_.fetch_add(1, std::memory_order_relaxed);
     }
 
     Snapshot progress() const
     {
         return {done_.load(std::memory_order_relaxed), found_.load(std::memory_order_relaxed),
-                total_.load(std::memory_order_relaxed)};
+                total_.load(std::memory_order_relaxed), stage_.load(std::memory_order_relaxed),
+                stages_.load(std::memory_order_relaxed)};
     }
 
 private:
@@ -57,6 +76,8 @@ private:
     std::atomic<std::uint64_t> done_{0};
     std::atomic<std::int64_t> found_{0};
     std::atomic<std::int64_t> total_{-1};
+    std::atomic<int> stage_{0};
+    std::atomic<int> stages_{0};
 };
 
 class BackgroundRun {

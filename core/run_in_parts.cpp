@@ -21,7 +21,7 @@ unsigned partThreads()
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
-bool runInParts(std::size_t count, const std::function<void(std::size_t part, unsigned thread)>& part, RunControl& control)
+bool runInParts(std::size_t count, const Part& part, RunControl& control)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};

@@ -15,7 +15,8 @@ namespace quarrow::core {
 // whatever each thread keeps of its own); parts are handed out in order and
 // each one counts as done in the control's progress. Returns false when cancelled before every part
 // ran. What a part throws is rethrown once every thread has stopped.
-bool runInParts(std::size_t count, const std::function<void(std::size_t part, unsigned thread)>& part, RunControl& control);
+using Part = std::function<void(std::size_t part, unsigned thread)>;
+bool runInParts(std::size_t count, const Part& part, RunControl& control);
 
 // How many threads runInParts uses.
 unsigned partThreads();

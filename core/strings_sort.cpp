@@ -36,20 +36,32 @@ std::size_t partCount(std::size_t strings)
 
 // A string's place in the radix sort: its key's eight bytes (most
 // significant first) and its index. Twelve bytes, so fifty million strings
-// take 600 MB while sorting.
+// take 600 MB while sorting. Indices stay below 2^31, so the top bit of
+// `tagged` says whether the key leaves part of the value out (a text longer
+// than eight bytes): only such keys, when equal, need the store to be
+// told apart; others are ordered by index alone.
+constexpr std::uint32_t kPartialKey = 0x8000'0000u;
+
 struct Key {
     std::uint32_t high;
     std::uint32_t low;
-    std::uint32_t index;
+    std::uint32_t tagged;
 
     std::uint64_t bits() const { return (std::uint64_t{high} << 32) | low; }
     unsigned byteAt(int depth) const { return static_cast<unsigned>(bits() >> (56 - 8 * depth)) & 0xffu; }
+    std::uint32_t index() const { return tagged & ~kPartialKey; }
+    bool partial() const { return (tagged & kPartialKey) != 0; }
 };
 
-Key makeKey(std::uint64_t bits, std::size_t index)
+struct KeyBits {
+    std::uint64_t bits;
+    bool partial = false;
+};
+
+Key makeKey(KeyBits key, std::size_t index)
 {
-    return {static_cast<std::uint32_t>(bits >> 32), static_cast<std::uint32_t>(bits),
-            static_cast<std::uint32_t>(index)};
+    return {static_cast<std::uint32_t>(key.bits >> 32), static_cast<std::uint32_t>(key.bits),
+            static_cast<std::uint32_t>(index) | (key.partial ? kPartialKey : 0u)};
 }
 
 // The first eight bytes of a text as a number; zeros past its end, which no
@@ -76,7 +88,9 @@ public:
             stopIfCancelled(control_);
         if (a.bits() != b.bits())
             return a.bits() < b.bits();
-        return tieLess_(a.index, b.index);
+        if (a.partial() || b.partial())
+            return tieLess_(a.index(), b.index());
+        return a.index() < b.index();
     }
 
 private:
@@ -131,12 +145,13 @@ void sortBucket(Key* first, Key* last, int depth, const TieLess& tieLess, const 
     }
 }
 
-// Radix sort of every string by `bits(i)` and then `tieLess`. Bytes above
+// Radix sort of every string by `key(i)` and then, where keys are equal and
+// partial, by `tieLess`. Bytes above
 // `depth` are the same in every key. The first byte that differs spreads
 // the keys straight into their buckets as they are made, each bucket is
 // then sorted on its own, the largest first, on every core.
 template <typename Bits, typename TieLess>
-std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& bits, int depth, const TieLess& tieLess,
+std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& key, int depth, const TieLess& tieLess,
                                      RunControl& control)
 {
     const std::size_t parts = partCount(count);
@@ -144,6 +159,7 @@ std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& bits, int de
         return std::pair(p * kPartStrings, std::min(count, (p + 1) * kPartStrings));
     };
     std::vector<std::array<std::size_t, 256>> counts(parts);
+    control.nextStage();
     if (!runInParts(
             parts,
             [&](std::size_t p, unsigned) {
@@ -151,7 +167,7 @@ std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& bits, int de
                 auto& partCounts = counts[p];
                 partCounts.fill(0);
                 for (std::size_t i = begin; i < end; ++i)
-                    ++partCounts[(bits(i) >> (56 - 8 * depth)) & 0xff];
+                    ++partCounts[(key(i).bits >> (56 - 8 * depth)) & 0xff];
             },
             control))
         throw Stopped{};
@@ -170,15 +186,15 @@ std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& bits, int de
 
     // Every key is written below; zeroing 600 MB first would only cost time.
     const auto keys = std::make_unique_for_overwrite<Key[]>(count);
-    control.restartParts();
+    control.nextStage();
     if (!runInParts(
             parts,
             [&](std::size_t p, unsigned) {
                 const auto [begin, end] = partRange(p);
                 auto& next = counts[p];
                 for (std::size_t i = begin; i < end; ++i) {
-                    const std::uint64_t b = bits(i);
-                    keys[next[(b >> (56 - 8 * depth)) & 0xff]++] = makeKey(b, i);
+                    const KeyBits k = key(i);
+                    keys[next[(k.bits >> (56 - 8 * depth)) & 0xff]++] = makeKey(k, i);
                 }
             },
             control))
@@ -189,7 +205,7 @@ std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& bits, int de
     std::iota(buckets.begin(), buckets.end(), std::size_t{0});
     const auto size = [&](std::size_t b) { return bucketStarts[b + 1] - bucketStarts[b]; };
     std::stable_sort(buckets.begin(), buckets.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
-    control.restartParts();
+    control.nextStage();
     if (!runInParts(
             buckets.size(),
             [&](std::size_t k, unsigned) {
@@ -204,7 +220,7 @@ std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& bits, int de
     for (std::size_t k = 0; k < count; ++k) {
         if (k % kPartStrings == 0)
             stopIfCancelled(control);
-        order[k] = keys[k].index;
+        order[k] = keys[k].index();
     }
     return order;
 }
@@ -222,6 +238,7 @@ NumberSpan spanOf(std::size_t count, const Number& number, RunControl& control)
 {
     const std::size_t parts = partCount(count);
     std::vector<NumberSpan> spans(parts);
+    control.nextStage();
     if (!runInParts(
             parts,
             [&](std::size_t p, unsigned) {
@@ -282,6 +299,7 @@ std::vector<std::uint32_t> countingSort(std::size_t count, const Number& number,
     const std::size_t parts = std::clamp<std::size_t>(kMostCounters / values, 1, partCount(count));
     const std::size_t partSize = (count + parts - 1) / parts;
     std::vector<std::uint32_t> counters(parts * values, 0);
+    control.nextStage();
     const auto slot = [&](std::size_t i) {
         const auto v = static_cast<std::size_t>(number(i) - span.least);
         return descending ? values - 1 - v : v;
@@ -295,7 +313,8 @@ std::vector<std::uint32_t> countingSort(std::size_t count, const Number& number,
         }
     };
     if (!runInParts(
-            parts, [&](std::size_t p, unsigned) { eachInPart(p, [&](std::size_t i, std::uint32_t* c) { ++c[slot(i)]; }); },
+            parts,
+            [&](std::size_t p, unsigned) { eachInPart(p, [&](std::size_t i, std::uint32_t* c) { ++c[slot(i)]; }); },
             control))
         throw Stopped{};
     std::uint32_t at = 0;
@@ -307,11 +326,13 @@ std::vector<std::uint32_t> countingSort(std::size_t count, const Number& number,
         }
     }
     std::vector<std::uint32_t> order(count);
-    control.restartParts();
+    control.nextStage();
     if (!runInParts(
             parts,
             [&](std::size_t p, unsigned) {
-                eachInPart(p, [&](std::size_t i, std::uint32_t* c) { order[c[slot(i)]++] = static_cast<std::uint32_t>(i); });
+                eachInPart(p, [&](std::size_t i, std::uint32_t* c) {
+                    order[c[slot(i)]++] = static_cast<std::uint32_t>(i);
+                });
             },
             control))
         throw Stopped{};
@@ -326,12 +347,11 @@ std::optional<std::vector<std::uint32_t>> sortByNumber(const StringStore& store,
     const NumberSpan span = spanOf(count, number, control);
     if (span.ascending)
         return descending ? std::optional(reverseRuns(count, number, control)) : std::nullopt;
-    control.restartParts();
     if (span.most - span.least < kMostCounters)
         return countingSort(count, number, span, descending, control);
     const int depth = std::countl_zero(span.least ^ span.most) / 8;
     return radixSort(
-        count, [&](std::size_t i) { return descending ? ~number(i) : number(i); }, depth,
+        count, [&](std::size_t i) { return KeyBits{descending ? ~number(i) : number(i)}; }, depth,
         [](std::uint32_t a, std::uint32_t b) { return a < b; }, control);
 }
 
@@ -340,19 +360,17 @@ std::vector<std::uint32_t> sortByText(const StringStore& store, const StringsCol
 {
     const auto text = [&store, get = column.text](std::uint32_t i) { return get(store, i); };
     const auto tieLess = [&](std::uint32_t a, std::uint32_t b) {
-        const std::string_view ta = text(a), tb = text(b);
-        if (ta.size() > 8 || tb.size() > 8) {
-            const int c = ta.compare(tb);
-            if (c != 0)
-                return descending ? c > 0 : c < 0;
-        }
+        const int c = text(a).compare(text(b));
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
         return a < b;
     };
     return radixSort(
         store.count(),
         [&](std::size_t i) {
-            const std::uint64_t prefix = textPrefix(text(static_cast<std::uint32_t>(i)));
-            return descending ? ~prefix : prefix;
+            const std::string_view t = text(static_cast<std::uint32_t>(i));
+            const std::uint64_t prefix = textPrefix(t);
+            return KeyBits{descending ? ~prefix : prefix, t.size() > 8};
         },
         0, tieLess, control);
 }

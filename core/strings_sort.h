@@ -29,8 +29,11 @@ struct StringsSort {
 // Store indices in table order; null stands for the store's own order.
 using StringOrder = std::shared_ptr<const std::vector<std::uint32_t>>;
 
+// Stages a sort reports through its control, at most.
+inline constexpr int kSortStages = 4;
+
 // The order of every string of `store` under `sort`, or nothing when
-// cancelled. Progress is reported as parts done.
+// cancelled. Progress is reported as stages of parts done.
 std::optional<StringOrder> sortStrings(const StringStore& store, const StringsSort& sort, RunControl& control);
 
 }  // namespace quarrow::core

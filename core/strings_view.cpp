@@ -25,6 +25,7 @@ std::optional<std::vector<std::uint32_t>> filterStrings(const StringStore& store
     }
     const std::size_t parts = std::max<std::size_t>(1, (count + kFilterPart - 1) / kFilterPart);
     std::vector<std::vector<std::uint32_t>> kept(parts);
+    control.nextStage();
     const bool done = runInParts(
         parts,
         [&](std::size_t p, unsigned thread) {
@@ -39,15 +40,22 @@ std::optional<std::vector<std::uint32_t>> filterStrings(const StringStore& store
         control);
     if (!done)
         return std::nullopt;
-    std::size_t total = 0;
-    for (const auto& part : kept)
-        total += part.size();
-    std::vector<std::uint32_t> shown;
-    shown.reserve(total);
-    for (auto& part : kept) {
-        shown.insert(shown.end(), part.begin(), part.end());
-        std::vector<std::uint32_t>().swap(part);
-    }
+    // Put together on every core too: at tens of millions of strings the
+    // copy alone takes a while.
+    std::vector<std::size_t> starts(parts + 1, 0);
+    for (std::size_t p = 0; p < parts; ++p)
+        starts[p + 1] = starts[p] + kept[p].size();
+    std::vector<std::uint32_t> shown(starts[parts]);
+    control.nextStage();
+    const bool joined = runInParts(
+        parts,
+        [&](std::size_t p, unsigned) {
+            std::copy(kept[p].begin(), kept[p].end(), shown.begin() + static_cast<std::ptrdiff_t>(starts[p]));
+            std::vector<std::uint32_t>().swap(kept[p]);
+        },
+        control);
+    if (!joined)
+        return std::nullopt;
     return shown;
 }
 
@@ -83,12 +91,12 @@ std::optional<StringsView> StringsViewJob::run(RunControl& control) const
     view.sort_ = sort_;
     view.filter_ = filter_;
     view.order_ = from_.order_;
+    control.planStages((sorts() ? kSortStages : 0) + (filters() ? 2 : 0));
     if (sorts()) {
         std::optional<StringOrder> order = sortStrings(store_, sort_, control);
         if (!order)
             return std::nullopt;
         view.order_ = std::move(*order);
-        control.restartParts();
     }
     if (filters()) {
         std::optional<std::vector<std::uint32_t>> shown = filterStrings(store_, view.order_, filter_, control);

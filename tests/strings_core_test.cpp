@@ -97,7 +97,8 @@ std::vector<std::string> filtered(const std::vector<std::string>& texts, const S
     for (std::size_t i = 0; i < texts.size(); ++i)
         store.append({i, StringEncoding::Single, texts[i]});
     RunControl control;
-    const std::optional<StringsView> view = StringsViewJob(store, StringsView::all(store.count()), {}, filter).run(control);
+    const std::optional<StringsView> view =
+        StringsViewJob(store, StringsView::all(store.count()), {}, filter).run(control);
     std::vector<std::string> shown;
     for (std::size_t row = 0; view && row < view->size(); ++row)
         shown.emplace_back(store.text(view->storeIndex(row)));
@@ -157,7 +158,8 @@ TEST(StringsViewTest, ACancelledJobGivesNoView)
 TEST(StringsViewTest, AFilterKeepsTheSortAndAnInvalidPatternShowsNothingAtOnce)
 {
     StringStore store;
-    fill(store, {{0, StringEncoding::Single, "bb"}, {5, StringEncoding::Single, "ab"}, {9, StringEncoding::Single, "c"}});
+    fill(store,
+         {{0, StringEncoding::Single, "bb"}, {5, StringEncoding::Single, "ab"}, {9, StringEncoding::Single, "c"}});
     RunControl control;
     const StringsView sorted = *StringsViewJob(store, StringsView::all(3), {kTextColumn, false}, {}).run(control);
     const StringsViewJob narrowing(store, sorted, {kTextColumn, false}, {"b", false, false});

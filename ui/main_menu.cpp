@@ -96,8 +96,8 @@ const MenuEntry kMenuEntries[] = {
     command(MenuId::Edit, "actionNewSearch", QT_TR_NOOP("New &search"), ours(Qt::SHIFT | Qt::Key_F3),
             &TForm1::Button6Click, &TForm1::Button6),
 
-    command(MenuId::View, "actionBiggerFont", QT_TR_NOOP("&Bigger font"), standard(Key::ZoomIn, Qt::CTRL | Qt::Key_Equal),
-            &TForm1::biggerFont),
+    command(MenuId::View, "actionBiggerFont", QT_TR_NOOP("&Bigger font"),
+            standard(Key::ZoomIn, Qt::CTRL | Qt::Key_Equal), &TForm1::biggerFont),
     command(MenuId::View, "actionSmallerFont", QT_TR_NOOP("&Smaller font"), standard(Key::ZoomOut),
             &TForm1::smallerFont),
     command(MenuId::View, "actionNormalFont", QT_TR_NOOP("&Normal font"), ours(Qt::CTRL | Qt::Key_0),

@@ -164,8 +164,8 @@ void StringsWindow::exportShown()
     if (!choice)
         return;
     const RecordFormat format = choice->filter == 1 ? RecordFormat::Json : RecordFormat::Csv;
-    const QString path = QFile::decodeName(
-        QByteArray::fromStdString(core::StringsCore::exportPath(QFile::encodeName(choice->path).toStdString(), format)));
+    const std::string typed = QFile::encodeName(choice->path).toStdString();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(core::StringsCore::exportPath(typed, format)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         reportError(file.errorString().toStdString());

@@ -97,9 +97,12 @@ void StringsWindow::buildControls()
     openButton = named(new QPushButton(tr("&Open..."), this), "StringsOpen", tr("Open a file"));
     fileLabel = caption(this, "StringsFile", tr("The file read"));
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    newFileLabel = keepingPlace(caption(this, "StringsNewFile", tr("The main window shows another file")));
-    newFileButton = keepingPlace(named(new QPushButton(tr("Find strings i&n it"), this), "StringsRunNewFile",
-                                       tr("Find the strings of the main window's file")));
+    // Shown only when the main window opened another file since the run.
+    newFileLabel = caption(this, "StringsNewFile", tr("The main window shows another file"));
+    newFileLabel->hide();
+    newFileButton = named(new QPushButton(tr("Find strings i&n it"), this), "StringsRunNewFile",
+                          tr("Find the strings of the main window's file"));
+    newFileButton->hide();
 
     minLengthBox = named(new QSpinBox(this), "StringsMinLength", tr("Minimum length"));
     minLengthBox->setRange(1, 1'000'000);
@@ -467,10 +470,8 @@ void StringsWindow::updateBusy()
 {
     const bool busy = viewRun_ != nullptr;
     if (busy) {
-        const core::RunControl::Snapshot p = viewRun_->progress();
-        const int percent = p.total > 0 ? static_cast<int>(100 * p.done / static_cast<std::uint64_t>(p.total)) : 0;
         busyLabel->setText(viewSorts_ ? tr("Sorting...") : tr("Filtering..."));
-        busyBar->setValue(std::clamp(percent, 0, 100));
+        busyBar->setValue(static_cast<int>(100 * viewRun_->progress().share()));
         table->viewport()->setCursor(Qt::BusyCursor);
     } else {
         table->viewport()->unsetCursor();
