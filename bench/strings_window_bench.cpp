@@ -20,6 +20,7 @@
 #include "core/strings_columns.h"
 #include "io/byte_source.h"
 #include "strings/strings_scan.h"
+#include "ui/strings_table_view.h"
 #include "ui/strings_window.h"
 #include "ui/tform1.h"
 
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableView>
 
 #include <atomic>
 #include <chrono>

@@ -99,60 +99,81 @@ private:
     std::uint32_t calls_ = 0;
 };
 
-// American flag sort of one bucket by the byte at `depth` and the ones
-// after, in place.
-template <typename TieLess>
-void sortBucket(Key* first, Key* last, int depth, const TieLess& tieLess, const RunControl& control)
+// Windows of eight bytes a text sort looks at by radix before it compares
+// whole texts; beyond this, runs of equal keys are few and comparing is
+// cheap enough, and the recursion stays shallow for texts of any length.
+constexpr int kMostWindows = 8;
+
+// Sorts one bucket, whose keys agree in the bytes above `depth` and stand
+// in index order: a least-significant-byte radix sort over the bytes left
+// (passes over a byte that never differs are skipped), which moves keys in
+// long runs through a spare array and keeps equal keys in index order. A
+// run of equal keys that leave part of a text out is keyed again by the
+// text's next eight bytes (rekey(index, window)) and sorted the same way,
+// so the store is read once a key rather than at every comparison.
+template <typename TieLess, typename Rekey>
+void sortBucket(Key* first, Key* last, int depth, int window, const TieLess& tieLess, const Rekey& rekey,
+                const RunControl& control)
 {
-    for (;;) {
-        const auto n = static_cast<std::size_t>(last - first);
-        if (n < 2)
-            return;
-        stopIfCancelled(control);
-        if (n <= kSmallBucket || depth == 8) {
-            std::sort(first, last, CheckedLess<TieLess>(tieLess, control));
-            return;
-        }
-        std::array<std::size_t, 256> counts{};
-        for (const Key* k = first; k != last; ++k)
-            ++counts[k->byteAt(depth)];
-        if (counts[first->byteAt(depth)] == n) {
-            ++depth;  // one value in this byte: nothing moves
+    const auto n = static_cast<std::size_t>(last - first);
+    if (n < 2)
+        return;
+    stopIfCancelled(control);
+    if (n <= kSmallBucket) {
+        std::sort(first, last, CheckedLess<TieLess>(tieLess, control));
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const Key* k = first; k != last; ++k) {
+        for (int d = depth; d < 8; ++d)
+            ++counts[static_cast<std::size_t>(d)][k->byteAt(d)];
+    }
+    const auto spare = std::make_unique_for_overwrite<Key[]>(n);
+    Key* from = first;
+    Key* to = spare.get();
+    for (int d = 7; d >= depth; --d) {
+        const auto& byteCounts = counts[static_cast<std::size_t>(d)];
+        if (byteCounts[from->byteAt(d)] == n)
             continue;
-        }
-        std::array<std::size_t, 256> heads{}, ends{};
+        stopIfCancelled(control);
+        std::array<std::size_t, 256> next{};
         std::size_t sum = 0;
         for (std::size_t b = 0; b < 256; ++b) {
-            heads[b] = sum;
-            sum += counts[b];
-            ends[b] = sum;
+            next[b] = sum;
+            sum += byteCounts[b];
         }
-        for (std::size_t b = 0; b < 256; ++b) {
-            while (heads[b] < ends[b]) {
-                Key key = first[heads[b]];
-                for (unsigned home = key.byteAt(depth); home != b; home = key.byteAt(depth))
-                    std::swap(key, first[heads[home]++]);
-                first[heads[b]++] = key;
+        for (const Key* k = from; k != from + n; ++k)
+            to[next[k->byteAt(d)]++] = *k;
+        std::swap(from, to);
+    }
+    if (from != first)
+        std::copy(from, from + n, first);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        bool partial = first[i].partial();
+        for (; j < n && first[j].bits() == first[i].bits(); ++j)
+            partial = partial || first[j].partial();
+        if (partial && j - i > 1) {
+            if (j - i <= kSmallBucket || window + 1 >= kMostWindows) {
+                std::sort(first + i, first + j, CheckedLess<TieLess>(tieLess, control));
+            } else {
+                for (Key* k = first + i; k != first + j; ++k)
+                    *k = makeKey(rekey(k->index(), window + 1), k->index());
+                sortBucket(first + i, first + j, 0, window + 1, tieLess, rekey, control);
             }
         }
-        std::size_t begin = 0;
-        for (const std::size_t count : counts) {
-            if (count > 1)
-                sortBucket(first + begin, first + begin + count, depth + 1, tieLess, control);
-            begin += count;
-        }
-        return;
+        i = j;
     }
 }
 
 // Radix sort of every string by `key(i)` and then, where keys are equal and
-// partial, by `tieLess`. Bytes above
-// `depth` are the same in every key. The first byte that differs spreads
-// the keys straight into their buckets as they are made, each bucket is
-// then sorted on its own, the largest first, on every core.
-template <typename Bits, typename TieLess>
+// partial, by `tieLess`. Bytes above `depth` are the same in every key. The
+// first byte that differs spreads the keys straight into their buckets as
+// they are made, in index order; each bucket is then sorted on its own, the
+// largest first, on every core.
+template <typename Bits, typename TieLess, typename Rekey>
 std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& key, int depth, const TieLess& tieLess,
-                                     RunControl& control)
+                                     const Rekey& rekey, RunControl& control)
 {
     const std::size_t parts = partCount(count);
     const auto partRange = [&](std::size_t p) {
@@ -210,8 +231,8 @@ std::vector<std::uint32_t> radixSort(std::size_t count, const Bits& key, int dep
             buckets.size(),
             [&](std::size_t k, unsigned) {
                 const std::size_t b = buckets[k];
-                sortBucket(keys.get() + bucketStarts[b], keys.get() + bucketStarts[b + 1], depth + 1, tieLess,
-                           control);
+                sortBucket(keys.get() + bucketStarts[b], keys.get() + bucketStarts[b + 1], depth + 1, 0, tieLess,
+                           rekey, control);
             },
             control))
         throw Stopped{};
@@ -352,7 +373,9 @@ std::optional<std::vector<std::uint32_t>> sortByNumber(const StringStore& store,
     const int depth = std::countl_zero(span.least ^ span.most) / 8;
     return radixSort(
         count, [&](std::size_t i) { return KeyBits{descending ? ~number(i) : number(i)}; }, depth,
-        [](std::uint32_t a, std::uint32_t b) { return a < b; }, control);
+        [](std::uint32_t a, std::uint32_t b) { return a < b; },
+        [](std::uint32_t, int) { return KeyBits{0}; },  // a number's key holds all of it
+        control);
 }
 
 std::vector<std::uint32_t> sortByText(const StringStore& store, const StringsColumn& column, bool descending,
@@ -365,14 +388,16 @@ std::vector<std::uint32_t> sortByText(const StringStore& store, const StringsCol
             return descending ? c > 0 : c < 0;
         return a < b;
     };
+    // Bytes 8 * window on of the text as a key.
+    const auto windowKey = [&](std::uint32_t i, int window) {
+        const std::string_view t = text(i);
+        const std::size_t from = std::min(t.size(), 8 * static_cast<std::size_t>(window));
+        const std::uint64_t prefix = textPrefix(t.substr(from));
+        return KeyBits{descending ? ~prefix : prefix, t.size() > from + 8};
+    };
     return radixSort(
-        store.count(),
-        [&](std::size_t i) {
-            const std::string_view t = text(static_cast<std::uint32_t>(i));
-            const std::uint64_t prefix = textPrefix(t);
-            return KeyBits{descending ? ~prefix : prefix, t.size() > 8};
-        },
-        0, tieLess, control);
+        store.count(), [&](std::size_t i) { return windowKey(static_cast<std::uint32_t>(i), 0); }, 0, tieLess,
+        windowKey, control);
 }
 
 }  // namespace

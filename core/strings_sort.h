@@ -6,8 +6,10 @@
 //
 // Numbers with few values (encodings, lengths) are counted into place;
 // numbers already in store order (offsets) need no work; texts and other
-// numbers go through a radix sort on their first eight bytes, in place,
-// and only texts sharing those compare the rest.
+// numbers go through a radix sort of twelve-byte keys (their first eight
+// bytes and the string's index): the first byte that differs spreads them
+// into buckets, each bucket is sorted from its last byte up, and only texts
+// sharing all eight bytes compare the rest.
 
 #include "core/background_run.h"
 #include "core/strings_columns.h"

@@ -30,12 +30,13 @@ void fill(StringStore& store, const std::vector<Kept>& strings)
         store.append({s.offset, s.encoding, s.text});
 }
 
-// Texts that tie in their first eight bytes and past them, equal texts,
-// one-letter texts and Latin-1 bytes; offsets in order or shuffled.
+// Texts that tie in their first eight bytes and far past them, equal
+// texts, one-letter texts and Latin-1 bytes; offsets in order or shuffled.
 std::vector<Kept> randomStrings(std::size_t count, bool offsetsInOrder, unsigned seed)
 {
     std::mt19937 random(seed);
-    const std::string stems[] = {"", "abcdefgh", "abcdefghij", "quarrow", "\xe9t\xe9"};
+    const std::string stems[] = {"", "abcdefgh", "abcdefghij", "quarrow", "\xe9t\xe9", std::string(20, 'x'),
+                                 std::string(70, 'y')};
     std::vector<Kept> strings;
     std::uint64_t offset = 0;
     for (std::size_t i = 0; i < count; ++i) {

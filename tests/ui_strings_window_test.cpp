@@ -9,6 +9,7 @@
 #include "ui/recent_files.h"
 #include "ui/row_list_view.h"
 #include "ui/strings_table_model.h"
+#include "ui/strings_table_view.h"
 #include "ui/strings_window.h"
 #include "ui/tform1.h"
 
@@ -28,7 +29,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableView>
 #include <QtTest>
 
 #include <functional>

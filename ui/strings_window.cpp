@@ -4,6 +4,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_text.h"
 #include "ui/strings_table_model.h"
+#include "ui/strings_table_view.h"
 #include "ui/tform1.h"
 #include "ui/wait_with_progress.h"
 
@@ -25,7 +26,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -138,19 +138,11 @@ void StringsWindow::buildControls()
     filterError->hide();
 
     model_ = new StringsTableModel(core_, this);
-    table = named(new QTableView(this), "StringsTable", tr("Strings"));
+    table = named(new StringsTableView(this), "StringsTable", tr("Strings"));
     table->setModel(model_);
     table->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(false);
-    table->setCornerButtonEnabled(false);
-    // Rows of one fixed height: the view never measures a row.
-    QHeaderView* rows = table->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(table->fontMetrics().height() + 4);
-    rows->hide();
     // The header only shows the sort; the core sorts, off this thread.
     QHeaderView* columns = table->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
@@ -270,7 +262,7 @@ void StringsWindow::connectControls()
         core_.setRadix(kRadixes[std::clamp(i, 0, 2)]);
         model_->radixChanged();
     });
-    connect(table, &QTableView::activated, this, &StringsWindow::showInMainWindow);
+    connect(table, &QAbstractItemView::activated, this, &StringsWindow::showInMainWindow);
     connect(busyTimer_, &QTimer::timeout, this, &StringsWindow::updateBusy);
     connect(&form_, &TForm1::fileShownChanged, this, &StringsWindow::mainWindowFileChanged);
 }

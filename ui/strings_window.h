@@ -28,13 +28,13 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTableView;
 class QTimer;
 
 namespace quarrow::ui {
 
 class Dialogs;
 class StringsTableModel;
+class StringsTableView;
 class TForm1;
 
 class StringsWindow final : public QWidget {
@@ -71,7 +71,7 @@ public:
     QCheckBox* regexBox = nullptr;
     QLabel* filterError = nullptr;
     QComboBox* radixBox = nullptr;
-    QTableView* table = nullptr;
+    StringsTableView* table = nullptr;
     QLabel* countLabel = nullptr;
     QLabel* busyLabel = nullptr;  // "Sorting..." / "Filtering...", while a view job runs
     QProgressBar* busyBar = nullptr;
