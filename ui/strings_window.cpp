@@ -37,6 +37,29 @@ namespace {
 // How often the busy mark shows a running sort's or filter's progress.
 constexpr int kBusyRefreshMs = 100;
 
+// The commands over the strings shown: each is a button below the table and
+// an entry of the table's context menu, with its keys there. A new command
+// is one line here, its handler in strings_commands.cpp and what it asks of
+// the strings core.
+struct StringsCommand {
+    const char* objectName;  // the button's; its menu entry's is "action" + this
+    const char* text;
+    const char* accessibleName;
+    QKeySequence::StandardKey keys;
+    QPushButton* StringsWindow::*button;
+    void (StringsWindow::*handler)();
+};
+
+const StringsCommand kStringsCommands[] = {
+    {"StringsCopy", QT_TR_NOOP("Cop&y"), QT_TR_NOOP("Copy the selected strings"), QKeySequence::Copy,
+     &StringsWindow::copyButton, &StringsWindow::copySelected},
+    {"StringsCopyWithOffsets", QT_TR_NOOP("Copy &with offsets"),
+     QT_TR_NOOP("Copy the selected strings with their offsets"), QKeySequence::UnknownKey,
+     &StringsWindow::copyWithOffsetsButton, &StringsWindow::copyWithOffsets},
+    {"StringsExport", QT_TR_NOOP("&Export..."), QT_TR_NOOP("Export the strings shown"), QKeySequence::UnknownKey,
+     &StringsWindow::exportButton, &StringsWindow::exportShown},
+};
+
 template <typename Widget>
 Widget* named(Widget* widget, const char* objectName, const QString& accessibleName)
 {
@@ -174,10 +197,9 @@ void StringsWindow::buildControls()
     stopButton = keepingPlace(named(new QPushButton(tr("S&top"), this), "StringsStop",
                                     tr("Stop sorting or filtering")));
     statusLabel = caption(this, "StringsStatus", tr("Status"));
-    copyButton = named(new QPushButton(tr("Cop&y"), this), "StringsCopy", tr("Copy the selected strings"));
-    copyWithOffsetsButton = named(new QPushButton(tr("Copy &with offsets"), this), "StringsCopyWithOffsets",
-                                  tr("Copy the selected strings with their offsets"));
-    exportButton = named(new QPushButton(tr("&Export..."), this), "StringsExport", tr("Export the strings shown"));
+    for (const StringsCommand& command : kStringsCommands)
+        this->*command.button = named(new QPushButton(tr(command.text), this), command.objectName,
+                                      tr(command.accessibleName));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(openButton);
@@ -213,9 +235,8 @@ void StringsWindow::buildControls()
     busyRow->addStretch(1);
     auto* bottomRow = new QHBoxLayout;
     bottomRow->addWidget(statusLabel, 1);
-    bottomRow->addWidget(copyButton);
-    bottomRow->addWidget(copyWithOffsetsButton);
-    bottomRow->addWidget(exportButton);
+    for (const StringsCommand& command : kStringsCommands)
+        bottomRow->addWidget(this->*command.button);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
     layout->addLayout(newFileRow);
@@ -229,15 +250,17 @@ void StringsWindow::buildControls()
 
 void StringsWindow::connectControls()
 {
-    // Ctrl+C in the table copies the selected texts, not only the current cell.
-    auto* copy = new QAction(tr("&Copy"), table);
-    copy->setObjectName("actionStringsCopy");
-    copy->setShortcuts(QKeySequence::keyBindings(QKeySequence::Copy));
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    auto* copyOffsets = new QAction(tr("Copy &with offsets"), table);
-    copyOffsets->setObjectName("actionStringsCopyWithOffsets");
-    auto* exportAll = new QAction(tr("&Export..."), table);
-    table->addActions({copy, copyOffsets, exportAll});
+    // The table's context menu; Ctrl+C there copies the selected texts,
+    // not only the current cell.
+    for (const StringsCommand& command : kStringsCommands) {
+        auto* action = new QAction(tr(command.text), table);
+        action->setObjectName(QStringLiteral("action") + QString::fromLatin1(command.objectName));
+        action->setShortcuts(QKeySequence::keyBindings(command.keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        table->addAction(action);
+        connect(action, &QAction::triggered, this, command.handler);
+        connect(this->*command.button, &QPushButton::clicked, this, command.handler);
+    }
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
     busyTimer_ = new QTimer(this);
     busyTimer_->setInterval(kBusyRefreshMs);
@@ -245,12 +268,6 @@ void StringsWindow::connectControls()
     connect(openButton, &QPushButton::clicked, this, &StringsWindow::openFile);
     connect(runButton, &QPushButton::clicked, this, &StringsWindow::run);
     connect(newFileButton, &QPushButton::clicked, this, &StringsWindow::run);
-    connect(copyButton, &QPushButton::clicked, this, &StringsWindow::copySelected);
-    connect(copy, &QAction::triggered, this, &StringsWindow::copySelected);
-    connect(copyWithOffsetsButton, &QPushButton::clicked, this, &StringsWindow::copyWithOffsets);
-    connect(copyOffsets, &QAction::triggered, this, &StringsWindow::copyWithOffsets);
-    connect(exportButton, &QPushButton::clicked, this, &StringsWindow::exportShown);
-    connect(exportAll, &QAction::triggered, this, &StringsWindow::exportShown);
     connect(stopButton, &QPushButton::clicked, this, &StringsWindow::stopView);
     connect(filterEdit, &QLineEdit::textChanged, this, &StringsWindow::requestView);
     connect(caseBox, &QCheckBox::toggled, this, &StringsWindow::requestView);
