@@ -111,8 +111,11 @@ StringsWindow::StringsWindow(TForm1& form)
 
 StringsWindow::~StringsWindow()
 {
-    // The job reads the core; it stops before the core goes.
+    // The job, the table and its model read the core; they go before it,
+    // not with the window's other children after it.
     viewRun_.reset();
+    delete table;
+    delete model_;
 }
 
 void StringsWindow::buildControls()
