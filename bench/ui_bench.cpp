@@ -19,7 +19,7 @@
 #include "ui/row_list_view.h"
 #include "stores/row_store.h"
 #include "rows/scan.h"
-#include "ui/scan_worker.h"
+#include "core/background_run.h"
 #include "ui/tform1.h"
 
 #include <QApplication>
@@ -103,7 +103,13 @@ void scanRatio(const std::string& path)
         {
             quarrow::core::WindowCore core;
             core.setSourceFile(path);
-            quarrow::ui::ScanWorker worker(core, {quarrow::readScanLimits(maxLines, width), symbols});
+            const quarrow::core::ScanSettings settings{quarrow::readScanLimits(maxLines, width), symbols};
+            quarrow::core::BackgroundRun worker([&core, &settings](quarrow::core::RunControl& control) {
+                core.scan(settings, [&control](const quarrow::ScanProgress& p) {
+                    control.report(p.bytesRead, p.itemsFound, p.totalBytes);
+                    return !control.cancelled();
+                });
+            });
             const auto start = Clock::now();
             std::promise<void> done;
             std::future<void> finished = done.get_future();

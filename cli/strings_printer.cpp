@@ -11,8 +11,8 @@ StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, std::o
                                bool withOrigins)
     : out_(out), format_(format), radix_(radix)
 {
-    if (format_ == StringsFormat::Csv)
-        out_.write(withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
+    if (format_ != StringsFormat::Text)
+        records_.emplace(out_, format_ == StringsFormat::Csv ? RecordFormat::Csv : RecordFormat::Json, withOrigins);
 }
 
 bool StringsPrinter::keepGoing(const ScanProgress&)
@@ -22,21 +22,10 @@ bool StringsPrinter::keepGoing(const ScanProgress&)
 
 void StringsPrinter::found(const FoundString& string)
 {
-    switch (format_) {
-    case StringsFormat::Text:
+    if (records_)
+        records_->write(string);
+    else
         writeText(string);
-        break;
-    case StringsFormat::Csv:
-        line_.clear();
-        appendCsvRecord(line_, string);
-        out_.write(line_);
-        break;
-    case StringsFormat::Json:
-        line_.clear();
-        appendJsonRecord(line_, string);
-        out_.write(line_);
-        break;
-    }
 }
 
 void StringsPrinter::writeText(const FoundString& string)

@@ -6,11 +6,10 @@
 
 #include "io/buffered_writer.h"
 #include "cli/offset_column.h"
-#include "cli/strings_records.h"
+#include "strings/string_records.h"
 #include "strings/strings_scan.h"
 
 #include <optional>
-#include <string>
 
 namespace quarrow::cli {
 
@@ -31,8 +30,8 @@ private:
     BufferedWriter& out_;
     StringsFormat format_;
     std::optional<OffsetRadix> radix_;
+    std::optional<StringRecordWriter> records_;  // CSV and JSON
     bool midRun_ = false;  // text: a piece without its line end was written
-    std::string line_;
 };
 
 }  // namespace quarrow::cli

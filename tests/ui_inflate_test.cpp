@@ -149,7 +149,7 @@ private slots:
         auto* strings = form_->findChild<quarrow::ui::StringsWindow*>("StringsWindow");
         QVERIFY(strings);
         QTest::mouseClick(strings->runButton, Qt::LeftButton);
-        const quarrow::StringStore* store = strings->model().store();
+        const quarrow::StringStore* store = &strings->core().store();
         QVERIFY(store);
         std::optional<std::uint64_t> offset;
         for (std::size_t i = 0; i < store->count() && !offset; ++i) {

@@ -2,12 +2,15 @@
 // with progress and Cancel, the filter, sorting, copying, export and the
 // jump to the main window's row, driven on the real widgets.
 
-#include "ui/row_at_offset.h"
-#include "ui/row_list_view.h"
-#include "ui/strings_table_model.h"
-#include "ui/strings_window.h"
+#include "core/string_matcher.h"
+#include "core/strings_columns.h"
 #include "support/form_test.h"
 #include "support/open_fifo.h"
+#include "ui/recent_files.h"
+#include "ui/row_list_view.h"
+#include "ui/strings_table_model.h"
+#include "ui/strings_table_view.h"
+#include "ui/strings_window.h"
 #include "ui/tform1.h"
 
 #include <QAccessible>
@@ -20,23 +23,34 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableView>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 using quarrow::testing::OpenFifo;
-using quarrow::ui::StringsTableModel;
 using quarrow::ui::StringsWindow;
 
 namespace {
 
 using namespace std::string_literals;
+
+// The table's columns, as the core lists them.
+enum Column : int {
+    OffsetColumn = quarrow::core::kOffsetColumn,
+    EncodingColumn = quarrow::core::kEncodingColumn,
+    LengthColumn = quarrow::core::kLengthColumn,
+    TextColumn = quarrow::core::kTextColumn,
+};
 
 // Offsets: alpha 0, Beta 6, gamma99 11, ALPHABET 19; "wide" in UTF-16LE at 28.
 const std::string kSample = "alpha\0Beta\0gamma99\0ALPHABET\0w\0i\0d\0e\0\0\0"s;
@@ -48,6 +62,7 @@ class UiStringsWindowTest : public quarrow::testing::FormTest {
 
 private:
     StringsWindow* strings_ = nullptr;
+    quarrow::testing::TempDir largeDir_;
 
     // Ctrl+T on the main window, as the user presses it.
     StringsWindow* openWindow()
@@ -67,15 +82,22 @@ private:
         QVERIFY(strings_);
         QTest::mouseClick(strings_->runButton, Qt::LeftButton);
     }
+    // Sorts and filters run off the window's thread: their result first.
+    bool settled() const
+    {
+        return QTest::qWaitFor([this] { return !strings_->viewBusy(); }, 20'000);
+    }
     QStringList column(int c) const
     {
+        if (!settled())
+            return {"<still busy>"};
         QStringList texts;
         const QAbstractItemModel* model = strings_->table->model();
         for (int row = 0; row < model->rowCount(); ++row)
             texts << model->index(row, c).data().toString();
         return texts;
     }
-    QStringList shownTexts() const { return column(StringsTableModel::TextColumn); }
+    QStringList shownTexts() const { return column(TextColumn); }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {})
     {
         const QRect rect = strings_->table->visualRect(strings_->table->model()->index(row, 0));
@@ -86,6 +108,61 @@ private:
         QHeaderView* header = strings_->table->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(settled());
+    }
+    // A million strings of printable words, every other one ending in "!"
+    // (the case that makes a backtracking engine try every split), written
+    // once; the window runs on it with the printable character set.
+    void openLargeFile()
+    {
+        static std::string path;
+        if (path.empty()) {
+            std::string bytes;
+            std::mt19937 random(1);
+            for (int i = 0; i < 1'000'000; ++i) {
+                for (int word = 0; word < 4; ++word) {
+                    if (word > 0)
+                        bytes += ' ';
+                    for (int k = 3 + static_cast<int>(random() % 5); k > 0; --k)
+                        bytes += static_cast<char>('a' + random() % 26);
+                }
+                if (i % 2 == 1)
+                    bytes += '!';
+                bytes += '\0';
+            }
+            path = largeDir_.write("large.bin", bytes);
+        }
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        strings_->characterSetBox->setCurrentIndex(1);
+        dialogs_.openAnswers.push_back(QString::fromStdString(path));
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        QCOMPARE(strings_->countLabel->text(), QString("1,000,000 strings, 1,000,000 shown"));
+    }
+    // Posts an event to this thread and waits for it to be handled; says
+    // whether the strings window was busy sorting or filtering then.
+    std::optional<bool> handleProbe()
+    {
+        class Probe final : public QObject {
+        public:
+            explicit Probe(const StringsWindow& window) : window_(window) {}
+            std::optional<bool> busyWhenHandled;
+
+        protected:
+            bool event(QEvent* e) override
+            {
+                if (e->type() != QEvent::User)
+                    return QObject::event(e);
+                busyWhenHandled = window_.viewBusy();
+                return true;
+            }
+
+        private:
+            const StringsWindow& window_;
+        } probe(*strings_);
+        QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+        (void)QTest::qWaitFor([&] { return probe.busyWhenHandled.has_value(); }, 20'000);
+        return probe.busyWhenHandled;
     }
     QByteArray readFile(const QString& path)
     {
@@ -128,15 +205,15 @@ private slots:
     {
         runOnMainWindowsFile(kSample);
         QCOMPARE(shownTexts(), QStringList({"alpha", "Beta", "gamma99", "ALPHABET"}));
-        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0x0", "0x6", "0xB", "0x13"}));
-        QCOMPARE(column(StringsTableModel::LengthColumn), QStringList({"5", "4", "7", "8"}));
+        QCOMPARE(column(OffsetColumn), QStringList({"0x0", "0x6", "0xB", "0x13"}));
+        QCOMPARE(column(LengthColumn), QStringList({"5", "4", "7", "8"}));
         QCOMPARE(strings_->countLabel->text(), QString("4 strings, 4 shown"));
         QCOMPARE(strings_->statusLabel->text(), QString("Finished."));
         QVERIFY(dialogs_.errors.empty());
         strings_->radixBox->setCurrentIndex(1);
-        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "6", "11", "19"}));
+        QCOMPARE(column(OffsetColumn), QStringList({"0", "6", "11", "19"}));
         strings_->radixBox->setCurrentIndex(2);
-        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "06", "013", "023"}));
+        QCOMPARE(column(OffsetColumn), QStringList({"0", "06", "013", "023"}));
     }
 
     void runSettings_data()
@@ -176,7 +253,7 @@ private slots:
         QTest::mouseClick(strings_->openButton, Qt::LeftButton);
         QStringList got;
         for (int row = 0; row < strings_->table->model()->rowCount(); ++row)
-            got << column(StringsTableModel::EncodingColumn)[row] + ":" + shownTexts()[row];
+            got << column(EncodingColumn)[row] + ":" + shownTexts()[row];
         QCOMPARE(got, expected);
         QVERIFY(strings_->fileLabel->text().endsWith("own.bin"));
     }
@@ -240,7 +317,8 @@ private slots:
         QTest::mouseClick(strings_->regexBox, Qt::LeftButton);
         const QColor normal = strings_->filterEdit->palette().color(QPalette::Base);
         QTest::keyClicks(strings_->filterEdit, "(al");
-        const QString error = QRegularExpression("(al").errorString();
+        const QString error = QString::fromStdString(*quarrow::core::filterError({"(al", false, true}));
+        QCOMPARE(error, QString("missing ): (al"));  // RE2's own words
         QVERIFY(!strings_->filterError->isHidden());
         QVERIFY2(strings_->filterError->text().contains(error), qPrintable(strings_->filterError->text()));
         QVERIFY(strings_->filterEdit->toolTip().contains(error));
@@ -263,13 +341,13 @@ private slots:
         QTest::addColumn<int>("section");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("text") << int(StringsTableModel::TextColumn) << 1
+        QTest::newRow("text") << int(TextColumn) << 1
                               << QStringList({"ALPHABET", "Beta", "alpha", "gamma99"});
-        QTest::newRow("text, descending") << int(StringsTableModel::TextColumn) << 2
+        QTest::newRow("text, descending") << int(TextColumn) << 2
                                           << QStringList({"gamma99", "alpha", "Beta", "ALPHABET"});
-        QTest::newRow("length") << int(StringsTableModel::LengthColumn) << 1
+        QTest::newRow("length") << int(LengthColumn) << 1
                                 << QStringList({"Beta", "alpha", "gamma99", "ALPHABET"});
-        QTest::newRow("offset, descending") << int(StringsTableModel::OffsetColumn) << 1
+        QTest::newRow("offset, descending") << int(OffsetColumn) << 1
                                             << QStringList({"ALPHABET", "gamma99", "Beta", "alpha"});
     }
     void sortByHeader()
@@ -296,14 +374,14 @@ private slots:
         // Offsets 0, 10, 20, 29, 39, 44.
         runOnMainWindowsFile("abcdefghZ\0abcdefghA\0abcdefgh\0abcdefghA\0abcd\0abcdefghAA"s);
         strings_->radixBox->setCurrentIndex(1);
-        clickHeader(StringsTableModel::TextColumn);
+        clickHeader(TextColumn);
         QCOMPARE(shownTexts(),
                  QStringList({"abcd", "abcdefgh", "abcdefghA", "abcdefghA", "abcdefghAA", "abcdefghZ"}));
-        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"39", "20", "10", "29", "44", "0"}));
-        clickHeader(StringsTableModel::TextColumn);
+        QCOMPARE(column(OffsetColumn), QStringList({"39", "20", "10", "29", "44", "0"}));
+        clickHeader(TextColumn);
         QCOMPARE(shownTexts(),
                  QStringList({"abcdefghZ", "abcdefghAA", "abcdefghA", "abcdefghA", "abcdefgh", "abcd"}));
-        QCOMPARE(column(StringsTableModel::OffsetColumn), QStringList({"0", "44", "10", "29", "20", "39"}));
+        QCOMPARE(column(OffsetColumn), QStringList({"0", "44", "10", "29", "20", "39"}));
     }
 
     // Equal keys keep the offset order, and the order of UTF-16 after 8-bit.
@@ -313,9 +391,9 @@ private slots:
         strings_->utf16leBox->setChecked(true);
         QTest::mouseClick(strings_->runButton, Qt::LeftButton);
         QCOMPARE(shownTexts(), QStringList({"abcd", "wxyz", "efgh"}));
-        clickHeader(StringsTableModel::EncodingColumn);
+        clickHeader(EncodingColumn);
         QCOMPARE(shownTexts(), QStringList({"abcd", "efgh", "wxyz"}));
-        clickHeader(StringsTableModel::EncodingColumn);
+        clickHeader(EncodingColumn);
         QCOMPARE(shownTexts(), QStringList({"wxyz", "abcd", "efgh"}));
     }
 
@@ -334,7 +412,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("0x0\talpha\n0xB\tgamma99"));
         // In the table's order and radix, after a sort.
         strings_->radixBox->setCurrentIndex(1);
-        clickHeader(StringsTableModel::OffsetColumn);  // descending
+        clickHeader(OffsetColumn);  // descending
         clickRow(0);
         clickRow(3, Qt::ShiftModifier);
         QTest::mouseClick(strings_->copyWithOffsetsButton, Qt::LeftButton);
@@ -352,34 +430,44 @@ private slots:
         QCOMPARE(strings_->statusLabel->text(), QString("Nothing selected to copy."));
     }
 
-    // The strings shown, in the table's order, as quarrow-scan writes them.
+    // The strings shown, in the table's order, as quarrow-scan writes them;
+    // a name typed without an extension gets the chosen filter's, as Qt's
+    // dialogs add it.
     void exportShown_data()
     {
         QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("CSV") << 0
-                             << QByteArray("offset,encoding,length,text\r\n"
-                                           "19,s,8,\"ALPHABET\"\r\n0,s,5,\"alpha\"\r\n");
-        QTest::newRow("JSON Lines")
-            << 1
-            << QByteArray("{\"offset\":19,\"encoding\":\"s\",\"length\":8,\"text\":\"ALPHABET\"}\n"
-                          "{\"offset\":0,\"encoding\":\"s\",\"length\":5,\"text\":\"alpha\"}\n");
+        const QByteArray csv("offset,encoding,length,text\r\n"
+                             "19,s,8,\"ALPHABET\"\r\n0,s,5,\"alpha\"\r\n");
+        const QByteArray json("{\"offset\":19,\"encoding\":\"s\",\"length\":8,\"text\":\"ALPHABET\"}\n"
+                              "{\"offset\":0,\"encoding\":\"s\",\"length\":5,\"text\":\"alpha\"}\n");
+        QTest::newRow("CSV") << 0 << "out" << "out.csv" << csv;
+        QTest::newRow("JSON Lines") << 1 << "out" << "out.jsonl" << json;
+        QTest::newRow("CSV, own extension") << 0 << "out.txt" << "out.txt" << csv;
+        QTest::newRow("JSON Lines, own extension") << 1 << "out.json" << "out.json" << json;
     }
     void exportShown()
     {
         QFETCH(int, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
         QFETCH(QByteArray, expected);
         runOnMainWindowsFile(kSample);
-        clickHeader(StringsTableModel::OffsetColumn);  // descending
+        clickHeader(OffsetColumn);  // descending
         QTest::keyClicks(strings_->filterEdit, "p");
         QCOMPARE(shownTexts().size(), 2);
-        const QString path = QString::fromStdString((dir_.path() / "out").string());
-        dialogs_.saveAnswers.push_back(path);
+        const QString folder = QString::fromStdString(dir_.path().string()) + "/";
+        dialogs_.saveAnswers.push_back(folder + typed);
         dialogs_.saveFilterAnswers.push_back(filter);
         QTest::mouseClick(strings_->exportButton, Qt::LeftButton);
         QVERIFY(dialogs_.errors.empty());
         QCOMPARE(dialogs_.saveRequests.back().filters, QStringList({"CSV (*.csv)", "JSON Lines (*.jsonl)"}));
-        QCOMPARE(readFile(path), expected);
+        QCOMPARE(readFile(folder + written), expected);
+        if (typed != written)
+            QVERIFY(!QFile::exists(folder + typed));
+        QVERIFY(strings_->statusLabel->text().contains(folder + written));
     }
 
     void exportFailureAndCancel()
@@ -420,7 +508,7 @@ private slots:
             }
         };
         activate(2);  // gamma99 at 11
-        QCOMPARE(form_->ListBox1->selectedRow(), quarrow::ui::rowHoldingOffset(form_->core().rows(), 11));
+        QCOMPARE(form_->ListBox1->selectedRow(), form_->core().rows().rowForOffset(11));
         QVERIFY(form_->ListBox1->selectedRow() >= 0);
         QVERIFY(strings_->statusLabel->text().contains("0xB"));
         // Another file in the main window: nothing to select there.
@@ -505,17 +593,152 @@ private slots:
         QVERIFY(cells);
         QCOMPARE(cells->rowCount(), 4);
         QCOMPARE(cells->columnCount(), 4);
-        QCOMPARE(cells->cellAt(2, StringsTableModel::TextColumn)->text(QAccessible::Name), QString("gamma99"));
-        QCOMPARE(cells->columnDescription(StringsTableModel::OffsetColumn), QString("Offset"));
+        QCOMPARE(cells->cellAt(2, TextColumn)->text(QAccessible::Name), QString("gamma99"));
+        QCOMPARE(cells->columnDescription(OffsetColumn), QString("Offset"));
         for (QWidget* control : std::initializer_list<QWidget*>{
                  strings_->openButton, strings_->minLengthBox, strings_->singleBox, strings_->utf16leBox,
                  strings_->utf16beBox, strings_->characterSetBox, strings_->runButton, strings_->filterEdit,
                  strings_->caseBox, strings_->regexBox, strings_->radixBox, strings_->copyButton,
-                 strings_->copyWithOffsetsButton, strings_->exportButton}) {
+                 strings_->copyWithOffsetsButton, strings_->exportButton, strings_->stopButton,
+                 strings_->busyBar, strings_->newFileButton}) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
             QVERIFY(face);
             QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
         }
+    }
+
+    // A screen reader reads what the captions show, as the main window's
+    // captions give it, and what each caption is.
+    void captionsReadAsTheyShow()
+    {
+        runOnMainWindowsFile(kSample);
+        QTest::keyClicks(strings_->filterEdit, "p");
+        QCOMPARE(shownTexts().size(), 2);
+        const auto read = [](QWidget* label, QAccessible::Text what) {
+            return QAccessible::queryAccessibleInterface(label)->text(what);
+        };
+        QCOMPARE(read(strings_->countLabel, QAccessible::Name), QString("4 strings, 2 shown"));
+        QCOMPARE(read(strings_->statusLabel, QAccessible::Name), QString("Finished."));
+        QVERIFY(read(strings_->fileLabel, QAccessible::Name).contains("sample.bin"));
+        for (QWidget* label : {strings_->countLabel, strings_->statusLabel, strings_->fileLabel})
+            QVERIFY2(!read(label, QAccessible::Description).isEmpty(), qPrintable(label->objectName()));
+        strings_->copyButton->click();
+        QCOMPARE(read(strings_->statusLabel, QAccessible::Name), QString("Nothing selected to copy."));
+    }
+
+    // While it shows the main window's file, the window follows it: the
+    // label names the file the main window opened last, and a button offers
+    // to find its strings; a file opened here stays.
+    void followsTheMainWindowsFile()
+    {
+        runOnMainWindowsFile(kSample);
+        QVERIFY(strings_->newFileButton->isHidden());
+        const QString other = QString::fromStdString(dir_.write("other.bin", "other\0words"s));
+        dialogs_.openAnswers.push_back(other);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(strings_->fileLabel->text(), other + " (the main window's file)");
+        QVERIFY(strings_->windowTitle().contains("other.bin"));
+        QVERIFY(strings_->newFileLabel->text().contains("sample.bin"));
+        QVERIFY(!strings_->newFileButton->isHidden());
+        QCOMPARE(shownTexts().size(), 4);  // until asked, the strings stay
+        QTest::mouseClick(strings_->newFileButton, Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList({"other", "words"}));
+        QVERIFY(strings_->newFileButton->isHidden());
+        // Ctrl+T on an open window shows the same.
+        QCOMPARE(openWindow(), strings_);
+        QCOMPARE(strings_->fileLabel->text(), other + " (the main window's file)");
+
+        const QString own = QString::fromStdString(dir_.write("own.bin", "ownstring"));
+        dialogs_.openAnswers.push_back(own);
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("third.bin", "third")));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QCOMPARE(strings_->fileLabel->text(), own);
+        QVERIFY(strings_->newFileButton->isHidden());
+        QCOMPARE(shownTexts(), QStringList({"ownstring"}));
+    }
+
+    // A file opened in the strings window enters Open Recent as one opened
+    // in the main window does.
+    void filesOpenedHereEnterOpenRecent()
+    {
+        quarrow::ui::RecentFiles().clear();
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        const QString own = QString::fromStdString(dir_.write("own.bin", "ownstring"));
+        dialogs_.openAnswers.push_back(own);
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        dialogs_.openAnswers.push_back(QString::fromStdString((dir_.path() / "missing").string()));
+        QTest::mouseClick(strings_->openButton, Qt::LeftButton);
+        QCOMPARE(dialogs_.errors.size(), std::size_t{1});
+        auto* menu = form_->findChild<QMenu*>("MenuOpenRecent");
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().first()->text(), own);
+        QCOMPARE(quarrow::ui::RecentFiles().files(), QStringList({own}));
+    }
+
+    // Filtering a million strings with a pattern that holds a backtracking
+    // engine for minutes: the window handles events meanwhile, shows the
+    // filter as busy, and Escape stops it, leaving the table as it was.
+    void aCatastrophicPatternLeavesTheWindowAnswering()
+    {
+        openLargeFile();
+        QTest::mouseClick(strings_->regexBox, Qt::LeftButton);
+        QTest::mouseClick(strings_->caseBox, Qt::LeftButton);
+        const QString pattern = "^(\\w+\\s?)*$";
+        bool stopped = false;
+        // Typing starts the filter; on a machine busy elsewhere it may end
+        // before the probe and the key arrive, and then the typing is redone.
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            strings_->filterEdit->clear();
+            QVERIFY(settled());
+            QTest::keyClicks(strings_->filterEdit, pattern);
+            const std::optional<bool> busy = handleProbe();
+            QVERIFY(busy.has_value());
+            if (!*busy)
+                continue;
+            QTest::keyClick(strings_->filterEdit, Qt::Key_Escape);
+            QVERIFY(settled());
+            stopped = strings_->statusLabel->text().startsWith("Stopped");
+        }
+        QVERIFY(stopped);
+        QCOMPARE(strings_->filterEdit->text(), pattern);
+        QCOMPARE(strings_->countLabel->text(),
+                 QString("1,000,000 strings, %1 shown").arg(QLocale().toString(strings_->table->model()->rowCount())));
+        // Once it runs to its end, the pattern keeps the strings of words.
+        QTest::keyClicks(strings_->filterEdit, "a");
+        QTest::keyClick(strings_->filterEdit, Qt::Key_Backspace);
+        QVERIFY(settled());
+        QCOMPARE(strings_->countLabel->text(), QString("1,000,000 strings, 500,000 shown"));
+    }
+
+    // Sorting a million strings: "Stop" ends it, and the header goes back
+    // to the order the table still shows.
+    void stopEndsASortAndKeepsTheOrderShown()
+    {
+        openLargeFile();
+        QHeaderView* header = strings_->table->horizontalHeader();
+        bool stopped = false;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt) {
+            QVERIFY(settled());
+            const QPoint at(header->sectionViewportPosition(TextColumn) + 10, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            const std::optional<bool> busy = handleProbe();
+            QVERIFY(busy.has_value());
+            if (!*busy) {
+                header->setSortIndicator(OffsetColumn, Qt::AscendingOrder);
+                continue;
+            }
+            QVERIFY(strings_->stopButton->isVisible());
+            QVERIFY(strings_->busyLabel->text().startsWith("Sorting"));
+            QTest::mouseClick(strings_->stopButton, Qt::LeftButton);
+            QVERIFY(settled());
+            stopped = strings_->statusLabel->text().startsWith("Stopped");
+        }
+        QVERIFY(stopped);
+        QVERIFY(strings_->stopButton->isHidden());
+        QCOMPARE(header->sortIndicatorSection(), int(OffsetColumn));
+        QCOMPARE(strings_->table->model()->index(0, OffsetColumn).data().toString(), QString("0x0"));
     }
 };
 

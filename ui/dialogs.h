@@ -37,7 +37,8 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
 
     // As saveFileName, and which of the filters was selected: the strings
-    // window's export takes its format from it.
+    // window's export takes its format from it, and adds that filter's
+    // extension to a name typed without one.
     virtual std::optional<SaveChoice> saveFileAndFilter(QWidget* parent, const FileDialogSettings& settings) = 0;
 
     // Lets the user choose the printer and its settings; true when confirmed,

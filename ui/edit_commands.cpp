@@ -1,5 +1,7 @@
-// Edit commands: copying rows and going to the search box.
+// Edit menu: copying rows and offsets, "Go to offset...", and finding:
+// the search box, "search" (Find next) and "new search".
 
+#include "ui/captions.h"
 #include "ui/dialogs.h"
 #include "ui/row_list_view.h"
 #include "ui/tform1.h"
@@ -8,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cstring>
@@ -66,8 +69,13 @@ void TForm1::goToOffset()
     const std::int64_t row = core_.rowAtOffset(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
     if (row < 0)
         return;
-    ListBox1->selectRow(static_cast<int>(row));
+    showRow(row);
     ListBox1->setFocus();
+}
+
+void TForm1::showRow(std::int64_t row)
+{
+    ListBox1->selectRow(static_cast<int>(row));
     // As a click on the row does.
     setLineIndicator(row);
 }
@@ -76,6 +84,40 @@ void TForm1::focusSearchBox()
 {
     Edit1->setFocus(Qt::ShortcutFocusReason);
     Edit1->selectAll();
+}
+
+void TForm1::Button5Click()
+{
+    ListBox1->setFocus();
+    showCaption(Button5, captions::kBusy);
+    const QByteArray text = Edit1->text().toUtf8();
+    // A missing row throws here and leaves "busy" showing.
+    const SearchOutcome outcome =
+        core_.search(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    switch (outcome.result) {
+    case SearchResult::StoppedAtOnce:
+        // Nothing was examined, so the indicator keeps what it shows.
+        showCaption(Button5, captions::kNotFound);
+        return;
+    case SearchResult::Found:
+        ListBox1->selectRow(static_cast<int>(outcome.row));
+        showCaption(Button5, captions::kFoundSearchAgain);
+        break;
+    case SearchResult::NotFound:
+        showCaption(Button5, captions::kNotFound);
+        break;
+    }
+    setLineIndicator(ListBox1->selectedRow());
+}
+
+void TForm1::Button6Click()
+{
+    core_.newSearch();
+    showCaption(Button5, captions::kSearch);
+    if (core_.rows().rowCount() > 0)
+        ListBox1->selectRow(0);
+    ListBox1->setFocus();
+    setLineIndicator(0);
 }
 
 }  // namespace quarrow::ui

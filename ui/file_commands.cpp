@@ -1,31 +1,31 @@
-// File commands: "open file" and its scan, "Save result", "print screen"
-// and "Print options".
+// File menu: "open file" and its scan, Scan again, Open Recent, "Save
+// result", "Print options", "print screen" and "exit".
 
+#include "core/background_run.h"
+#include "print/print_commands.h"
+#include "results/result_save.h"
 #include "ui/captions.h"
 #include "ui/dialogs.h"
 #include "ui/error_text.h"
-#include "ui/wait_with_progress.h"
-#include "print/print_commands.h"
-#include "results/result_save.h"
-#include "ui/row_list_model.h"
-#include "ui/scan_worker.h"
-#include "ui/tform1.h"
-
 #include "ui/recent_files.h"
+#include "ui/row_list_model.h"
+#include "ui/tform1.h"
+#include "ui/wait_with_progress.h"
 
+#include <QAction>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QMimeData>
-#include <QUrl>
-#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -39,12 +39,12 @@ FileDialogSettings openDialogSettings()
             QDir::homePath()};
 }
 
-void showProgress(QProgressDialog& dialog, const ScanWorker::Snapshot& p, bool inflating)
+void showProgress(QProgressDialog& dialog, const core::RunControl::Snapshot& p, bool inflating)
 {
-    QString found = QStringLiteral("%1 rows").arg(QLocale().toString(static_cast<qlonglong>(p.rowsAppended)));
+    QString found = QStringLiteral("%1 rows").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
     if (inflating)
         found += QStringLiteral("\nLooking inside compressed data");
-    showReadProgress(dialog, p.bytesRead, p.totalBytes, found);
+    showReadProgress(dialog, p.done, p.total, found);
 }
 
 }  // namespace
@@ -66,9 +66,8 @@ void TForm1::openFile(const QString& path)
 {
     core_.setSourceFile(QFile::encodeName(path).toStdString());
     updateScanAgain();
-    // Opened by any road, a file that is there goes on the recent list.
-    if (const QFileInfo info(path); info.exists() && !info.isDir())
-        RecentFiles().add(path);
+    RecentFiles().addOpened(path);
+    emit fileShownChanged();
     showCaption(Button1, captions::kBusy);
     const ScanEnd end = ListBox1x();
     Button1->setText(end == ScanEnd::Cancelled ? captions::kCancelled : captions::kFinished);
@@ -78,6 +77,38 @@ void TForm1::scanAgain()
 {
     if (!core_.SourceFile().empty())
         openFile(QFile::decodeName(QByteArray::fromStdString(core_.SourceFile())));
+}
+
+void TForm1::updateScanAgain()
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(core_.SourceFile()));
+    scanAgainAction_->setEnabled(!path.isEmpty());
+    // The entry names the file, so the user sees which file the list shows.
+    QString name = QFileInfo(path).fileName();
+    name.replace(u'&', QStringLiteral("&&"));
+    scanAgainAction_->setText(path.isEmpty() ? tr("Scan &again") : tr("Scan &again: %1").arg(name));
+    scanAgainAction_->setToolTip(path);
+    scanAgainAction_->setStatusTip(path);
+}
+
+void TForm1::fillRecentMenu()
+{
+    recentMenu_->clear();
+    const QStringList files = RecentFiles().files();
+    for (const QString& path : files) {
+        QString text = path;
+        text.replace(u'&', QStringLiteral("&&"));
+        QAction* entry = recentMenu_->addAction(text);
+        // A file that is gone stays listed, greyed, so the list keeps its order.
+        entry->setEnabled(QFileInfo::exists(path));
+        connect(entry, &QAction::triggered, this, [this, path] { openGivenFile(path); });
+    }
+    if (!files.isEmpty())
+        recentMenu_->addSeparator();
+    QAction* clear = recentMenu_->addAction(tr("&Clear Menu"));
+    clear->setObjectName("actionClearRecent");
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [] { RecentFiles().clear(); });
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
@@ -97,13 +128,6 @@ void TForm1::dropEvent(QDropEvent* event)
     openGivenFile(urls.first().toLocalFile());
 }
 
-std::optional<DecodeSettings> TForm1::lookInsideSettings() const
-{
-    if (!inflateAction_->isChecked())
-        return std::nullopt;
-    return DecodeSettings{};
-}
-
 ScanEnd TForm1::ListBox1x()
 {
     // A bad number stops here, before the list is touched.
@@ -112,7 +136,13 @@ ScanEnd TForm1::ListBox1x()
     settings.symbols = checkedSymbols();
     settings.lookInside = lookInsideSettings();
 
-    ScanWorker worker(core_, settings);
+    ScanEnd end = ScanEnd::EndOfInput;
+    core::BackgroundRun worker([this, &settings, &end](core::RunControl& control) {
+        end = core_.scan(settings, [&control](const ScanProgress& p) {
+            control.report(p.bytesRead, p.itemsFound, p.totalBytes);
+            return !control.cancelled();
+        });
+    });
     // The view must not read the store while the worker writes it.
     rowModel_->showRows(0);
     activeScan_ = &worker;
@@ -137,10 +167,10 @@ ScanEnd TForm1::ListBox1x()
     if (closeAfterScan_)
         QTimer::singleShot(0, this, &QWidget::close);
     worker.rethrowFailure();
-    return worker.end();
+    return end;
 }
 
-void TForm1::waitForScan(ScanWorker& worker)
+void TForm1::waitForScan(core::BackgroundRun& worker)
 {
     const bool inflating = inflateAction_->isChecked();
     waitWithProgress(this, worker, QStringLiteral("ScanProgress"), programTitle(),
@@ -168,6 +198,11 @@ void TForm1::Button7Click()
 void TForm1::Button8Click()
 {
     printOptions(*printer_, [this](QPrinter& printer) { return dialogs_.editPrinterSettings(this, printer); });
+}
+
+void TForm1::Button2Click()
+{
+    close();
 }
 
 }  // namespace quarrow::ui

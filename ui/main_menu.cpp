@@ -1,13 +1,12 @@
-// The menu bar: File, Edit and View before About. Each entry that mirrors a
-// button clicks that button, so menu, shortcut and button take one road.
+// The menu bar, from one table: File, Edit and View before About. An entry
+// that mirrors a button clicks that button, so menu, shortcut and button
+// take one road; any other runs its handler as the buttons' handlers run.
+// A new command is one entry here and its handler in the menu's file.
 
 #include "ui/control_table.h"
-#include "ui/font_size_box.h"
-#include "ui/recent_files.h"
 #include "ui/tform1.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,23 +18,107 @@ namespace {
 
 constexpr auto kInflateKey = "inflate";
 
-QAction* addEntry(QMenu* menu, const char* objectName, const QString& text,
-                  const QList<QKeySequence>& keys = {})
+enum class MenuId { File, Edit, View };
+
+enum class EntryKind {
+    Command,
+    Separator,
+    RecentFiles,  // File > Open Recent, filled as it opens
+    Inflate,      // View > Look inside compressed data, remembered across runs
+};
+
+// The platform's keys for a standard command, and one of ours added unless
+// already among them (some platform themes give none for Quit, and the
+// entry still needs one).
+struct MenuKeys {
+    QKeySequence::StandardKey standard = QKeySequence::UnknownKey;
+    QKeyCombination ours = QKeyCombination();
+};
+
+struct MenuEntry {
+    MenuId menu;
+    EntryKind kind;
+    const char* objectName;
+    const char* text;
+    MenuKeys keys;
+    void (TForm1::*handler)() = nullptr;
+    QPushButton* TForm1::*button = nullptr;  // set: the entry clicks it
+};
+
+constexpr MenuEntry command(MenuId menu, const char* objectName, const char* text, MenuKeys keys,
+                            void (TForm1::*handler)(), QPushButton* TForm1::*button = nullptr)
 {
-    QAction* action = menu->addAction(text);
-    action->setObjectName(QString::fromLatin1(objectName));
-    action->setShortcuts(keys);
-    return action;
+    return {menu, EntryKind::Command, objectName, text, keys, handler, button};
 }
 
-// The platform's keys for a standard command; some platform themes give
-// none for a few commands (Quit), and the entry still needs one.
-QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequence& fallback)
+constexpr MenuEntry separator(MenuId menu)
 {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    if (keys.isEmpty())
-        keys.append(fallback);
-    return keys;
+    return {menu, EntryKind::Separator, nullptr, nullptr, {}};
+}
+
+using Key = QKeySequence;
+constexpr MenuKeys none{};
+constexpr MenuKeys standard(QKeySequence::StandardKey key, QKeyCombination ours = QKeyCombination())
+{
+    return {key, ours};
+}
+constexpr MenuKeys ours(QKeyCombination key)
+{
+    return {QKeySequence::UnknownKey, key};
+}
+
+const MenuEntry kMenuEntries[] = {
+    command(MenuId::File, "actionOpen", QT_TR_NOOP("&Open..."), standard(Key::Open), &TForm1::Button1Click,
+            &TForm1::Button1),
+    command(MenuId::File, "actionScanAgain", QT_TR_NOOP("Scan &again"), ours(Qt::Key_F5), &TForm1::scanAgain),
+    {MenuId::File, EntryKind::RecentFiles, "MenuOpenRecent", QT_TR_NOOP("Open &Recent"), none},
+    separator(MenuId::File),
+    command(MenuId::File, "actionSave", QT_TR_NOOP("&Save result..."), standard(Key::Save), &TForm1::Button3Click,
+            &TForm1::Button3),
+    separator(MenuId::File),
+    command(MenuId::File, "actionPrintOptions", QT_TR_NOOP("Print &options..."), none, &TForm1::Button8Click,
+            &TForm1::Button8),
+    command(MenuId::File, "actionPrintScreen", QT_TR_NOOP("&Print screen"), standard(Key::Print),
+            &TForm1::Button7Click, &TForm1::Button7),
+    separator(MenuId::File),
+    command(MenuId::File, "actionExit", QT_TR_NOOP("E&xit"), standard(Key::Quit, Qt::CTRL | Qt::Key_Q),
+            &TForm1::Button2Click, &TForm1::Button2),
+
+    command(MenuId::Edit, "actionCopy", QT_TR_NOOP("&Copy"), standard(Key::Copy), &TForm1::copySelectedRow),
+    command(MenuId::Edit, "actionCopyAll", QT_TR_NOOP("Copy &all rows"), none, &TForm1::copyAllRows),
+    command(MenuId::Edit, "actionCopyOffset", QT_TR_NOOP("Copy &offset"), none, &TForm1::copyOffset),
+    command(MenuId::Edit, "actionGoToOffset", QT_TR_NOOP("&Go to offset..."), ours(Qt::CTRL | Qt::Key_G),
+            &TForm1::goToOffset),
+    separator(MenuId::Edit),
+    command(MenuId::Edit, "actionFind", QT_TR_NOOP("&Find"), standard(Key::Find), &TForm1::focusSearchBox),
+    command(MenuId::Edit, "actionFindNext", QT_TR_NOOP("Find &next"), ours(Qt::Key_F3), &TForm1::Button5Click,
+            &TForm1::Button5),
+    command(MenuId::Edit, "actionNewSearch", QT_TR_NOOP("New &search"), ours(Qt::SHIFT | Qt::Key_F3),
+            &TForm1::Button6Click, &TForm1::Button6),
+
+    command(MenuId::View, "actionBiggerFont", QT_TR_NOOP("&Bigger font"),
+            standard(Key::ZoomIn, Qt::CTRL | Qt::Key_Equal), &TForm1::biggerFont),
+    command(MenuId::View, "actionSmallerFont", QT_TR_NOOP("&Smaller font"), standard(Key::ZoomOut),
+            &TForm1::smallerFont),
+    command(MenuId::View, "actionNormalFont", QT_TR_NOOP("&Normal font"), ours(Qt::CTRL | Qt::Key_0),
+            &TForm1::normalFont),
+    separator(MenuId::View),
+    command(MenuId::View, "actionResetList", QT_TR_NOOP("&Reset list"), none, &TForm1::Button4Click,
+            &TForm1::Button4),
+    separator(MenuId::View),
+    command(MenuId::View, "actionStrings", QT_TR_NOOP("S&trings..."), ours(Qt::CTRL | Qt::Key_T),
+            &TForm1::showStringsWindow),
+    separator(MenuId::View),
+    {MenuId::View, EntryKind::Inflate, "actionInflate", QT_TR_NOOP("Look &inside compressed data"), none},
+};
+
+QList<QKeySequence> keysOf(const MenuKeys& keys)
+{
+    QList<QKeySequence> list = QKeySequence::keyBindings(keys.standard);
+    const QKeySequence ours(keys.ours);
+    if (!ours.isEmpty() && !list.contains(ours))
+        list.append(ours);
+    return list;
 }
 
 }  // namespace
@@ -43,69 +126,44 @@ QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const QKeySequen
 void TForm1::buildMenu()
 {
     QMenuBar* bar = menuBar();
-    const auto press = [](QPushButton* button) { return [button] { button->click(); }; };
+    QMenu* menus[] = {bar->addMenu(tr("&File")), bar->addMenu(tr("&Edit")), bar->addMenu(tr("&View"))};
+    menus[0]->setObjectName("MenuFile");
+    menus[1]->setObjectName("MenuEdit");
+    menus[2]->setObjectName("MenuView");
 
-    QMenu* file = bar->addMenu(tr("&File"));
-    file->setObjectName("MenuFile");
-    connect(addEntry(file, "actionOpen", tr("&Open..."), QKeySequence::keyBindings(QKeySequence::Open)),
-            &QAction::triggered, this, press(Button1));
-    scanAgainAction_ = addEntry(file, "actionScanAgain", tr("Scan &again"), {QKeySequence(Qt::Key_F5)});
-    connect(scanAgainAction_, &QAction::triggered, this, [this] { runCommand(&TForm1::scanAgain); });
-    recentMenu_ = file->addMenu(tr("Open &Recent"));
-    recentMenu_->setObjectName("MenuOpenRecent");
-    connect(recentMenu_, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
-    file->addSeparator();
-    connect(addEntry(file, "actionSave", tr("&Save result..."), QKeySequence::keyBindings(QKeySequence::Save)),
-            &QAction::triggered, this, press(Button3));
-    file->addSeparator();
-    connect(addEntry(file, "actionPrintOptions", tr("Print &options...")), &QAction::triggered, this,
-            press(Button8));
-    connect(addEntry(file, "actionPrintScreen", tr("&Print screen"), QKeySequence::keyBindings(QKeySequence::Print)),
-            &QAction::triggered, this, press(Button7));
-    file->addSeparator();
-    connect(addEntry(file, "actionExit", tr("E&xit"), standardKeys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q))),
-            &QAction::triggered, this, press(Button2));
-
-    QMenu* edit = bar->addMenu(tr("&Edit"));
-    edit->setObjectName("MenuEdit");
-    connect(addEntry(edit, "actionCopy", tr("&Copy"), QKeySequence::keyBindings(QKeySequence::Copy)),
-            &QAction::triggered, this, [this] { runCommand(&TForm1::copySelectedRow); });
-    connect(addEntry(edit, "actionCopyAll", tr("Copy &all rows")), &QAction::triggered, this,
-            [this] { runCommand(&TForm1::copyAllRows); });
-    connect(addEntry(edit, "actionCopyOffset", tr("Copy &offset")), &QAction::triggered, this,
-            [this] { runCommand(&TForm1::copyOffset); });
-    connect(addEntry(edit, "actionGoToOffset", tr("&Go to offset..."), {QKeySequence(Qt::CTRL | Qt::Key_G)}),
-            &QAction::triggered, this, [this] { runCommand(&TForm1::goToOffset); });
-    edit->addSeparator();
-    connect(addEntry(edit, "actionFind", tr("&Find"), QKeySequence::keyBindings(QKeySequence::Find)),
-            &QAction::triggered, this, &TForm1::focusSearchBox);
-    connect(addEntry(edit, "actionFindNext", tr("Find &next"), {QKeySequence(Qt::Key_F3)}), &QAction::triggered,
-            this, press(Button5));
-    connect(addEntry(edit, "actionNewSearch", tr("New &search"), {QKeySequence(Qt::SHIFT | Qt::Key_F3)}),
-            &QAction::triggered, this, press(Button6));
-
-    QMenu* view = bar->addMenu(tr("&View"));
-    view->setObjectName("MenuView");
-    QList<QKeySequence> bigger = QKeySequence::keyBindings(QKeySequence::ZoomIn);
-    bigger.append(QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    // The box's own arrows: one step, never past 8 or 16.
-    connect(addEntry(view, "actionBiggerFont", tr("&Bigger font"), bigger), &QAction::triggered, this,
-            [this] { SpinEdit1->stepUp(); });
-    connect(addEntry(view, "actionSmallerFont", tr("&Smaller font"), QKeySequence::keyBindings(QKeySequence::ZoomOut)),
-            &QAction::triggered, this, [this] { SpinEdit1->stepDown(); });
-    connect(addEntry(view, "actionNormalFont", tr("&Normal font"), {QKeySequence(Qt::CTRL | Qt::Key_0)}),
-            &QAction::triggered, this, [this] { SpinEdit1->setValue(FontSizeBox::kMinimum); });
-    view->addSeparator();
-    connect(addEntry(view, "actionResetList", tr("&Reset list")), &QAction::triggered, this, press(Button4));
-    view->addSeparator();
-    connect(addEntry(view, "actionStrings", tr("S&trings..."), {QKeySequence(Qt::CTRL | Qt::Key_T)}),
-            &QAction::triggered, this, &TForm1::showStringsWindow);
-    // Read by the next scan; remembered across runs.
-    view->addSeparator();
-    inflateAction_ = addEntry(view, "actionInflate", tr("Look &inside compressed data"));
-    inflateAction_->setCheckable(true);
-    inflateAction_->setChecked(QSettings().value(kInflateKey, false).toBool());
-    connect(inflateAction_, &QAction::toggled, this, [](bool on) { QSettings().setValue(kInflateKey, on); });
+    for (const MenuEntry& entry : kMenuEntries) {
+        QMenu* menu = menus[static_cast<int>(entry.menu)];
+        switch (entry.kind) {
+        case EntryKind::Separator:
+            menu->addSeparator();
+            continue;
+        case EntryKind::RecentFiles:
+            recentMenu_ = menu->addMenu(tr(entry.text));
+            recentMenu_->setObjectName(QString::fromLatin1(entry.objectName));
+            connect(recentMenu_, &QMenu::aboutToShow, this, &TForm1::fillRecentMenu);
+            continue;
+        case EntryKind::Inflate:
+            // Read by the next scan of either window; remembered across runs.
+            inflateAction_ = menu->addAction(tr(entry.text));
+            inflateAction_->setObjectName(QString::fromLatin1(entry.objectName));
+            inflateAction_->setCheckable(true);
+            inflateAction_->setChecked(QSettings().value(kInflateKey, false).toBool());
+            connect(inflateAction_, &QAction::toggled, this, [](bool on) { QSettings().setValue(kInflateKey, on); });
+            continue;
+        case EntryKind::Command:
+            break;
+        }
+        QAction* action = menu->addAction(tr(entry.text));
+        action->setObjectName(QString::fromLatin1(entry.objectName));
+        action->setShortcuts(keysOf(entry.keys));
+        if (entry.button) {
+            QPushButton* button = this->*entry.button;
+            connect(action, &QAction::triggered, button, [button] { button->click(); });
+        } else {
+            connect(action, &QAction::triggered, this, [this, handler = entry.handler] { runCommand(handler); });
+        }
+    }
+    scanAgainAction_ = findChild<QAction*>(QStringLiteral("actionScanAgain"));
 
     QMenu* about = bar->addMenu(QString::fromUtf8(kAboutTitle.data(), static_cast<qsizetype>(kAboutTitle.size())));
     about->setObjectName("MainMenu1About");
@@ -116,38 +174,6 @@ void TForm1::buildMenu()
         about->addAction(text);
     }
     updateScanAgain();
-}
-
-void TForm1::updateScanAgain()
-{
-    const QString path = QFile::decodeName(QByteArray::fromStdString(core_.SourceFile()));
-    scanAgainAction_->setEnabled(!path.isEmpty());
-    // The entry names the file, so the user sees which file the list shows.
-    QString name = QFileInfo(path).fileName();
-    name.replace(u'&', QStringLiteral("&&"));
-    scanAgainAction_->setText(path.isEmpty() ? tr("Scan &again") : tr("Scan &again: %1").arg(name));
-    scanAgainAction_->setToolTip(path);
-    scanAgainAction_->setStatusTip(path);
-}
-
-void TForm1::fillRecentMenu()
-{
-    recentMenu_->clear();
-    const QStringList files = RecentFiles().files();
-    for (const QString& path : files) {
-        QString text = path;
-        text.replace(u'&', QStringLiteral("&&"));
-        QAction* entry = recentMenu_->addAction(text);
-        // A file that is gone stays listed, greyed, so the list keeps its order.
-        entry->setEnabled(QFileInfo::exists(path));
-        connect(entry, &QAction::triggered, this, [this, path] { openGivenFile(path); });
-    }
-    if (!files.isEmpty())
-        recentMenu_->addSeparator();
-    QAction* clear = recentMenu_->addAction(tr("&Clear Menu"));
-    clear->setObjectName("actionClearRecent");
-    clear->setEnabled(!files.isEmpty());
-    connect(clear, &QAction::triggered, this, [] { RecentFiles().clear(); });
 }
 
 }  // namespace quarrow::ui

@@ -29,6 +29,12 @@ void RecentFiles::add(const QString& path)
     QSettings().setValue(kKey, list);
 }
 
+void RecentFiles::addOpened(const QString& path)
+{
+    if (const QFileInfo info(path); info.exists() && !info.isDir())
+        add(path);
+}
+
 void RecentFiles::clear()
 {
     QSettings().remove(kKey);

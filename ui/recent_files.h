@@ -16,6 +16,10 @@ public:
     // whatever falls past the limit.
     void add(const QString& path);
 
+    // A file opened by any road, in either window: added when it is there
+    // and is no folder.
+    void addOpened(const QString& path);
+
     void clear();
 };
 

@@ -1,17 +1,239 @@
-// View > Strings...: the strings mode's window, beside this one.
+// The strings window's commands: open, run, stop, copy, export and the jump
+// to the main window's row. Each asks the strings core and turns its outcome
+// into words; the long ones run off the window's thread.
 
+#include "base/messages.h"
+#include "io/buffered_writer.h"
+#include "ui/dialogs.h"
+#include "ui/error_text.h"
+#include "ui/recent_files.h"
+#include "ui/strings_table_model.h"
 #include "ui/strings_window.h"
 #include "ui/tform1.h"
 
-namespace quarrow::ui {
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QTimer>
 
-void TForm1::showStringsWindow()
+#include <new>
+#include <stdexcept>
+
+namespace quarrow::ui {
+namespace {
+
+QString latin1(const std::string& text)
 {
-    if (!stringsWindow_)
-        stringsWindow_ = new StringsWindow(*this);
-    stringsWindow_->show();
-    stringsWindow_->raise();
-    stringsWindow_->activateWindow();
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void StringsWindow::openFile()
+{
+    const std::optional<QString> chosen = dialogs_.openFileName(this, {{tr("all files (*)")}, QDir::homePath()});
+    if (!chosen)
+        return;
+    RecentFiles().addOpened(*chosen);
+    core_.chooseOwnFile(QFile::encodeName(*chosen).toStdString());
+    updateFileLabel();
+    run();
+}
+
+void StringsWindow::run()
+{
+    if (activeRun_)
+        return;
+    const QString path = sourceFile();
+    updateFileLabel();
+    core::StringsRunSettings settings;
+    StringsOptions& options = settings.options;
+    options.minLength = minLengthBox->value();
+    options.single = singleBox->isChecked();
+    options.utf16le = utf16leBox->isChecked();
+    options.utf16be = utf16beBox->isChecked();
+    options.printable = characterSetBox->currentIndex() == 1;
+    options.symbols = form_.checkedSymbols();
+    settings.lookInside = form_.lookInsideSettings();
+    const std::string file = QFile::encodeName(path).toStdString();
+    switch (core::StringsCore::checkRun(file, options)) {
+    case core::RunCheck::NoFile:
+        setStatus(tr("No file to read: open one."));
+        return;
+    case core::RunCheck::NoEncoding:
+        setStatus(tr("Tick at least one encoding."));
+        return;
+    case core::RunCheck::Ready:
+        break;
+    }
+
+    // Nothing may read the store while the run fills it.
+    abandonView();
+    StringsEnd end = StringsEnd::EndOfInput;
+    core::BackgroundRun work(
+        [this, &file, &settings, &end](core::RunControl& control) { end = core_.run(file, settings, control); });
+    activeRun_ = &work;
+    core_.clearView();
+    showView();
+    setStatus(tr("Reading %1...").arg(path));
+    const bool inflating = settings.lookInside.has_value();
+    try {
+        runWithProgress(work, QStringLiteral("StringsProgress"), [inflating](const core::RunControl::Snapshot& p) {
+            QString found = tr("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
+            if (inflating)
+                found += tr("\nLooking inside compressed data");
+            return found;
+        });
+    } catch (...) {
+        work.cancel();
+        work.join();
+    }
+    activeRun_ = nullptr;
+    core_.showAll();
+    showView();
+    updateFileLabel();
+    // Notes such as a stream cut off at its limit come after the strings.
+    if (!core_.runNotes().empty() && !closeAfterRun_) {
+        QStringList notes;
+        for (const std::string& note : core_.runNotes())
+            notes.append(QString::fromStdString(note));
+        dialogs_.showNote(this, programTitle(), notes.join(u'\n'));
+    }
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    try {
+        work.rethrowFailure();
+        setStatus(end == StringsEnd::Cancelled ? tr("Cancelled: the strings found so far are shown.")
+                                               : tr("Finished."));
+    } catch (const std::bad_alloc&) {
+        setStatus(tr("Stopped: out of memory. The strings found so far are shown."));
+        reportError(messages::kOutOfMemory);
+    } catch (const std::exception& e) {
+        setStatus(tr("Stopped: %1").arg(errorBoxText(e.what())));
+        reportError(e.what());
+    }
+    // The sort and filter the controls hold, over the new strings.
+    requestView();
+}
+
+void StringsWindow::stopView()
+{
+    if (!viewRun_)
+        return;
+    viewRun_->cancel();
+    viewPending_ = false;
+    viewStopped_ = true;
+}
+
+void StringsWindow::copyRows(bool withOffsets)
+{
+    std::vector<std::size_t> rows = selectedRows();
+    std::erase_if(rows, [this](std::size_t row) { return row >= core_.view().size(); });
+    if (rows.empty()) {
+        setStatus(tr("Nothing selected to copy."));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(latin1(core_.linesOf(rows, withOffsets)));
+    const int count = static_cast<int>(rows.size());
+    setStatus(withOffsets ? tr("%n string(s) copied with offsets.", nullptr, count)
+                          : tr("%n string(s) copied.", nullptr, count));
+}
+
+void StringsWindow::copySelected()
+{
+    copyRows(false);
+}
+
+void StringsWindow::copyWithOffsets()
+{
+    copyRows(true);
+}
+
+void StringsWindow::exportShown()
+{
+    const QStringList filters{tr("CSV (*.csv)"), tr("JSON Lines (*.jsonl)")};
+    const std::optional<SaveChoice> choice = dialogs_.saveFileAndFilter(this, {filters, QDir::homePath()});
+    if (!choice)
+        return;
+    const RecordFormat format = choice->filter == 1 ? RecordFormat::Json : RecordFormat::Csv;
+    const std::string typed = QFile::encodeName(choice->path).toStdString();
+    const QString path = QFile::decodeName(QByteArray::fromStdString(core::StringsCore::exportPath(typed, format)));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reportError(file.errorString().toStdString());
+        return;
+    }
+    const core::StringsExport records = core_.exportShown(format);
+    bool complete = false;
+    const int descriptor = file.handle();
+    core::BackgroundRun work([&records, &complete, descriptor](core::RunControl& control) {
+        BufferedWriter out(descriptor);
+        complete = records.writeTo(out, control);
+        out.flush();
+    });
+    activeRun_ = &work;
+    const QLocale locale;
+    const qulonglong total = records.size();
+    runWithProgress(work, QStringLiteral("StringsExportProgress"), [&](const core::RunControl::Snapshot& p) {
+        return tr("%1 of %2 strings written").arg(locale.toString(static_cast<qulonglong>(p.done)),
+                                                  locale.toString(total));
+    });
+    activeRun_ = nullptr;
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    try {
+        work.rethrowFailure();
+        if (!complete) {
+            file.cancelWriting();
+            setStatus(tr("Export cancelled: nothing was written."));
+            return;
+        }
+        if (!file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+    } catch (const std::bad_alloc&) {
+        file.cancelWriting();
+        reportError(messages::kOutOfMemory);
+        return;
+    } catch (const std::exception& e) {
+        file.cancelWriting();
+        reportError(e.what());
+        return;
+    }
+    setStatus(tr("%n string(s) exported to %1.", nullptr, static_cast<int>(total)).arg(path));
+}
+
+void StringsWindow::showInMainWindow(const QModelIndex& index)
+{
+    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= core_.view().size())
+        return;
+    const core::MainWindowRow place =
+        core_.mainWindowRow(static_cast<std::size_t>(index.row()), form_.core(), form_.scanRunning());
+    const QString offset = latin1(core::offsetText(place.offset, core_.radix()));
+    switch (place.result) {
+    case core::MainWindowRow::Result::MainWindowBusy:
+        setStatus(tr("The main window is reading a file; try again when it has finished."));
+        return;
+    case core::MainWindowRow::Result::OtherFile:
+        setStatus(tr("The main window shows another file, so no row there holds this string."));
+        return;
+    case core::MainWindowRow::Result::NoRow:
+        setStatus(tr("No row of the main window holds offset %1.").arg(offset));
+        return;
+    case core::MainWindowRow::Result::Found:
+        form_.showRow(place.row);
+        setStatus(tr("Row %1 of the main window holds offset %2.").arg(place.row).arg(offset));
+        return;
+    }
 }
 
 }  // namespace quarrow::ui

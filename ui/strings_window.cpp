@@ -1,71 +1,64 @@
 #include "ui/strings_window.h"
 
+#include "base/messages.h"
 #include "ui/dialogs.h"
 #include "ui/error_text.h"
-#include "base/messages.h"
-#include "ui/wait_with_progress.h"
-#include "ui/row_at_offset.h"
-#include "ui/row_list_view.h"
-#include "strings/string_records.h"
-#include "ui/strings_worker.h"
+#include "ui/strings_table_model.h"
+#include "ui/strings_table_view.h"
 #include "ui/tform1.h"
+#include "ui/wait_with_progress.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace quarrow::ui {
 namespace {
 
-// Up to this many strings the table follows every key typed into the
-// filter; above it, it waits for a pause in the typing.
-constexpr std::size_t kInstantFilterLimit = 200'000;
-constexpr int kFilterPauseMs = 250;
-// Export writes in pieces of about this size.
-constexpr std::size_t kExportChunk = std::size_t{1} << 20;
-// The offset radixes in the order of the "Offsets in" box's items.
-constexpr OffsetRadix kRadixChoices[] = {OffsetRadix::Hex, OffsetRadix::Decimal, OffsetRadix::Octal};
+// How often the busy mark shows a running sort's or filter's progress.
+constexpr int kBusyRefreshMs = 100;
 
-void showProgress(QProgressDialog& dialog, const StringsWorker::Snapshot& p, bool inflating)
-{
-    QString found = QStringLiteral("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.stringsFound)));
-    if (inflating)
-        found += QStringLiteral("\nLooking inside compressed data");
-    showReadProgress(dialog, p.bytesRead, p.totalBytes, found);
-}
+// The commands over the strings shown: each is a button below the table and
+// an entry of the table's context menu, with its keys there. A new command
+// is one line here, its handler in strings_commands.cpp and what it asks of
+// the strings core.
+struct StringsCommand {
+    const char* objectName;  // the button's; its menu entry's is "action" + this
+    const char* text;
+    const char* accessibleName;
+    QKeySequence::StandardKey keys;
+    QPushButton* StringsWindow::*button;
+    void (StringsWindow::*handler)();
+};
 
-QString latin1(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
+const StringsCommand kStringsCommands[] = {
+    {"StringsCopy", QT_TR_NOOP("Cop&y"), QT_TR_NOOP("Copy the selected strings"), QKeySequence::Copy,
+     &StringsWindow::copyButton, &StringsWindow::copySelected},
+    {"StringsCopyWithOffsets", QT_TR_NOOP("Copy &with offsets"),
+     QT_TR_NOOP("Copy the selected strings with their offsets"), QKeySequence::UnknownKey,
+     &StringsWindow::copyWithOffsetsButton, &StringsWindow::copyWithOffsets},
+    {"StringsExport", QT_TR_NOOP("&Export..."), QT_TR_NOOP("Export the strings shown"), QKeySequence::UnknownKey,
+     &StringsWindow::exportButton, &StringsWindow::exportShown},
+};
 
 template <typename Widget>
 Widget* named(Widget* widget, const char* objectName, const QString& accessibleName)
@@ -73,6 +66,33 @@ Widget* named(Widget* widget, const char* objectName, const QString& accessibleN
     widget->setObjectName(QString::fromLatin1(objectName));
     widget->setAccessibleName(accessibleName);
     return widget;
+}
+
+// A label whose text is what a screen reader reads as its name, and which
+// says what it is in its description.
+QLabel* caption(QWidget* parent, const char* objectName, const QString& description)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAccessibleDescription(description);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// Keeps its place in the layout while hidden, so nothing moves when it shows.
+template <typename Widget>
+Widget* keepingPlace(Widget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->hide();
+    return widget;
+}
+
+QString decodeName(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace
@@ -83,19 +103,32 @@ StringsWindow::StringsWindow(TForm1& form)
     setObjectName("StringsWindow");
     setWindowTitle(tr("Strings"));
     buildControls();
+    connectControls();
     resize(760, 520);
     updateFileLabel();
     updateCount();
 }
 
-StringsWindow::~StringsWindow() = default;
+StringsWindow::~StringsWindow()
+{
+    // The job, the table and its model read the core; they go before it,
+    // not with the window's other children after it.
+    viewRun_.reset();
+    delete table;
+    delete model_;
+}
 
 void StringsWindow::buildControls()
 {
     openButton = named(new QPushButton(tr("&Open..."), this), "StringsOpen", tr("Open a file"));
-    fileLabel = named(new QLabel(this), "StringsFile", tr("File"));
-    fileLabel->setTextFormat(Qt::PlainText);
+    fileLabel = caption(this, "StringsFile", tr("The file read"));
     fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Shown only when the main window opened another file since the run.
+    newFileLabel = caption(this, "StringsNewFile", tr("The main window shows another file"));
+    newFileLabel->hide();
+    newFileButton = named(new QPushButton(tr("Find strings i&n it"), this), "StringsRunNewFile",
+                          tr("Find the strings of the main window's file"));
+    newFileButton->hide();
 
     minLengthBox = named(new QSpinBox(this), "StringsMinLength", tr("Minimum length"));
     minLengthBox->setRange(1, 1'000'000);
@@ -120,52 +153,63 @@ void StringsWindow::buildControls()
     auto* filterLabel = new QLabel(tr("F&ilter:"), this);
     filterLabel->setBuddy(filterEdit);
     caseBox = named(new QCheckBox(tr("&Case"), this), "StringsCase", tr("Case-sensitive filter"));
-    regexBox = named(new QCheckBox(tr("&Regex"), this), "StringsRegex", tr("Filter is a regular expression"));
+    regexBox = named(new QCheckBox(tr("&Regex"), this), "StringsRegex",
+                     tr("Filter is a regular expression (RE2 syntax)"));
     radixBox = named(new QComboBox(this), "StringsRadix", tr("Offsets in"));
     radixBox->addItems({tr("Hex"), tr("Decimal"), tr("Octal")});
     auto* radixLabel = new QLabel(tr("O&ffsets:"), this);
     radixLabel->setBuddy(radixBox);
-    filterError = named(new QLabel(this), "StringsFilterError", tr("Filter error"));
-    filterError->setTextFormat(Qt::PlainText);
+    filterError = caption(this, "StringsFilterError", tr("Filter error"));
     filterError->setWordWrap(true);
     filterError->hide();
 
-    model_ = new StringsTableModel(this);
-    table = named(new QTableView(this), "StringsTable", tr("Strings"));
+    model_ = new StringsTableModel(core_, this);
+    table = named(new StringsTableView(this), "StringsTable", tr("Strings"));
     table->setModel(model_);
     table->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(false);
-    table->setCornerButtonEnabled(false);
-    // Rows of one fixed height: the view never measures a row.
-    QHeaderView* rows = table->verticalHeader();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(table->fontMetrics().height() + 4);
-    rows->hide();
+    // The header only shows the sort; the core sorts, off this thread.
     QHeaderView* columns = table->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setStretchLastSection(true);
-    columns->setSortIndicator(StringsTableModel::OffsetColumn, Qt::AscendingOrder);
-    // Before the view's own connection, so the cursor changes before the sort.
-    connect(columns, &QHeaderView::sortIndicatorChanged, this, &StringsWindow::showBusyWhileLarge);
-    columns->resizeSection(StringsTableModel::OffsetColumn, 130);
-    columns->resizeSection(StringsTableModel::EncodingColumn, 90);
-    columns->resizeSection(StringsTableModel::LengthColumn, 70);
-    table->setSortingEnabled(true);
+    columns->setSectionsClickable(true);
+    columns->setSortIndicatorShown(true);
+    columns->setSortIndicator(model_->sectionOf(core::kOffsetColumn), Qt::AscendingOrder);
+    for (int section = 0; section < model_->columnCount(); ++section) {
+        switch (core::stringsColumns()[model_->columnAt(section)].kind) {
+        case core::CellKind::Offset:
+            columns->resizeSection(section, 130);
+            break;
+        case core::CellKind::Name:
+            columns->resizeSection(section, 90);
+            break;
+        case core::CellKind::Number:
+            columns->resizeSection(section, 70);
+            break;
+        case core::CellKind::Text:
+            break;
+        }
+    }
 
-    countLabel = named(new QLabel(this), "StringsCount", tr("Count"));
-    statusLabel = named(new QLabel(this), "StringsStatus", tr("Status"));
-    statusLabel->setTextFormat(Qt::PlainText);
-    copyButton = named(new QPushButton(tr("Cop&y"), this), "StringsCopy", tr("Copy the selected strings"));
-    copyWithOffsetsButton = named(new QPushButton(tr("Copy &with offsets"), this), "StringsCopyWithOffsets",
-                                  tr("Copy the selected strings with their offsets"));
-    exportButton = named(new QPushButton(tr("&Export..."), this), "StringsExport", tr("Export the strings shown"));
+    countLabel = caption(this, "StringsCount", tr("Strings found and shown"));
+    busyLabel = keepingPlace(caption(this, "StringsBusy", tr("Sorting or filtering under way")));
+    busyBar = keepingPlace(named(new QProgressBar(this), "StringsBusyBar", tr("Sorting or filtering progress")));
+    busyBar->setRange(0, 100);
+    busyBar->setMaximumWidth(120);
+    stopButton = keepingPlace(named(new QPushButton(tr("S&top"), this), "StringsStop",
+                                    tr("Stop sorting or filtering")));
+    statusLabel = caption(this, "StringsStatus", tr("Status"));
+    for (const StringsCommand& command : kStringsCommands)
+        this->*command.button = named(new QPushButton(tr(command.text), this), command.objectName,
+                                      tr(command.accessibleName));
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(openButton);
     fileRow->addWidget(fileLabel, 1);
+    auto* newFileRow = new QHBoxLayout;
+    newFileRow->addWidget(newFileLabel, 1);
+    newFileRow->addWidget(newFileButton);
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(minLengthLabel);
     runRow->addWidget(minLengthBox);
@@ -185,66 +229,80 @@ void StringsWindow::buildControls()
     filterRow->addSpacing(12);
     filterRow->addWidget(radixLabel);
     filterRow->addWidget(radixBox);
+    auto* busyRow = new QHBoxLayout;
+    busyRow->addWidget(countLabel);
+    busyRow->addSpacing(12);
+    busyRow->addWidget(busyLabel);
+    busyRow->addWidget(busyBar);
+    busyRow->addWidget(stopButton);
+    busyRow->addStretch(1);
     auto* bottomRow = new QHBoxLayout;
-    bottomRow->addWidget(countLabel);
-    bottomRow->addSpacing(12);
     bottomRow->addWidget(statusLabel, 1);
-    bottomRow->addWidget(copyButton);
-    bottomRow->addWidget(copyWithOffsetsButton);
-    bottomRow->addWidget(exportButton);
+    for (const StringsCommand& command : kStringsCommands)
+        bottomRow->addWidget(this->*command.button);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
+    layout->addLayout(newFileRow);
     layout->addLayout(runRow);
     layout->addLayout(filterRow);
     layout->addWidget(filterError);
     layout->addWidget(table, 1);
+    layout->addLayout(busyRow);
     layout->addLayout(bottomRow);
+}
 
-    // Ctrl+C in the table copies the selected texts, not only the current cell.
-    auto* copy = new QAction(tr("&Copy"), table);
-    copy->setObjectName("actionStringsCopy");
-    copy->setShortcuts(QKeySequence::keyBindings(QKeySequence::Copy));
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    auto* copyOffsets = new QAction(tr("Copy &with offsets"), table);
-    copyOffsets->setObjectName("actionStringsCopyWithOffsets");
-    auto* exportAll = new QAction(tr("&Export..."), table);
-    table->addActions({copy, copyOffsets, exportAll});
+void StringsWindow::connectControls()
+{
+    // The table's context menu; Ctrl+C there copies the selected texts,
+    // not only the current cell.
+    for (const StringsCommand& command : kStringsCommands) {
+        auto* action = new QAction(tr(command.text), table);
+        action->setObjectName(QStringLiteral("action") + QString::fromLatin1(command.objectName));
+        action->setShortcuts(QKeySequence::keyBindings(command.keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        table->addAction(action);
+        connect(action, &QAction::triggered, this, command.handler);
+        connect(this->*command.button, &QPushButton::clicked, this, command.handler);
+    }
     table->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    filterTimer_ = new QTimer(this);
-    filterTimer_->setSingleShot(true);
-    filterTimer_->setInterval(kFilterPauseMs);
+    busyTimer_ = new QTimer(this);
+    busyTimer_->setInterval(kBusyRefreshMs);
 
     connect(openButton, &QPushButton::clicked, this, &StringsWindow::openFile);
     connect(runButton, &QPushButton::clicked, this, &StringsWindow::run);
-    connect(copyButton, &QPushButton::clicked, this, &StringsWindow::copySelected);
-    connect(copy, &QAction::triggered, this, &StringsWindow::copySelected);
-    connect(copyWithOffsetsButton, &QPushButton::clicked, this, &StringsWindow::copyWithOffsets);
-    connect(copyOffsets, &QAction::triggered, this, &StringsWindow::copyWithOffsets);
-    connect(exportButton, &QPushButton::clicked, this, &StringsWindow::exportShown);
-    connect(exportAll, &QAction::triggered, this, &StringsWindow::exportShown);
-    connect(filterEdit, &QLineEdit::textChanged, this, &StringsWindow::filterChanged);
-    connect(caseBox, &QCheckBox::toggled, this, &StringsWindow::applyFilter);
-    connect(regexBox, &QCheckBox::toggled, this, &StringsWindow::applyFilter);
-    connect(filterTimer_, &QTimer::timeout, this, &StringsWindow::applyFilter);
-    connect(radixBox, &QComboBox::currentIndexChanged, this,
-            [this](int i) { model_->setRadix(kRadixChoices[i]); });
-    connect(table, &QTableView::activated, this, &StringsWindow::showInMainWindow);
-    connect(model_, &QAbstractItemModel::modelReset, this, &StringsWindow::updateCount);
+    connect(newFileButton, &QPushButton::clicked, this, &StringsWindow::run);
+    connect(stopButton, &QPushButton::clicked, this, &StringsWindow::stopView);
+    connect(filterEdit, &QLineEdit::textChanged, this, &StringsWindow::requestView);
+    connect(caseBox, &QCheckBox::toggled, this, &StringsWindow::requestView);
+    connect(regexBox, &QCheckBox::toggled, this, &StringsWindow::requestView);
+    connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &StringsWindow::requestView);
+    connect(radixBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        static constexpr OffsetRadix kRadixes[] = {OffsetRadix::Hex, OffsetRadix::Decimal,
+                                                         OffsetRadix::Octal};
+        core_.setRadix(kRadixes[std::clamp(i, 0, 2)]);
+        model_->radixChanged();
+    });
+    connect(table, &QAbstractItemView::activated, this, &StringsWindow::showInMainWindow);
+    connect(busyTimer_, &QTimer::timeout, this, &StringsWindow::updateBusy);
+    connect(&form_, &TForm1::fileShownChanged, this, &StringsWindow::mainWindowFileChanged);
 }
 
 QString StringsWindow::sourceFile() const
 {
-    if (ownFile_)
-        return *ownFile_;
-    return QFile::decodeName(QByteArray::fromStdString(form_.core().SourceFile()));
+    return decodeName(core_.fileToRead(form_.core().SourceFile()));
 }
 
 void StringsWindow::showEvent(QShowEvent* event)
 {
-    // The main window may have opened another file since.
     updateFileLabel();
     QWidget::showEvent(event);
+}
+
+void StringsWindow::mainWindowFileChanged()
+{
+    // Followed at once, whether shown or not; the strings shown stay until
+    // the user runs again.
+    updateFileLabel();
 }
 
 void StringsWindow::updateFileLabel()
@@ -252,19 +310,28 @@ void StringsWindow::updateFileLabel()
     const QString path = sourceFile();
     if (path.isEmpty())
         fileLabel->setText(tr("No file: open one here or in the main window."));
-    else if (ownFile_)
+    else if (!core_.followsMainWindow())
         fileLabel->setText(path);
     else
         fileLabel->setText(tr("%1 (the main window's file)").arg(path));
     setWindowTitle(path.isEmpty() ? tr("Strings") : tr("Strings - %1").arg(QFileInfo(path).fileName()));
+
+    const bool movedOn = core_.mainWindowMovedOn(form_.core().SourceFile());
+    if (movedOn) {
+        newFileLabel->setText(tr("The table still shows the strings of %1.").arg(decodeName(core_.shownFile())));
+    }
+    newFileLabel->setVisible(movedOn);
+    newFileButton->setVisible(movedOn);
 }
 
 void StringsWindow::updateCount()
 {
     const QLocale locale;
+    // The store is not read while a run fills it.
+    const std::size_t total = scanRunning() ? 0 : core_.store().count();
     countLabel->setText(tr("%1 strings, %2 shown")
-                            .arg(locale.toString(static_cast<qulonglong>(model_->totalCount())),
-                                 locale.toString(static_cast<qulonglong>(model_->shownCount()))));
+                            .arg(locale.toString(static_cast<qulonglong>(total)),
+                                 locale.toString(static_cast<qulonglong>(core_.view().size()))));
 }
 
 void StringsWindow::setStatus(const QString& text)
@@ -277,255 +344,192 @@ void StringsWindow::reportError(std::string_view message)
     dialogs_.showError(this, programTitle(), errorBoxText(message));
 }
 
-void StringsWindow::filterChanged()
+void StringsWindow::runWithProgress(core::BackgroundRun& work, const QString& dialogName,
+                                    const std::function<QString(const core::RunControl::Snapshot&)>& found)
 {
-    if (model_->totalCount() <= kInstantFilterLimit)
-        applyFilter();
-    else
-        filterTimer_->start();  // restarted by every key
-}
-
-void StringsWindow::showBusyWhileLarge()
-{
-    // Sorting or filtering millions of strings takes a moment; the cursor
-    // says so until the event loop runs again.
-    if (busy_ || model_->totalCount() <= kInstantFilterLimit)
-        return;
-    busy_ = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QTimer::singleShot(0, this, [this] {
-        QGuiApplication::restoreOverrideCursor();
-        busy_ = false;
+    waitWithProgress(this, work, dialogName, windowTitle(), [&work, &found](QProgressDialog& progress) {
+        const core::RunControl::Snapshot p = work.progress();
+        showReadProgress(progress, p.done, p.total, found(p));
     });
 }
 
-void StringsWindow::applyFilter()
+// --- The view: sorting and filtering off the window's thread ---
+
+void StringsWindow::requestView()
 {
-    filterTimer_->stop();
-    showBusyWhileLarge();
-    const QString error = model_->setFilter({filterEdit->text(), caseBox->isChecked(), regexBox->isChecked()});
-    QPalette palette = filterEdit->palette();
-    if (error.isEmpty()) {
-        palette = QPalette();
-        filterError->clear();
-        filterError->hide();
-        filterEdit->setToolTip({});
-    } else {
+    const core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked()};
+    QPalette palette;
+    if (const std::optional<std::string> error = core::filterError(filter)) {
+        palette = filterEdit->palette();
         palette.setColor(QPalette::Base, QColor(255, 200, 200));
-        const QString text = tr("Invalid regular expression: %1").arg(error);
+        const QString text = tr("Not valid RE2 syntax: %1").arg(QString::fromStdString(*error));
         filterError->setText(text);
         filterError->show();
         filterEdit->setToolTip(text);
+    } else {
+        filterError->clear();
+        filterError->hide();
+        filterEdit->setToolTip({});
     }
     filterEdit->setPalette(palette);
+
+    if (viewRun_) {
+        // Typing on cancels the running one; the newest is started once it ends.
+        viewRun_->cancel();
+        viewPending_ = true;
+        viewStopped_ = false;
+        return;
+    }
+    startView();
 }
 
-void StringsWindow::openFile()
+void StringsWindow::startView()
 {
-    const std::optional<QString> chosen = dialogs_.openFileName(this, {{tr("all files (*)")}, QDir::homePath()});
-    if (!chosen)
+    viewPending_ = false;
+    viewStopped_ = false;
+    if (scanRunning())
+        return;  // the run asks for the view when it ends
+    QHeaderView* header = table->horizontalHeader();
+    const int section = header->sortIndicatorSection();
+    const core::StringsSort sort{section >= 0 && section < model_->columnCount() ? model_->columnAt(section)
+                                                                                 : core::kOffsetColumn,
+                                 header->sortIndicatorOrder() == Qt::DescendingOrder};
+    const core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked()};
+    core::StringsViewJob job = core_.viewJob(sort, filter);
+    if (std::optional<core::StringsView> now = job.atOnce()) {
+        core_.showView(std::move(*now));
+        showView();
+        updateBusy();
         return;
-    ownFile_ = *chosen;
-    updateFileLabel();
-    run();
+    }
+    viewSorts_ = job.sorts();
+    viewRun_ = std::make_unique<core::BackgroundRun>(
+        [this, job = std::move(job)](core::RunControl& control) { viewResult_ = job.run(control); });
+    const std::uint64_t generation = ++viewGeneration_;
+    viewRun_->start([this, generation] {
+        QMetaObject::invokeMethod(this, [this, generation] { viewFinished(generation); }, Qt::QueuedConnection);
+    });
+    busyTimer_->start();
+    updateBusy();
 }
 
-void StringsWindow::run()
+void StringsWindow::viewFinished(std::uint64_t generation)
 {
-    if (activeScan_)
-        return;
-    const QString path = sourceFile();
-    updateFileLabel();
-    if (path.isEmpty()) {
-        setStatus(tr("No file to read: open one."));
-        return;
-    }
-    StringsOptions options;
-    options.minLength = minLengthBox->value();
-    options.single = singleBox->isChecked();
-    options.utf16le = utf16leBox->isChecked();
-    options.utf16be = utf16beBox->isChecked();
-    if (!options.single && !options.utf16le && !options.utf16be) {
-        setStatus(tr("Tick at least one encoding."));
-        return;
-    }
-    options.printable = characterSetBox->currentIndex() == 1;
-    options.symbols = form_.checkedSymbols();
-
-    // The table must not read the store while the worker fills it.
-    model_->showStore(nullptr);
-    scannedFile_ = QFile::encodeName(path).toStdString();
-    setStatus(tr("Reading %1...").arg(path));
-    const std::optional<DecodeSettings> lookInside = form_.lookInsideSettings();
-    StringsWorker worker(scannedFile_, options, store_, lookInside);
-    activeScan_ = &worker;
+    if (!viewRun_ || generation != viewGeneration_)
+        return;  // abandoned meanwhile
+    viewRun_->join();
+    const std::unique_ptr<core::BackgroundRun> finished = std::move(viewRun_);
+    std::optional<core::StringsView> result = std::move(viewResult_);
+    viewResult_.reset();
     try {
-        waitForScan(worker, lookInside.has_value());
-    } catch (...) {
-        worker.cancel();
-        worker.join();
-    }
-    activeScan_ = nullptr;
-    model_->showStore(&store_);
-    // Notes such as a stream cut off at its limit come after the strings.
-    if (!worker.notes().empty() && !closeAfterScan_) {
-        QStringList notes;
-        for (const std::string& note : worker.notes())
-            notes.append(QString::fromStdString(note));
-        dialogs_.showNote(this, programTitle(), notes.join(u'\n'));
-    }
-    if (closeAfterScan_) {
-        closeAfterScan_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
-    try {
-        worker.rethrowFailure();
-        setStatus(worker.end() == StringsEnd::Cancelled ? tr("Cancelled: the strings found so far are shown.")
-                                                        : tr("Finished."));
+        finished->rethrowFailure();
     } catch (const std::bad_alloc&) {
-        setStatus(tr("Stopped: out of memory. The strings found so far are shown."));
         reportError(messages::kOutOfMemory);
     } catch (const std::exception& e) {
-        setStatus(tr("Stopped: %1").arg(errorBoxText(e.what())));
         reportError(e.what());
+    }
+    // A result that came complete is shown even when a newer one is asked
+    // for: it is the last complete one.
+    if (result) {
+        core_.showView(std::move(*result));
+        showView();
+    }
+    if (viewPending_) {
+        startView();
+        return;
+    }
+    busyTimer_->stop();
+    updateBusy();
+    if (!result) {
+        restoreSortIndicator();
+        if (viewStopped_)
+            setStatus(tr("Stopped: the table shows the strings as they were before."));
     }
 }
 
-void StringsWindow::waitForScan(StringsWorker& worker, bool inflating)
+void StringsWindow::abandonView()
 {
-    waitWithProgress(this, worker, QStringLiteral("StringsProgress"), windowTitle(),
-                     [&worker, inflating](QProgressDialog& progress) {
-                         showProgress(progress, worker.progress(), inflating);
-                     });
+    ++viewGeneration_;
+    if (viewRun_) {
+        viewRun_->cancel();
+        viewRun_->join();
+        viewRun_.reset();
+    }
+    viewResult_.reset();
+    viewPending_ = false;
+    busyTimer_->stop();
+    updateBusy();
+}
+
+void StringsWindow::showView()
+{
+    model_->viewChanged();
+    updateCount();
+}
+
+void StringsWindow::restoreSortIndicator()
+{
+    // The header shows the order of the strings shown, not one that was stopped.
+    QHeaderView* header = table->horizontalHeader();
+    const core::StringsSort& shown = core_.view().sort();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(model_->sectionOf(shown.column), shown.descending ? Qt::DescendingOrder
+                                                                               : Qt::AscendingOrder);
+    header->viewport()->update();
+}
+
+void StringsWindow::updateBusy()
+{
+    const bool busy = viewRun_ != nullptr;
+    if (busy) {
+        busyLabel->setText(viewSorts_ ? tr("Sorting...") : tr("Filtering..."));
+        busyBar->setValue(static_cast<int>(100 * viewRun_->progress().share()));
+        table->viewport()->setCursor(Qt::BusyCursor);
+    } else {
+        table->viewport()->unsetCursor();
+    }
+    busyLabel->setVisible(busy);
+    busyBar->setVisible(busy);
+    stopButton->setVisible(busy);
+}
+
+void StringsWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops a running sort or filter, wherever the focus is in the
+    // window: the controls leave Escape to their window.
+    if (event->key() == Qt::Key_Escape && viewBusy()) {
+        stopView();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void StringsWindow::closeEvent(QCloseEvent* event)
 {
-    if (activeScan_) {
+    if (activeRun_) {
         // Stop the run first; it closes the window once it has collected the thread.
-        activeScan_->cancel();
-        closeAfterScan_ = true;
+        activeRun_->cancel();
+        closeAfterRun_ = true;
         event->ignore();
         return;
     }
+    stopView();
     QWidget::closeEvent(event);
 }
 
-QStringList StringsWindow::selectedLines(bool withOffsets) const
+std::vector<std::size_t> StringsWindow::selectedRows() const
 {
     // From the selection's ranges, not its index list: selecting all of
     // five million rows is a single range.
-    std::vector<int> rows;
+    std::vector<std::size_t> rows;
     for (const QItemSelectionRange& range : table->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
+            rows.push_back(static_cast<std::size_t>(row));
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(rows.size()));
-    const StringStore* store = model_->store();
-    for (const int row : rows) {
-        if (!store || row >= model_->rowCount())
-            continue;
-        const std::uint32_t i = model_->storeIndex(row);
-        const QString text = latin1(store->text(i));
-        lines << (withOffsets ? model_->offsetText(store->offset(i)) + u'\t' + text : text);
-    }
-    return lines;
-}
-
-void StringsWindow::copySelected()
-{
-    const QStringList lines = selectedLines(false);
-    if (lines.isEmpty()) {
-        setStatus(tr("Nothing selected to copy."));
-        return;
-    }
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
-    setStatus(tr("%n string(s) copied.", nullptr, static_cast<int>(lines.size())));
-}
-
-void StringsWindow::copyWithOffsets()
-{
-    const QStringList lines = selectedLines(true);
-    if (lines.isEmpty()) {
-        setStatus(tr("Nothing selected to copy."));
-        return;
-    }
-    QGuiApplication::clipboard()->setText(lines.join(u'\n'));
-    setStatus(tr("%n string(s) copied with offsets.", nullptr, static_cast<int>(lines.size())));
-}
-
-void StringsWindow::exportShown()
-{
-    const QStringList filters{tr("CSV (*.csv)"), tr("JSON Lines (*.jsonl)")};
-    const std::optional<SaveChoice> choice = dialogs_.saveFileAndFilter(this, {filters, QDir::homePath()});
-    if (!choice)
-        return;
-    const bool json = choice->filter == 1;
-    const StringStore* store = model_->store();
-    QSaveFile file(choice->path);
-    try {
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        std::string chunk;
-        const auto flush = [&] {
-            if (file.write(chunk.data(), static_cast<qint64>(chunk.size())) != static_cast<qint64>(chunk.size()))
-                throw std::runtime_error(file.errorString().toStdString());
-            chunk.clear();
-        };
-        if (!json)
-            chunk += kCsvHeader;
-        for (std::size_t row = 0; store && row < model_->shownCount(); ++row) {
-            const std::uint32_t i = model_->storeIndex(static_cast<int>(row));
-            const FoundString string{store->offset(i), store->encoding(i), store->text(i)};
-            if (json)
-                appendJsonRecord(chunk, string);
-            else
-                appendCsvRecord(chunk, string);
-            if (chunk.size() >= kExportChunk)
-                flush();
-        }
-        flush();
-        if (!file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
-    } catch (const std::bad_alloc&) {
-        file.cancelWriting();
-        reportError(messages::kOutOfMemory);
-        return;
-    } catch (const std::exception& e) {
-        file.cancelWriting();
-        reportError(e.what());
-        return;
-    }
-    setStatus(tr("%n string(s) exported to %1.", nullptr, static_cast<int>(model_->shownCount())).arg(choice->path));
-}
-
-void StringsWindow::showInMainWindow(const QModelIndex& index)
-{
-    const StringStore* store = model_->store();
-    if (!index.isValid() || !store)
-        return;
-    const std::uint64_t offset = store->offset(model_->storeIndex(index.row()));
-    if (form_.scanRunning()) {
-        setStatus(tr("The main window is reading a file; try again when it has finished."));
-        return;
-    }
-    if (form_.core().SourceFile().empty() ||
-        QFileInfo(QFile::decodeName(QByteArray::fromStdString(form_.core().SourceFile()))) !=
-            QFileInfo(QFile::decodeName(QByteArray::fromStdString(scannedFile_)))) {
-        setStatus(tr("The main window shows another file, so no row there holds this string."));
-        return;
-    }
-    const int row = rowHoldingOffset(form_.core().rows(), offset);
-    if (row < 0 || row >= form_.ListBox1->model()->rowCount()) {
-        setStatus(tr("No row of the main window holds offset %1.").arg(model_->offsetText(offset)));
-        return;
-    }
-    form_.ListBox1->selectRow(row);
-    form_.setLineIndicator(row);
-    setStatus(tr("Row %1 of the main window holds offset %2.").arg(row).arg(model_->offsetText(offset)));
+    return rows;
 }
 
 }  // namespace quarrow::ui

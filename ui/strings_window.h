@@ -1,32 +1,40 @@
 #pragma once
 // The strings mode's own window (View > Strings...): every run of text of a
 // file with its offset and encoding, in a table that filters, sorts, copies
-// and exports, over the file the main window shows or one opened here. It
-// is a window of its own beside the main window, whose client area stays
-// as it is.
+// and exports, over the file the main window shows or one opened here. It is
+// a window of its own beside the main window, whose client area stays as it
+// is. The strings core holds the state and does the work; this view builds
+// the widgets, runs the core's long work off the window's thread and turns
+// outcomes into words. It reads the main window's core and asks the main
+// window to select a row, and touches none of its widgets.
+// The window's commands live in strings_commands.cpp.
 
-#include "stores/string_store.h"
-#include "ui/strings_table_model.h"
+#include "core/background_run.h"
+#include "core/strings_core.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTableView;
 class QTimer;
 
 namespace quarrow::ui {
 
 class Dialogs;
-class StringsWorker;
+class StringsTableModel;
+class StringsTableView;
 class TForm1;
 
 class StringsWindow final : public QWidget {
@@ -39,13 +47,19 @@ public:
     // The file the next run reads: one opened here, else the main window's.
     QString sourceFile() const;
     // True while a run is going (its progress may be showing).
-    bool scanRunning() const { return activeScan_ != nullptr; }
+    bool scanRunning() const { return activeRun_ != nullptr; }
+    // True while a sort or filter runs; the table shows the last complete
+    // result meanwhile.
+    bool viewBusy() const { return viewRun_ != nullptr; }
 
+    const core::StringsCore& core() const { return core_; }
     const StringsTableModel& model() const { return *model_; }
 
     // Controls, for the keyboard user's tab order and for tests.
     QPushButton* openButton = nullptr;
     QLabel* fileLabel = nullptr;
+    QLabel* newFileLabel = nullptr;      // the main window shows another file now...
+    QPushButton* newFileButton = nullptr;  // ...find the strings of that one
     QSpinBox* minLengthBox = nullptr;
     QCheckBox* singleBox = nullptr;
     QCheckBox* utf16leBox = nullptr;
@@ -57,47 +71,70 @@ public:
     QCheckBox* regexBox = nullptr;
     QLabel* filterError = nullptr;
     QComboBox* radixBox = nullptr;
-    QTableView* table = nullptr;
+    StringsTableView* table = nullptr;
     QLabel* countLabel = nullptr;
+    QLabel* busyLabel = nullptr;  // "Sorting..." / "Filtering...", while a view job runs
+    QProgressBar* busyBar = nullptr;
+    QPushButton* stopButton = nullptr;
     QLabel* statusLabel = nullptr;
     QPushButton* copyButton = nullptr;
     QPushButton* copyWithOffsetsButton = nullptr;
     QPushButton* exportButton = nullptr;
 
 public slots:
-    void openFile();          // "Open...": choose a file and run on it
-    void run();               // "Find strings"
-    void copySelected();      // the selected texts, one a line
-    void copyWithOffsets();   // offset, tab, text per selected line
-    void exportShown();       // "Export...": the strings shown, as CSV or JSON Lines
+    // strings_commands.cpp
+    void openFile();         // "Open...": choose a file and run on it
+    void run();              // "Find strings"
+    void stopView();         // "Stop", Escape: the running sort or filter
+    void copySelected();     // the selected texts, one a line
+    void copyWithOffsets();  // offset, tab, text per selected line
+    void exportShown();      // "Export...": the strings shown, as CSV or JSON Lines
     void showInMainWindow(const QModelIndex& index);  // double-click or Enter
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
-    void filterChanged();
-    void showBusyWhileLarge();
-    void applyFilter();
+    void connectControls();
+    // Runs `work` with the progress dialog; returns once it is joined.
+    void runWithProgress(core::BackgroundRun& work, const QString& dialogName,
+                         const std::function<QString(const core::RunControl::Snapshot&)>& found);
+
+    // The view: the sort the header shows and the filter the boxes hold.
+    void requestView();
+    void startView();
+    void viewFinished(std::uint64_t generation);
+    // Stops a running sort or filter and waits for it, before the store changes.
+    void abandonView();
+    void showView();
+    void updateBusy();
+    void restoreSortIndicator();
+
     void updateCount();
     void updateFileLabel();
+    void mainWindowFileChanged();
     void setStatus(const QString& text);
-    void waitForScan(StringsWorker& worker, bool inflating);
     void reportError(std::string_view message);
-    QStringList selectedLines(bool withOffsets) const;
+    std::vector<std::size_t> selectedRows() const;
+    void copyRows(bool withOffsets);
 
     TForm1& form_;
     Dialogs& dialogs_;
-    StringStore store_;
+    core::StringsCore core_;
     StringsTableModel* model_ = nullptr;
-    QTimer* filterTimer_ = nullptr;
-    std::optional<QString> ownFile_;  // chosen with "Open..." here
-    std::string scannedFile_;         // the file the table shows (8-bit path)
-    StringsWorker* activeScan_ = nullptr;
-    bool closeAfterScan_ = false;
-    bool busy_ = false;
+    core::BackgroundRun* activeRun_ = nullptr;
+    bool closeAfterRun_ = false;
+
+    std::unique_ptr<core::BackgroundRun> viewRun_;
+    std::optional<core::StringsView> viewResult_;  // written by viewRun_'s thread
+    bool viewSorts_ = false;    // what the running view job does, for its busy words
+    bool viewPending_ = false;  // another view was asked for while one ran
+    bool viewStopped_ = false;  // the user stopped the running one
+    std::uint64_t viewGeneration_ = 0;  // tells a finished job's late word from the current one's
+    QTimer* busyTimer_ = nullptr;
 };
 
 }  // namespace quarrow::ui

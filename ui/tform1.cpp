@@ -11,7 +11,7 @@
 #include "ui/row_delegate.h"
 #include "ui/row_list_model.h"
 #include "ui/row_list_view.h"
-#include "ui/scan_worker.h"
+#include "core/background_run.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,11 +1,10 @@
 #pragma once
-// The main window: its controls (built from the control table), its menu,
-// and the command handlers, which read the controls, call the window's core
-// and show its outcomes as captions, the line indicator and the selection.
-// Handlers live in one file per group: file_commands.cpp (open, scan again,
-// drop, save, print), edit_commands.cpp (copy, go to offset, find),
-// search_commands.cpp (search, new search), view_commands.cpp (reset,
-// exit, row click, font size) and strings_commands.cpp (the strings window).
+// The main window: its controls (built from the control table), its menu
+// (built from the menu table in main_menu.cpp), and the command handlers,
+// which read the controls, call the window's core and show its outcomes as
+// captions, the line indicator and the selection. Handlers live in one file
+// per menu: file_commands.cpp, edit_commands.cpp, view_commands.cpp; the
+// strings window's own in strings_commands.cpp.
 
 #include "decode/decoding_source.h"
 #include "rows/scan.h"
@@ -33,13 +32,16 @@ namespace quarrow {
 class CurrentPrinter;
 }
 
+namespace quarrow::core {
+class BackgroundRun;
+}
+
 namespace quarrow::ui {
 
 class Dialogs;
 class FontSizeBox;
 class RowListModel;
 class RowListView;
-class ScanWorker;
 class StringsWindow;
 
 class TForm1 final : public QMainWindow {
@@ -92,6 +94,10 @@ public:
     // Sets Label2 to "Line = <index>".
     void setLineIndicator(std::int64_t index);
 
+    // Selects row `row` of the list and shows its index, as a click on it
+    // does (for "Go to offset..." and the strings window's jump).
+    void showRow(std::int64_t row);
+
     // Shows the store's rows in ListBox1 again after they changed.
     void showStoredRows();
 
@@ -101,26 +107,34 @@ public:
     // True while a scan runs (its progress may be showing).
     bool scanRunning() const { return activeScan_ != nullptr; }
 
+signals:
+    // The file shown changed: "open file" by any road set another one.
+    void fileShownChanged();
+
 public slots:
+    // file_commands.cpp
     void Button1Click();  // open file
     void Button2Click();  // exit
     void Button3Click();  // Save result
-    void Button4Click();  // reset
-    void Button5Click();  // search
-    void Button6Click();  // new search
     void Button7Click();  // print screen
     void Button8Click();  // Print options
-    void ListBox1Click();
-    void SpinEdit1Change();
-
-    // Menu commands without a button of their own.
-    void scanAgain();        // the file shown, once more, with today's settings
+    void scanAgain();     // the file shown, once more, with today's settings
+    // edit_commands.cpp
+    void Button5Click();     // search
+    void Button6Click();     // new search
     void copySelectedRow();  // the selected row's text to the clipboard
     void copyAllRows();      // rows 0 to LastLine, one a line
     void copyOffset();       // the selected row's offset, as 0x1F40
     void goToOffset();       // asks for an offset, selects the row holding it
     void focusSearchBox();
-    void showStringsWindow();  // View > Strings..., strings_commands.cpp
+    // view_commands.cpp
+    void Button4Click();  // reset
+    void ListBox1Click();
+    void SpinEdit1Change();
+    void biggerFont();  // the font-size box's steps, 8 to 16
+    void smallerFont();
+    void normalFont();
+    void showStringsWindow();  // View > Strings...
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,7 +156,7 @@ private:
     // The scan: reads the settings, then has the core fill its rows.
     ScanEnd ListBox1x();
     // Waits for a running scan, showing progress once it takes a while.
-    void waitForScan(ScanWorker& worker);
+    void waitForScan(core::BackgroundRun& worker);
 
     // Shows a command's caption on `button` at once, even mid-command.
     static void showCaption(QPushButton* button, std::string_view caption);
@@ -151,7 +165,7 @@ private:
     core::WindowCore core_;
     std::unique_ptr<CurrentPrinter> printer_;
     RowListModel* rowModel_ = nullptr;
-    ScanWorker* activeScan_ = nullptr;
+    core::BackgroundRun* activeScan_ = nullptr;
     bool closeAfterScan_ = false;
     QAction* scanAgainAction_ = nullptr;
     QAction* inflateAction_ = nullptr;  // View > Look inside compressed data

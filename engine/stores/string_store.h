@@ -19,6 +19,9 @@ public:
     std::uint64_t offset(std::size_t i) const { return offsets_[i]; }
     StringEncoding encoding(std::size_t i) const { return static_cast<StringEncoding>(encodings_[i]); }
     std::string_view text(std::size_t i) const { return {texts_.data() + starts_[i], lengths_[i]}; }
+    // String i as the scan reports one (a run that came in pieces is whole
+    // here), for writing it as a record.
+    FoundString at(std::size_t i) const { return {offset(i), encoding(i), text(i)}; }
 
     void clear();
 

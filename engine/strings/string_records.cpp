@@ -92,3 +92,24 @@ void appendJsonRecord(std::string& out, const FoundString& string)
 }
 
 }  // namespace quarrow
+
+namespace quarrow {
+
+StringRecordWriter::StringRecordWriter(BufferedWriter& out, RecordFormat format, bool withOrigins)
+    : out_(out), format_(format)
+{
+    if (format_ == RecordFormat::Csv)
+        out_.write(withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
+}
+
+void StringRecordWriter::write(const FoundString& string)
+{
+    record_.clear();
+    if (format_ == RecordFormat::Csv)
+        appendCsvRecord(record_, string);
+    else
+        appendJsonRecord(record_, string);
+    out_.write(record_);
+}
+
+}  // namespace quarrow

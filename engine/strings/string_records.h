@@ -1,9 +1,11 @@
 #pragma once
-// One found string as a CSV record (RFC 4180: CRLF line end, the text always
-// quoted, quotes doubled) or as a JSON Lines object. Kept apart from the
-// printer so the fuzz target can write records and parse them back, and in
-// the engine so quarrow-scan and the strings window export the same records.
+// Found strings as CSV records (RFC 4180: CRLF line end, the text always
+// quoted, quotes doubled) or as JSON Lines objects. quarrow-scan --format
+// and the strings window's "Export..." both write through StringRecordWriter,
+// so the two give the same bytes; the fuzz target writes single records and
+// parses them back.
 
+#include "io/buffered_writer.h"
 #include "strings/found_string.h"
 
 #include <string>
@@ -27,5 +29,22 @@ void appendCsvRecord(std::string& out, const FoundString& string);
 // the \u escape of the character with that number. A string with an origin
 // adds ,"inflated_offset":N (null for the file's own bytes),"container":"zip".
 void appendJsonRecord(std::string& out, const FoundString& string);
+
+enum class RecordFormat { Csv, Json };
+
+// Writes one record per string to `out`, after the CSV header. withOrigins:
+// the strings carry origins, which the CSV header then names.
+class StringRecordWriter {
+public:
+    StringRecordWriter(BufferedWriter& out, RecordFormat format, bool withOrigins);
+
+    // Throws as BufferedWriter::write does.
+    void write(const FoundString& string);
+
+private:
+    BufferedWriter& out_;
+    RecordFormat format_;
+    std::string record_;
+};
 
 }  // namespace quarrow

@@ -6,7 +6,7 @@
 // explores them together with the data.
 
 #include "checks/scan_agreement.h"
-#include "cli/strings_records.h"
+#include "strings/string_records.h"
 #include "strings/strings_scan.h"
 
 #include <algorithm>
@@ -291,11 +291,11 @@ inline std::string stringsDisagreement(const std::uint8_t* data, std::size_t siz
     for (const FoundRecord& r : expected) {
         const FoundString found{r.offset, r.encoding, r.text, false};
         std::string csv;
-        cli::appendCsvRecord(csv, found);
+        appendCsvRecord(csv, found);
         if (parseCsvRecord(csv) != r)
             return "CSV record does not read back: " + csv;
         std::string json;
-        cli::appendJsonRecord(json, found);
+        appendJsonRecord(json, found);
         if (parseJsonRecord(json) != r)
             return "JSON record does not read back: " + json;
     }

@@ -1,0 +1,64 @@
+#include "core/strings_columns.h"
+
+#include <array>
+
+namespace quarrow::core {
+namespace {
+
+// The scan's own order at one offset: 8-bit, then little-, then big-endian.
+std::uint64_t encodingRank(const StringStore& store, std::size_t i)
+{
+    switch (store.encoding(i)) {
+    case StringEncoding::Single:
+        return 0;
+    case StringEncoding::Utf16Le:
+        return 1;
+    case StringEncoding::Utf16Be:
+        return 2;
+    }
+    return 3;
+}
+
+std::string_view encodingWord(const StringStore& store, std::size_t i)
+{
+    switch (store.encoding(i)) {
+    case StringEncoding::Single:
+        return "8-bit";
+    case StringEncoding::Utf16Le:
+        return "UTF-16LE";
+    case StringEncoding::Utf16Be:
+        return "UTF-16BE";
+    }
+    return {};
+}
+
+const std::array kColumns{
+    StringsColumn{"Offset", CellKind::Offset, [](const StringStore& s, std::size_t i) { return s.offset(i); }, nullptr},
+    StringsColumn{"Encoding", CellKind::Name, encodingRank, encodingWord},
+    StringsColumn{"Length", CellKind::Number,
+                  [](const StringStore& s, std::size_t i) { return std::uint64_t{s.text(i).size()}; }, nullptr},
+    StringsColumn{"Text", CellKind::Text, nullptr, [](const StringStore& s, std::size_t i) { return s.text(i); }},
+};
+
+}  // namespace
+
+std::span<const StringsColumn> stringsColumns()
+{
+    return kColumns;
+}
+
+std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix)
+{
+    switch (column.kind) {
+    case CellKind::Offset:
+        return offsetText(column.number(store, i), radix);
+    case CellKind::Number:
+        return std::to_string(column.number(store, i));
+    case CellKind::Name:
+    case CellKind::Text:
+        return std::string(column.text(store, i));
+    }
+    return {};
+}
+
+}  // namespace quarrow::core

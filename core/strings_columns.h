@@ -1,0 +1,48 @@
+#pragma once
+// The strings table's columns, in one list: the table shows them, the sort
+// orders by them and the header names them from here. A new column is one
+// entry: its title, its kind, and how to read its value from the store.
+// A column that only a scan looking inside compressed data fills (where a
+// string lies within its stream, the container) is marked so, and shown only
+// after such a run.
+
+#include "core/offset_text.h"
+#include "stores/string_store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quarrow::core {
+
+// How a column's cells are written and how it sorts.
+enum class CellKind {
+    Offset,  // a number in the chosen radix; sorts as a number
+    Number,  // a number in decimal; sorts as a number
+    Name,    // a word standing for a small number (its rank); sorts by the rank
+    Text,    // the string's bytes, shown as Latin-1; sorts byte by byte
+};
+
+struct StringsColumn {
+    std::string_view title;
+    CellKind kind;
+    // The number an Offset or Number cell shows, or a Name's rank; what
+    // every column but a Text one sorts by.
+    std::uint64_t (*number)(const StringStore& store, std::size_t i);
+    // What a Name or Text cell shows; what a Text column sorts by.
+    std::string_view (*text)(const StringStore& store, std::size_t i);
+    bool onlyWhenLookingInside = false;
+};
+
+// Every column, left to right.
+std::span<const StringsColumn> stringsColumns();
+
+// Positions in stringsColumns().
+enum StringsColumnIndex : std::size_t { kOffsetColumn, kEncodingColumn, kLengthColumn, kTextColumn };
+
+// The text of string i's cell in `column`.
+std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix);
+
+}  // namespace quarrow::core
