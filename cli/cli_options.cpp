@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -9,7 +10,7 @@ namespace {
 enum class OptionId {
     Width, MaxLines, Symbols, Crlf, Output, Inflate, InflateLimit, Help, Version,
     // Strings mode
-    Strings, MinLength, Encoding, Printable, Radix, Format,
+    Strings, MinLength, Encoding, Printable, Radix, Format, Unicode, AllWhitespace, OutputSeparator,
 };
 
 struct KnownOption {
@@ -36,6 +37,10 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Printable, 0, "printable", false},
     {OptionId::Radix, 't', "radix", true},
     {OptionId::Format, 0, "format", true},
+    {OptionId::Unicode, 'U', "unicode", true},
+    // -w is --width for the rows and GNU's -w with --strings, see below.
+    {OptionId::AllWhitespace, 0, "include-all-whitespace", false},
+    {OptionId::OutputSeparator, 0, "output-separator", true},
 };
 
 // A character as the user can read it in a message, even when unprintable.
@@ -124,6 +129,15 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::Format:
         options.formatText = std::string(value);
         break;
+    case OptionId::Unicode:
+        options.unicodeText = std::string(value);
+        break;
+    case OptionId::AllWhitespace:
+        options.allWhitespace = true;
+        break;
+    case OptionId::OutputSeparator:
+        options.outputSeparator = std::string(value);
+        break;
     }
 }
 
@@ -136,8 +150,11 @@ const KnownOption* findLong(std::string_view name)
     return nullptr;
 }
 
-const KnownOption* findShort(char name)
+const KnownOption* findShort(char name, bool stringsMode)
 {
+    // With --strings, -w is GNU strings' -w; the rows' width does not apply.
+    if (name == 'w' && stringsMode)
+        return findLong("include-all-whitespace");
     for (const KnownOption& known : kOptions) {
         if (known.shortName != 0 && known.shortName == name)
             return &known;
@@ -152,6 +169,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     CliOptions options;
     std::vector<std::string_view> operands;
     bool optionsEnded = false;
+    const auto ending = std::find(args.begin(), args.end(), std::string_view("--"));
+    const bool stringsMode = std::find(args.begin(), ending, std::string_view("--strings")) != ending;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
@@ -185,7 +204,7 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
         // One or more short options; one that takes a value takes the rest
         // of the argument, or the next argument when nothing is left.
         for (std::size_t k = 1; k < arg.size(); ++k) {
-            const KnownOption* known = findShort(arg[k]);
+            const KnownOption* known = findShort(arg[k], stringsMode);
             if (!known)
                 throw UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
             if (!known->takesValue) {
@@ -206,10 +225,11 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     // Strings mode: its options mean nothing to the scan, and the scan's
     // row options nothing to it.
     if (!options.strings && (options.minLengthText || options.encodingText || options.formatText ||
-                             options.printable))
-        throw UsageError("options -n, -e, --printable and --format need --strings");
+                             options.printable || options.unicodeText || options.allWhitespace ||
+                             options.outputSeparator))
+        throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
-        throw UsageError("options -w, -m and --crlf do not apply to --strings");
+        throw UsageError("options --width, -m and --crlf do not apply to --strings");
     if (operands.empty())
         throw UsageError("no FILE given");
     if (operands.size() > 1)
@@ -221,8 +241,9 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
 std::string usageText()
 {
     return "Usage: quarrow-scan [OPTIONS] FILE\n"
-           "       quarrow-scan --strings [-n N] [-e s|l|b|all] [--printable] [-s CHARS]\n"
-           "                    [-t d|o|x] [--format=text|csv|json] [-o FILE] FILE\n"
+           "       quarrow-scan --strings [-n N] [-e s|S|l|b|L|B|all] [--printable] [-s CHARS]\n"
+           "                    [-U MODE] [-w] [-t d|o|x] [--format=text|csv|json]\n"
+           "                    [--output-separator=TEXT] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"
@@ -242,11 +263,24 @@ std::string usageText()
            "      --strings         strings mode: each run of text on its own line\n"
            "  -n, --bytes=N         with --strings: drop runs shorter than N (default 4)\n"
            "  -e, --encoding=E      with --strings: s single byte (default), l UTF-16\n"
-           "                        little-endian, b UTF-16 big-endian, all the three\n"
+           "                        little-endian, b UTF-16 big-endian, all the three;\n"
+           "                        as GNU strings: S 8-bit bytes, L and B 32-bit\n"
+           "                        little- and big-endian\n"
            "      --printable       with --strings: keep tab and bytes 32 to 126, like\n"
            "                        GNU strings, instead of letters, digits and -s symbols\n"
+           "  -U, --unicode=MODE    with --strings, as GNU strings -U: UTF-8 sequences are\n"
+           "                        characters of the single-byte runs, shown as found\n"
+           "                        (default: not looked at; locale: their first byte,\n"
+           "                        hex: <0x...>, escape: \\uXXXX, highlight: escape in\n"
+           "                        red on a terminal) or ending runs (invalid); d l x\n"
+           "                        e h i for short; with -e all, l and b stay\n"
+           "  -w, --include-all-whitespace\n"
+           "                        with --strings: newline, vertical tab, form feed and\n"
+           "                        carriage return count as characters too\n"
            "  -t, --radix=d|o|x     write each row's offset in FILE before it (with\n"
            "                        --strings, each string's), in decimal, octal or hex\n"
+           "      --output-separator=TEXT\n"
+           "                        with --strings: end each string with TEXT, not a newline\n"
            "      --format=F        with --strings: text (default), csv or json (JSON\n"
            "                        Lines); with -z each record adds inflated_offset\n"
            "                        (within the stream's inflated bytes, empty or null\n"

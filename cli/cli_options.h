@@ -34,6 +34,10 @@ struct CliOptions {
     std::optional<std::string> encodingText;   // -e
     std::optional<std::string> formatText;     // --format
     bool printable = false;
+    // GNU strings' other text options.
+    std::optional<std::string> unicodeText;      // -U, --unicode
+    bool allWhitespace = false;                  // -w (with --strings), --include-all-whitespace
+    std::optional<std::string> outputSeparator;  // --output-separator
 };
 
 // A command line that cannot be run; what() names the fault.

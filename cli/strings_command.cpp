@@ -37,8 +37,30 @@ void report(std::string_view message)
 struct StringsSettings {
     StringsOptions options;
     StringsFormat format = StringsFormat::Text;
-    std::optional<OffsetRadix> radix;
+    TextStyle style;
 };
+
+struct UnicodeMode {
+    std::string_view name;
+    char letter;
+    Utf8Display display;
+};
+
+// GNU strings 2.40's -U modes; its help also names "show", which it refuses.
+constexpr UnicodeMode kUnicodeModes[] = {
+    {"default", 'd', Utf8Display::AsFound}, {"locale", 'l', Utf8Display::FirstByte},
+    {"invalid", 'i', Utf8Display::AsFound}, {"hex", 'x', Utf8Display::Hex},
+    {"escape", 'e', Utf8Display::Escape},   {"highlight", 'h', Utf8Display::Highlight},
+};
+
+const UnicodeMode& unicodeMode(const std::string& text)
+{
+    for (const UnicodeMode& mode : kUnicodeModes) {
+        if (text == mode.name || (text.size() == 1 && text[0] == mode.letter))
+            return mode;
+    }
+    throw UsageError("'" + text + "' is not a -U mode: default, locale, invalid, hex, escape or highlight");
+}
 
 // Reads the mode's option texts; throws UsageError naming the first bad one.
 StringsSettings readSettings(const CliOptions& cli)
@@ -54,15 +76,32 @@ StringsSettings readSettings(const CliOptions& cli)
             throw UsageError("'" + text + "' is not a valid minimum length (a whole number from 1)");
         s.options.minLength = value;
     }
-    if (cli.encodingText) {
-        const std::string& e = *cli.encodingText;
-        if (e != "s" && e != "l" && e != "b" && e != "all")
-            throw UsageError("'" + e + "' is not an encoding: s, l, b or all");
-        s.options.single = e == "s" || e == "all";
-        s.options.utf16le = e == "l" || e == "all";
-        s.options.utf16be = e == "b" || e == "all";
+    std::string e = cli.encodingText.value_or("s");
+    if (e != "s" && e != "S" && e != "l" && e != "b" && e != "L" && e != "B" && e != "all")
+        throw UsageError("'" + e + "' is not an encoding: s, S, l, b, L, B or all");
+    if (cli.unicodeText) {
+        const UnicodeMode& mode = unicodeMode(*cli.unicodeText);
+        s.style.utf8 = mode.display;
+        if (mode.letter != 'd') {
+            // As in GNU strings, any other mode makes the runs single bytes
+            // (-e S) whatever -e says; -e all keeps its UTF-16 runs.
+            s.options.utf8 = mode.letter == 'i' ? StringsOptions::Utf8Sequences::Breaks
+                                                : StringsOptions::Utf8Sequences::Text;
+            if (e != "all")
+                e = "S";
+        }
     }
-    s.radix = cli.offsetRadix;
+    s.options.single = e == "s" || e == "all";
+    s.options.eightBit = e == "S";
+    s.options.utf16le = e == "l" || e == "all";
+    s.options.utf16be = e == "b" || e == "all";
+    s.options.utf32le = e == "L";
+    s.options.utf32be = e == "B";
+    s.options.allWhitespace = cli.allWhitespace;
+    s.style.radix = cli.offsetRadix;
+    if (cli.outputSeparator)
+        s.style.separator = *cli.outputSeparator;
+    s.style.gnuOffsets = cli.printable;
     if (cli.formatText) {
         const std::string& f = *cli.formatText;
         if (f == "text")
@@ -115,7 +154,8 @@ int runStrings(const CliOptions& cli)
     try {
         try {
             const bool inflating = scanInput.inflating() != nullptr;
-            StringsPrinter printer(out, settings.format, settings.radix, inflating);
+            settings.style.colours = ::isatty(outputFd) == 1;
+            StringsPrinter printer(out, settings.format, settings.style, inflating);
             OriginStringSink placed(printer, scanInput.origins());
             StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
             if (scanStrings(scanInput.bytes(), settings.options, sink) == StringsEnd::Cancelled)

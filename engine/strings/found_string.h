@@ -12,7 +12,18 @@
 
 namespace quarrow {
 
-enum class StringEncoding : char { Single = 's', Utf16Le = 'l', Utf16Be = 'b' };
+// s, l and b: today's single bytes and UTF-16; S, L and B: GNU strings'
+// 8-bit bytes and 32-bit units; Utf8: GNU's -U, single bytes in which a
+// UTF-8 sequence is one character (text holds the bytes as found).
+enum class StringEncoding : char {
+    Single = 's',
+    Utf16Le = 'l',
+    Utf16Be = 'b',
+    Eight = 'S',
+    Utf32Le = 'L',
+    Utf32Be = 'B',
+    Utf8 = 'u',
+};
 
 struct FoundString {
     std::uint64_t offset;  // of the first byte of the first character
@@ -27,6 +38,10 @@ struct FoundString {
     // Set only when the scan looks inside compressed data: what holds the
     // string and where it lies in it (offset is then already the file's).
     std::optional<Origin> origin = std::nullopt;
+    // GNU's -U only: the run starts at the byte that cut short a broken UTF-8
+    // sequence, which had ended a reported run (GNU strings 2.40 prints such
+    // a run's offset 2^32 too high; --printable does the same).
+    bool afterCutSequence = false;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;
@@ -45,6 +60,11 @@ public:
     virtual bool keepGoing(const ScanProgress&) { return true; }
 };
 
-const char* stringEncodingName(StringEncoding encoding);  // "s", "l" or "b"
+// "s", "l", "b", "S", "L", "B" or "utf-8".
+const char* stringEncodingName(StringEncoding encoding);
+
+// How many characters the text holds: one per byte, but one per UTF-8
+// sequence for Utf8.
+std::uint64_t characterCount(const FoundString& string);
 
 }  // namespace quarrow

@@ -3,7 +3,9 @@
 #include "io/block_reader.h"
 #include "io/byte_source.h"
 #include "base/char_filter.h"
+#include "strings/gnu_utf8_finder.h"
 #include "strings/strings_tracks.h"
+#include "strings/wide32_finder.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,8 +23,26 @@ const char* stringEncodingName(StringEncoding encoding)
         return "l";
     case StringEncoding::Utf16Be:
         return "b";
+    case StringEncoding::Eight:
+        return "S";
+    case StringEncoding::Utf32Le:
+        return "L";
+    case StringEncoding::Utf32Be:
+        return "B";
+    case StringEncoding::Utf8:
+        return "utf-8";
     }
     return "?";
+}
+
+std::uint64_t characterCount(const FoundString& string)
+{
+    if (string.encoding != StringEncoding::Utf8)
+        return string.text.size();
+    std::uint64_t count = 0;
+    for (char c : string.text)
+        count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return count;
 }
 
 namespace detail {
@@ -58,7 +78,33 @@ constexpr std::size_t kMergeStep = 64 * 1024;
 
 int encodingRank(StringEncoding encoding)
 {
-    return encoding == StringEncoding::Single ? 0 : encoding == StringEncoding::Utf16Le ? 1 : 2;
+    switch (encoding) {
+    case StringEncoding::Single:
+    case StringEncoding::Eight:
+    case StringEncoding::Utf8:
+        return 0;
+    case StringEncoding::Utf16Le:
+        return 1;
+    case StringEncoding::Utf16Be:
+        return 2;
+    case StringEncoding::Utf32Le:
+        return 3;
+    case StringEncoding::Utf32Be:
+        return 4;
+    }
+    return 5;
+}
+
+// Where the earliest string still to come from the finders can start.
+std::optional<std::uint64_t> firstOpenOf(const std::vector<std::unique_ptr<detail::RunFinder>>& finders)
+{
+    std::optional<std::uint64_t> first;
+    for (const auto& finder : finders) {
+        const auto open = finder->firstOpen();
+        if (open && (!first || *open < *first))
+            first = open;
+    }
+    return first;
 }
 
 // One track: every run goes straight to the sink, already in offset order.
@@ -71,7 +117,7 @@ public:
         if (!piece.continues)
             ++found_;
     }
-    void watch(std::vector<const detail::StringTrack*>) {}
+    void watch(std::vector<const detail::StringTrack*>, const std::vector<std::unique_ptr<detail::RunFinder>>&) {}
     void settle(bool) {}
     std::int64_t foundCount() const { return found_; }
     std::optional<std::uint64_t> firstHeldOffset() const { return std::nullopt; }
@@ -90,12 +136,18 @@ class MergingReceiver final : public detail::RunReceiver {
 public:
     explicit MergingReceiver(StringSink& sink) : sink_(sink) {}
 
-    void watch(std::vector<const detail::StringTrack*> tracks) { tracks_ = std::move(tracks); }
+    void watch(std::vector<const detail::StringTrack*> tracks,
+               const std::vector<std::unique_ptr<detail::RunFinder>>& finders)
+    {
+        tracks_ = std::move(tracks);
+        finders_ = &finders;
+    }
 
     void receive(const detail::StringTrack&, const FoundString& piece) override
     {
-        held_.push_back({piece.offset, encodingRank(piece.encoding), piece.encoding, texts_.size(),
-                         piece.text.size(), piece.continues});
+        FoundString meta = piece;
+        meta.text = {};
+        held_.push_back({meta, encodingRank(piece.encoding), texts_.size(), piece.text.size()});
         texts_.append(piece.text);
         if (held_.size() == 1 || held_.back().key() < firstHeld_)
             firstHeld_ = held_.back().key();
@@ -115,6 +167,15 @@ public:
                         firstOpen = key;
                 }
             }
+            for (const auto& finder : *finders_) {
+                if (const auto open = finder->firstOpen()) {
+                    // A finder's rank is not known before its string arrives:
+                    // the lowest keeps what it may precede.
+                    const Key key{*open, 0};
+                    if (!firstOpen || key < *firstOpen)
+                        firstOpen = key;
+                }
+            }
         }
         // Nothing can go yet: leave the held runs as they are (a long run of
         // one encoding can hold many short ones of another).
@@ -127,9 +188,10 @@ public:
             const Held& h = held_[passed];
             if (firstOpen && *firstOpen < h.key())
                 break;
-            sink_.found({h.offset, h.encoding, std::string_view(texts_).substr(h.textStart, h.textLength),
-                         h.continues});
-            if (!h.continues)
+            FoundString string = h.meta;
+            string.text = std::string_view(texts_).substr(h.textStart, h.textLength);
+            sink_.found(string);
+            if (!h.meta.continues)
                 ++found_;
         }
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(passed));
@@ -158,17 +220,16 @@ public:
 private:
     using Key = std::pair<std::uint64_t, int>;
     struct Held {
-        std::uint64_t offset;
+        FoundString meta;  // all but the text
         int rank;
-        StringEncoding encoding;
         std::size_t textStart;
         std::size_t textLength;
-        bool continues;
-        Key key() const { return {offset, rank}; }
+        Key key() const { return {meta.offset, rank}; }
     };
 
     StringSink& sink_;
     std::vector<const detail::StringTrack*> tracks_;
+    const std::vector<std::unique_ptr<detail::RunFinder>>* finders_ = nullptr;
     std::vector<Held> held_;
     Key firstHeld_{};  // the smallest key held
     std::string texts_;
@@ -190,14 +251,29 @@ public:
         } else {
             tracks_.accepted = CharFilter(options.symbols).table();
         }
+        if (options.allWhitespace) {
+            for (char c : {'\n', '\v', '\f', '\r'})
+                tracks_.accepted[static_cast<unsigned char>(c)] = 1;
+        }
+        const std::array<std::uint8_t, 256> characters = tracks_.accepted;  // before -e S adds the high bytes
+        const std::size_t pieceLength = standAlonePieces ? kMergedPieceLength : kStringPieceLength;
         const auto make = [&](StringEncoding encoding) {
-            owned_.push_back(std::make_unique<detail::StringTrack>(
-                encoding, minLength, receiver_, standAlonePieces ? kMergedPieceLength : kStringPieceLength,
-                standAlonePieces));
+            owned_.push_back(
+                std::make_unique<detail::StringTrack>(encoding, minLength, receiver_, pieceLength, standAlonePieces));
             return owned_.back().get();
         };
-        if (options.single)
+        const bool singleBytes = options.single || options.eightBit;
+        if (singleBytes && options.utf8 != StringsOptions::Utf8Sequences::Off) {
+            finders_.push_back(std::make_unique<detail::GnuUtf8Finder>(
+                tracks_.accepted, options.utf8 == StringsOptions::Utf8Sequences::Text, minLength, receiver_,
+                pieceLength, standAlonePieces, path));
+        } else if (options.eightBit) {
+            for (int b = 128; b < 256; ++b)
+                tracks_.accepted[static_cast<std::size_t>(b)] = 1;
+            tracks_.single = make(StringEncoding::Eight);
+        } else if (options.single) {
             tracks_.single = make(StringEncoding::Single);
+        }
         if (options.utf16le) {
             tracks_.le[0] = make(StringEncoding::Utf16Le);
             tracks_.le[1] = make(StringEncoding::Utf16Le);
@@ -206,8 +282,16 @@ public:
             tracks_.be[0] = make(StringEncoding::Utf16Be);
             tracks_.be[1] = make(StringEncoding::Utf16Be);
         }
-        receiver_.watch(tracks());
+        for (const auto encoding : {StringEncoding::Utf32Le, StringEncoding::Utf32Be}) {
+            if (encoding == StringEncoding::Utf32Le ? options.utf32le : options.utf32be)
+                finders_.push_back(std::make_unique<detail::Wide32Finder>(encoding, characters, minLength,
+                                                                          receiver_, pieceLength, standAlonePieces));
+        }
+        receiver_.watch(tracks(), finders_);
         feed_ = detail::stringsFeedFor(path);
+        // The AVX2 loop knows only characters below 128.
+        if (options.eightBit && path != ScanPath::Reference)
+            feed_ = detail::stringsFeedPortable;
     }
 
     std::vector<const detail::StringTrack*> tracks() const
@@ -232,15 +316,23 @@ public:
         }
         if (const auto held = receiver_.firstHeldOffset())
             from = std::min(from, *held);
+        if (const auto open = firstOpenOf(finders_))
+            from = std::min(from, *open);
         progress.pendingFrom = from;
-        progress.nextFrom = owned_.size() == 1 ? examined : from;
+        progress.nextFrom = owned_.size() + finders_.size() == 1 ? examined : from;
     }
 
     void feed(const std::uint8_t* bytes, std::size_t n)
     {
         while (n > 0) {
             const std::size_t step = std::min(n, kMergeStep);
-            feed_(tracks_, bytes, step);
+            const std::uint64_t position = tracks_.position;
+            if (owned_.empty())
+                tracks_.position += step;
+            else
+                feed_(tracks_, bytes, step);
+            for (const auto& finder : finders_)
+                finder->feed(bytes, step, position);
             receiver_.settle(false);
             bytes += step;
             n -= step;
@@ -250,6 +342,8 @@ public:
     void finish()
     {
         tracks_.closeAll();
+        for (const auto& finder : finders_)
+            finder->finish();
         receiver_.settle(true);
     }
 
@@ -257,6 +351,7 @@ private:
     detail::StringTracks tracks_;
     Receiver receiver_;
     std::vector<std::unique_ptr<detail::StringTrack>> owned_;
+    std::vector<std::unique_ptr<detail::RunFinder>> finders_;
     detail::StringsFeed feed_ = nullptr;
 };
 
@@ -317,12 +412,15 @@ StringsEnd readMemory(std::string_view bytes, StringsRun<Receiver>& run, StringS
 // through the merge.
 bool severalEncodings(const StringsOptions& options)
 {
-    return (options.single ? 1 : 0) + (options.utf16le ? 1 : 0) + (options.utf16be ? 1 : 0) > 1;
+    return (options.single || options.eightBit ? 1 : 0) + (options.utf16le ? 1 : 0) + (options.utf16be ? 1 : 0) +
+               (options.utf32le ? 1 : 0) + (options.utf32be ? 1 : 0) >
+           1;
 }
 
+// One encoding at one alignment: its strings come in order.
 bool singleTrack(const StringsOptions& options)
 {
-    return !options.utf16le && !options.utf16be;
+    return !options.utf16le && !options.utf16be && !options.utf32le && !options.utf32be;
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ struct StringsOptions {
     // true: what GNU strings prints, tab and the bytes 32 to 126.
     bool printable = false;
     SymbolSet symbols{};
+
+    // GNU strings' other forms: -e S (single bytes, those of 128 and up
+    // accepted too), -e L and -e B (32-bit units at any byte offset).
+    bool eightBit = false, utf32le = false, utf32be = false;
+    // -w: newline, vertical tab, form feed and carriage return are accepted.
+    bool allWhitespace = false;
+    // GNU's -U: the single-byte runs (single or eightBit) take a UTF-8
+    // sequence as one character (Text) or as the end of a run (Breaks).
+    enum class Utf8Sequences { Off, Text, Breaks };
+    Utf8Sequences utf8 = Utf8Sequences::Off;
 };
 
 enum class StringsEnd { EndOfInput, Cancelled };
