@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "text/charsets.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -11,6 +13,7 @@ enum class OptionId {
     Width, MaxLines, Symbols, Crlf, Output, Inflate, InflateLimit, Help, Version,
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format, Unicode, AllWhitespace, OutputSeparator,
+    Charset, Script, KeepNoise,
 };
 
 struct KnownOption {
@@ -41,7 +44,24 @@ constexpr KnownOption kOptions[] = {
     // -w is --width for the rows and GNU's -w with --strings, see below.
     {OptionId::AllWhitespace, 0, "include-all-whitespace", false},
     {OptionId::OutputSeparator, 0, "output-separator", true},
+    {OptionId::Charset, 0, "charset", true},
+    {OptionId::Script, 0, "script", true},
+    {OptionId::KeepNoise, 0, "keep-noise", false},
 };
+
+// The items of a comma-separated list.
+std::vector<std::string> listItems(std::string_view list)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        items.emplace_back(list.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            return items;
+        start = comma + 1;
+    }
+}
 
 // A character as the user can read it in a message, even when unprintable.
 std::string shown(char c)
@@ -138,6 +158,19 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::OutputSeparator:
         options.outputSeparator = std::string(value);
         break;
+    case OptionId::Charset:
+        if (value == "help")
+            options.charsetHelp = true;
+        for (std::string& item : listItems(value))
+            options.charsetTexts.push_back(std::move(item));
+        break;
+    case OptionId::Script:
+        for (std::string& item : listItems(value))
+            options.scriptTexts.push_back(std::move(item));
+        break;
+    case OptionId::KeepNoise:
+        options.keepNoise = true;
+        break;
     }
 }
 
@@ -220,13 +253,14 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             break;
         }
     }
-    if (options.help || options.version)
+    if (options.help || options.version || options.charsetHelp)
         return options;
     // Strings mode: its options mean nothing to the scan, and the scan's
     // row options nothing to it.
     if (!options.strings && (options.minLengthText || options.encodingText || options.formatText ||
                              options.printable || options.unicodeText || options.allWhitespace ||
-                             options.outputSeparator))
+                             options.outputSeparator || !options.charsetTexts.empty() ||
+                             !options.scriptTexts.empty() || options.keepNoise))
         throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
         throw UsageError("options --width, -m and --crlf do not apply to --strings");
@@ -238,12 +272,27 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     return options;
 }
 
+std::string charsetListText()
+{
+    std::string text = "Charsets for --charset (a name, or any label after it):\n";
+    for (const Charset& charset : charsets()) {
+        text.append("  ").append(charset.name);
+        for (std::string_view label : charset.labels) {
+            if (label != charset.name)
+                text.append(" ").append(label);
+        }
+        text.append("\n");
+    }
+    return text;
+}
+
 std::string usageText()
 {
     return "Usage: quarrow-scan [OPTIONS] FILE\n"
            "       quarrow-scan --strings [-n N] [-e s|S|l|b|L|B|all] [--printable] [-s CHARS]\n"
            "                    [-U MODE] [-w] [-t d|o|x] [--format=text|csv|json]\n"
-           "                    [--output-separator=TEXT] [-o FILE] FILE\n"
+           "                    [--output-separator=TEXT] [--charset=LABEL[,...]]\n"
+           "                    [--script=NAME[,...]] [--keep-noise] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"
@@ -285,7 +334,19 @@ std::string usageText()
            "                        Lines); with -z each record adds inflated_offset\n"
            "                        (within the stream's inflated bytes, empty or null\n"
            "                        for the file's own bytes) and container (file, zip,\n"
-           "                        gzip or zlib)\n"
+           "                        gzip or zlib); with --charset or -U, script\n"
+           "      --charset=LABEL[,LABEL...]\n"
+           "                        with --strings: find text in these charsets (WHATWG\n"
+           "                        labels: utf-8, utf-16le, windows-1251, shift_jis...;\n"
+           "                        --charset=help lists them), written as UTF-8; a\n"
+           "                        character is any Unicode letter, mark, number,\n"
+           "                        punctuation, symbol, space or tab; -n counts\n"
+           "                        characters; without -e, no s, l or b runs\n"
+           "      --script=NAME[,NAME...]\n"
+           "                        with --charset: keep the runs written in these\n"
+           "                        Unicode scripts (Cyrillic, Greek, Han, Hangul...)\n"
+           "      --keep-noise      with --charset: report every run, also those the\n"
+           "                        noise rule takes for random bytes\n"
            "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"

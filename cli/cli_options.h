@@ -38,6 +38,11 @@ struct CliOptions {
     std::optional<std::string> unicodeText;      // -U, --unicode
     bool allWhitespace = false;                  // -w (with --strings), --include-all-whitespace
     std::optional<std::string> outputSeparator;  // --output-separator
+    // Text in named charsets; each option may list several, and they add up.
+    std::vector<std::string> charsetTexts;  // --charset
+    std::vector<std::string> scriptTexts;   // --script
+    bool keepNoise = false;                 // --keep-noise
+    bool charsetHelp = false;               // --charset=help: list the charsets
 };
 
 // A command line that cannot be run; what() names the fault.
@@ -51,5 +56,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args);
 
 // The --help text.
 std::string usageText();
+
+// The --charset=help text: each charset's name and its other labels.
+std::string charsetListText();
 
 }  // namespace quarrow::cli

@@ -10,7 +10,10 @@
 #include "cli/stdin_source.h"
 #include "cli/strings_printer.h"
 #include "strings/strings_scan.h"
+#include "text/charsets.h"
+#include "text/scripts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -38,6 +41,7 @@ struct StringsSettings {
     StringsOptions options;
     StringsFormat format = StringsFormat::Text;
     TextStyle style;
+    RecordFields fields;
 };
 
 struct UnicodeMode {
@@ -76,8 +80,10 @@ StringsSettings readSettings(const CliOptions& cli)
             throw UsageError("'" + text + "' is not a valid minimum length (a whole number from 1)");
         s.options.minLength = value;
     }
-    std::string e = cli.encodingText.value_or("s");
-    if (e != "s" && e != "S" && e != "l" && e != "b" && e != "L" && e != "B" && e != "all")
+    // --charset: its runs instead of the single-byte ones, unless -e asks.
+    std::string e = cli.encodingText.value_or(cli.charsetTexts.empty() ? "s" : "none");
+    if ((e != "s" && e != "S" && e != "l" && e != "b" && e != "L" && e != "B" && e != "all" && e != "none") ||
+        (cli.encodingText && e == "none"))
         throw UsageError("'" + e + "' is not an encoding: s, S, l, b, L, B or all");
     if (cli.unicodeText) {
         const UnicodeMode& mode = unicodeMode(*cli.unicodeText);
@@ -89,6 +95,7 @@ StringsSettings readSettings(const CliOptions& cli)
                                                 : StringsOptions::Utf8Sequences::Text;
             if (e != "all")
                 e = "S";
+            s.fields.script = true;
         }
     }
     s.options.single = e == "s" || e == "all";
@@ -98,6 +105,24 @@ StringsSettings readSettings(const CliOptions& cli)
     s.options.utf32le = e == "L";
     s.options.utf32be = e == "B";
     s.options.allWhitespace = cli.allWhitespace;
+    for (const std::string& label : cli.charsetTexts) {
+        const Charset* charset = charsetForLabel(label);
+        if (!charset)
+            throw UsageError("'" + label + "' is not a charset (--charset=help lists them)");
+        const std::uint8_t index = charsetIndex(*charset);
+        if (std::find(s.options.charsets.begin(), s.options.charsets.end(), index) == s.options.charsets.end())
+            s.options.charsets.push_back(index);
+    }
+    s.fields.script = s.fields.script || !s.options.charsets.empty();
+    if ((!cli.scriptTexts.empty() || cli.keepNoise) && s.options.charsets.empty())
+        throw UsageError("options --script and --keep-noise need --charset");
+    for (const std::string& name : cli.scriptTexts) {
+        const auto script = scriptNamed(name);
+        if (!script)
+            throw UsageError("'" + name + "' is not a script (a Unicode script name, such as Cyrillic or Han)");
+        s.options.scripts.push_back(*script);
+    }
+    s.options.keepNoise = cli.keepNoise;
     s.style.radix = cli.offsetRadix;
     if (cli.outputSeparator)
         s.style.separator = *cli.outputSeparator;
@@ -155,7 +180,8 @@ int runStrings(const CliOptions& cli)
         try {
             const bool inflating = scanInput.inflating() != nullptr;
             settings.style.colours = ::isatty(outputFd) == 1;
-            StringsPrinter printer(out, settings.format, settings.style, inflating);
+            settings.fields.origins = inflating;
+            StringsPrinter printer(out, settings.format, settings.style, settings.fields);
             OriginStringSink placed(printer, scanInput.origins());
             StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
             if (scanStrings(scanInput.bytes(), settings.options, sink) == StringsEnd::Cancelled)

@@ -35,11 +35,15 @@ void appendEscape(std::string& out, const unsigned char* s, std::size_t length)
 
 }  // namespace
 
-StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, bool withOrigins)
-    : out_(out), format_(format), style_(std::move(style))
+StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields)
+    : out_(out), format_(format), style_(std::move(style)), fields_(fields)
 {
-    if (format_ == StringsFormat::Csv)
-        out_.write(withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
+    if (format_ == StringsFormat::Csv) {
+        if (fields_.script)
+            out_.write(fields_.origins ? kCsvHeaderWithScriptAndOrigin : kCsvHeaderWithScript);
+        else
+            out_.write(fields_.origins ? kCsvHeaderWithOrigin : kCsvHeader);
+    }
 }
 
 bool StringsPrinter::keepGoing(const ScanProgress&)
@@ -55,12 +59,12 @@ void StringsPrinter::found(const FoundString& string)
         break;
     case StringsFormat::Csv:
         line_.clear();
-        appendCsvRecord(line_, string);
+        appendCsvRecord(line_, string, fields_.script);
         out_.write(line_);
         break;
     case StringsFormat::Json:
         line_.clear();
-        appendJsonRecord(line_, string);
+        appendJsonRecord(line_, string, fields_.script);
         out_.write(line_);
         break;
     }

@@ -33,10 +33,15 @@ struct TextStyle {
     bool gnuOffsets = false;
 };
 
+// What the CSV and JSON records hold besides the four fields.
+struct RecordFields {
+    bool origins = false;  // -z: inflated_offset and container
+    bool script = false;   // --charset or -U: the run's main script
+};
+
 class StringsPrinter : public StringSink {
 public:
-    // withOrigins: the strings carry origins (-z), which the CSV header names.
-    StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, bool withOrigins = false);
+    StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields = {});
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;
@@ -48,6 +53,7 @@ private:
     BufferedWriter& out_;
     StringsFormat format_;
     TextStyle style_;
+    RecordFields fields_;
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
 };

@@ -10,5 +10,7 @@ using quarrow::appendCsvRecord;
 using quarrow::appendJsonRecord;
 using quarrow::kCsvHeader;
 using quarrow::kCsvHeaderWithOrigin;
+using quarrow::kCsvHeaderWithScript;
+using quarrow::kCsvHeaderWithScriptAndOrigin;
 
 }  // namespace quarrow::cli

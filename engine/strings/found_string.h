@@ -4,6 +4,7 @@
 
 #include "base/origin.h"
 #include "base/scan_options.h"
+#include "text/scripts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@ enum class StringEncoding : char {
     Utf32Le = 'L',
     Utf32Be = 'B',
     Utf8 = 'u',
+    Charset = 'c',  // --charset: FoundString::charset names it, text is UTF-8
 };
 
 struct FoundString {
@@ -42,6 +44,11 @@ struct FoundString {
     // sequence, which had ended a reported run (GNU strings 2.40 prints such
     // a run's offset 2^32 too high; --printable does the same).
     bool afterCutSequence = false;
+    // Charset runs: the charset's place in charsets() (text/charsets.h).
+    std::uint8_t charset = 0;
+    // Charset runs: the run's main script (text/noise_rule.h); kNoScript
+    // for the others, whose records work it out from the text.
+    ScriptCode script = kNoScript;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;
@@ -60,11 +67,18 @@ public:
     virtual bool keepGoing(const ScanProgress&) { return true; }
 };
 
-// "s", "l", "b", "S", "L", "B" or "utf-8".
+// "s", "l", "b", "S", "L", "B", "utf-8" or, for Charset, "charset".
 const char* stringEncodingName(StringEncoding encoding);
 
+// What the records call the string's encoding: its charset's label for a
+// charset run, stringEncodingName() for the others.
+std::string_view encodingLabel(const FoundString& string);
+
 // How many characters the text holds: one per byte, but one per UTF-8
-// sequence for Utf8.
+// sequence for Utf8 and Charset.
 std::uint64_t characterCount(const FoundString& string);
+
+// The run's main script, worked out from the text when the scan did not.
+ScriptCode mainScript(const FoundString& string);
 
 }  // namespace quarrow

@@ -56,16 +56,16 @@ GnuUtf8Finder::GnuUtf8Finder(const std::array<std::uint8_t, 256>& accepted, bool
         classes_[static_cast<std::size_t>(b)] = b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
 }
 
-void GnuUtf8Finder::receive(const StringTrack&, const FoundString& piece)
+void GnuUtf8Finder::receive(const FoundString& piece)
 {
     if (cutAt_ && piece.offset == *cutAt_) {
         FoundString marked = piece;
         marked.afterCutSequence = true;
         cutAt_.reset();
-        receiver_.receive(track_, marked);
+        receiver_.receive(marked);
         return;
     }
-    receiver_.receive(track_, piece);
+    receiver_.receive(piece);
 }
 
 void GnuUtf8Finder::sequenceBroken(std::uint64_t cutAt)

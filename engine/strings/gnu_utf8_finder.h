@@ -41,7 +41,7 @@ public:
 private:
     enum Class : std::uint8_t { Breaks = 0, Ascii = 1 };  // 2, 3, 4: lead of a sequence that long
 
-    void receive(const StringTrack& track, const FoundString& piece) override;
+    void receive(const FoundString& piece) override;
     void examine(std::uint8_t c, std::uint64_t at);
     void continueSequence(std::uint8_t c, std::uint64_t at);
     void sequenceBroken(std::uint64_t cutAt);

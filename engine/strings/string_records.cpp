@@ -109,15 +109,19 @@ void appendJsonUtf8(std::string& out, std::string_view text)
 
 }  // namespace
 
-void appendCsvRecord(std::string& out, const FoundString& string)
+void appendCsvRecord(std::string& out, const FoundString& string, bool withScript)
 {
     out += std::to_string(string.offset);
     out += ',';
-    out += stringEncodingName(string.encoding);
+    out += encodingLabel(string);
     out += ',';
     out += std::to_string(characterCount(string));
     out += ',';
     appendCsvField(out, string.text);
+    if (withScript) {
+        out += ',';
+        out += scriptName(mainScript(string));
+    }
     if (const auto& origin = string.origin) {
         out += ',';
         if (origin->container != ContainerKind::File)
@@ -128,19 +132,24 @@ void appendCsvRecord(std::string& out, const FoundString& string)
     out += "\r\n";
 }
 
-void appendJsonRecord(std::string& out, const FoundString& string)
+void appendJsonRecord(std::string& out, const FoundString& string, bool withScript)
 {
     out += "{\"offset\":";
     out += std::to_string(string.offset);
     out += ",\"encoding\":\"";
-    out += stringEncodingName(string.encoding);
+    out += encodingLabel(string);
     out += "\",\"length\":";
     out += std::to_string(characterCount(string));
     out += ",\"text\":";
-    if (string.encoding == StringEncoding::Utf8)
+    if (string.encoding == StringEncoding::Utf8 || string.encoding == StringEncoding::Charset)
         appendJsonUtf8(out, string.text);
     else
         appendJsonString(out, string.text);
+    if (withScript) {
+        out += ",\"script\":\"";
+        out += scriptName(mainScript(string));
+        out += '"';
+    }
     if (const auto& origin = string.origin) {
         out += ",\"inflated_offset\":";
         out += origin->container == ContainerKind::File ? std::string("null") : std::to_string(origin->inflatedOffset);

@@ -3,9 +3,12 @@
 #include "io/block_reader.h"
 #include "io/byte_source.h"
 #include "base/char_filter.h"
+#include "strings/charset_finder.h"
 #include "strings/gnu_utf8_finder.h"
 #include "strings/strings_tracks.h"
 #include "strings/wide32_finder.h"
+#include "text/charsets.h"
+#include "text/noise_rule.h"
 
 #include <algorithm>
 #include <memory>
@@ -31,13 +34,46 @@ const char* stringEncodingName(StringEncoding encoding)
         return "B";
     case StringEncoding::Utf8:
         return "utf-8";
+    case StringEncoding::Charset:
+        return "charset";
     }
     return "?";
 }
 
+std::string_view encodingLabel(const FoundString& string)
+{
+    if (string.encoding == StringEncoding::Charset && string.charset < charsets().size())
+        return charsets()[string.charset].name;
+    return stringEncodingName(string.encoding);
+}
+
+ScriptCode mainScript(const FoundString& string)
+{
+    if (string.script != kNoScript)
+        return string.script;
+    std::u32string characters;
+    if (string.encoding == StringEncoding::Utf8) {
+        // Well-formed sequences as their characters; others count as none.
+        const auto* s = reinterpret_cast<const unsigned char*>(string.text.data());
+        for (std::size_t i = 0; i < string.text.size();) {
+            const unsigned char lead = s[i];
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+            char32_t c = length == 1 ? lead : lead & (0xff >> (length + 1));
+            for (std::size_t k = 1; k < length && i + k < string.text.size(); ++k)
+                c = (c << 6) | (s[i + k] & 0x3f);
+            characters.push_back(c);
+            i += length;
+        }
+    } else {
+        for (char c : string.text)
+            characters.push_back(static_cast<unsigned char>(c));
+    }
+    return judgeText(characters, false).script;
+}
+
 std::uint64_t characterCount(const FoundString& string)
 {
-    if (string.encoding != StringEncoding::Utf8)
+    if (string.encoding != StringEncoding::Utf8 && string.encoding != StringEncoding::Charset)
         return string.text.size();
     std::uint64_t count = 0;
     for (char c : string.text)
@@ -91,8 +127,16 @@ int encodingRank(StringEncoding encoding)
         return 3;
     case StringEncoding::Utf32Be:
         return 4;
+    case StringEncoding::Charset:
+        break;
     }
     return 5;
+}
+
+// At one offset: s, l, b, L, B, then the charsets in their table's order.
+int stringRank(const FoundString& string)
+{
+    return string.encoding == StringEncoding::Charset ? 8 + string.charset : encodingRank(string.encoding);
 }
 
 // Where the earliest string still to come from the finders can start.
@@ -111,7 +155,7 @@ std::optional<std::uint64_t> firstOpenOf(const std::vector<std::unique_ptr<detai
 class DirectReceiver final : public detail::RunReceiver {
 public:
     explicit DirectReceiver(StringSink& sink) : sink_(sink) {}
-    void receive(const detail::StringTrack&, const FoundString& piece) override
+    void receive(const FoundString& piece) override
     {
         sink_.found(piece);
         if (!piece.continues)
@@ -143,11 +187,11 @@ public:
         finders_ = &finders;
     }
 
-    void receive(const detail::StringTrack&, const FoundString& piece) override
+    void receive(const FoundString& piece) override
     {
         FoundString meta = piece;
         meta.text = {};
-        held_.push_back({meta, encodingRank(piece.encoding), texts_.size(), piece.text.size()});
+        held_.push_back({meta, stringRank(piece), texts_.size(), piece.text.size()});
         texts_.append(piece.text);
         if (held_.size() == 1 || held_.back().key() < firstHeld_)
             firstHeld_ = held_.back().key();
@@ -287,6 +331,20 @@ public:
                 finders_.push_back(std::make_unique<detail::Wide32Finder>(encoding, characters, minLength,
                                                                           receiver_, pieceLength, standAlonePieces));
         }
+        bool asciiReported = false;
+        for (std::uint8_t index : options.charsets) {
+            const Charset& charset = charsets()[index];
+            detail::TextRunSettings settings;
+            settings.minLength = minLength;
+            settings.charset = index;
+            settings.noiseRule = !options.keepNoise;
+            settings.reportAscii = !charset.asciiCompatible || !asciiReported;
+            asciiReported = asciiReported || charset.asciiCompatible;
+            settings.scripts = options.scripts;
+            settings.pieceLength = pieceLength;
+            settings.piecesStandAlone = standAlonePieces;
+            finders_.push_back(std::make_unique<detail::CharsetFinder>(charset, settings, receiver_, path));
+        }
         receiver_.watch(tracks(), finders_);
         feed_ = detail::stringsFeedFor(path);
         // The AVX2 loop knows only characters below 128.
@@ -413,14 +471,22 @@ StringsEnd readMemory(std::string_view bytes, StringsRun<Receiver>& run, StringS
 bool severalEncodings(const StringsOptions& options)
 {
     return (options.single || options.eightBit ? 1 : 0) + (options.utf16le ? 1 : 0) + (options.utf16be ? 1 : 0) +
-               (options.utf32le ? 1 : 0) + (options.utf32be ? 1 : 0) >
+               (options.utf32le ? 1 : 0) + (options.utf32be ? 1 : 0) + options.charsets.size() >
            1;
 }
 
 // One encoding at one alignment: its strings come in order.
 bool singleTrack(const StringsOptions& options)
 {
-    return !options.utf16le && !options.utf16be && !options.utf32le && !options.utf32be;
+    const bool singleBytes = options.single || options.eightBit;
+    if (options.utf16le || options.utf16be || options.utf32le || options.utf32be)
+        return false;
+    if (options.charsets.empty())
+        return true;
+    if (singleBytes || options.charsets.size() > 1)
+        return false;
+    const CharsetKind kind = charsets()[options.charsets.front()].kind;
+    return kind == CharsetKind::Utf8 || kind == CharsetKind::SingleByte || kind == CharsetKind::MultiByte;
 }
 
 }  // namespace

@@ -19,10 +19,12 @@
 #include "base/scan_options.h"
 #include "base/symbols.h"
 #include "strings/found_string.h"
+#include "text/scripts.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quarrow {
 
@@ -45,6 +47,17 @@ struct StringsOptions {
     // sequence as one character (Text) or as the end of a run (Breaks).
     enum class Utf8Sequences { Off, Text, Breaks };
     Utf8Sequences utf8 = Utf8Sequences::Off;
+
+    // --charset: runs of text in these charsets too (their places in
+    // charsets(), text/charsets.h). A character is a Unicode text character
+    // (letters, marks, numbers, punctuation, symbols, spaces and tab) and
+    // minLength counts characters. A run of ASCII only is reported by the
+    // first ASCII-compatible charset listed, not by each.
+    std::vector<std::uint8_t> charsets;
+    // --script: only charset runs whose main script is one of these.
+    std::vector<ScriptCode> scripts;
+    // --keep-noise: charset runs are not judged (text/noise_rule.h).
+    bool keepNoise = false;
 };
 
 enum class StringsEnd { EndOfInput, Cancelled };

@@ -15,13 +15,11 @@
 
 namespace quarrow::detail {
 
-class StringTrack;
-
 // Receives the finished runs and the pieces of long runs.
 class RunReceiver {
 public:
     virtual ~RunReceiver() = default;
-    virtual void receive(const StringTrack& track, const FoundString& piece) = 0;
+    virtual void receive(const FoundString& piece) = 0;
 };
 
 class StringTrack {
@@ -150,7 +148,7 @@ public:
             const std::string_view text = borrowed_ ? std::string_view(borrowed_, borrowedLength_) : text_;
             // A stand-alone piece ends each string; nothing is left to say.
             if (!(piecesStandAlone_ && text.empty() && length_ > 0))
-                receiver_.receive(*this, {pieceStart_, encoding_, text, false});
+                receiver_.receive({pieceStart_, encoding_, text, false});
         }
         borrowed_ = nullptr;
         borrowedLength_ = 0;
@@ -176,7 +174,7 @@ private:
         // A run shorter than the minimum so far may still be dropped.
         if (length_ < minLength_)
             return;
-        receiver_.receive(*this, {pieceStart_, encoding_, text_, !piecesStandAlone_});
+        receiver_.receive({pieceStart_, encoding_, text_, !piecesStandAlone_});
         pieceStart_ += text_.size() * width_;
         text_.clear();
     }

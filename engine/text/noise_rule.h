@@ -1,0 +1,55 @@
+#pragma once
+// The noise rule: which runs of decoded text look like writing. Random and
+// compressed bytes read in almost any charset give "characters" (about 96%
+// of random byte pairs are valid UTF-16), so a run that holds anything
+// beyond ASCII must show the marks of real text:
+//  - its letters keep to one writing system: one script, or Han with kana
+//    (Japanese), with Hangul (Korean) or with Bopomofo; Latin, Common and
+//    Inherited characters go with any (a run is cut where a letter of
+//    another system starts, see ScriptMix);
+//  - each word (letters and marks) is in one script, Latin or not, and in
+//    scripts with case is lower case, upper case or capitalized;
+//  - at least half its characters other than spaces are letters or marks;
+//  - it holds at least four letters of its main script; for Han, Hangul and
+//    kana three in four of them are common ones (common_letters.h), and Yi
+//    never passes;
+//  - a run whose letters are all Latin needs a word of three letters or
+//    more holding its non-ASCII letter, or, with no such letter, two words
+//    of three letters or more.
+// Runs of ASCII only are never noise: they are judged as -e s judges them.
+
+#include "text/scripts.h"
+
+#include <string_view>
+
+namespace quarrow {
+
+// Tells whether a letter of a script may join a run, by the writing systems
+// its letters so far allow.
+class ScriptMix {
+public:
+    bool admits(ScriptCode script) const;
+    void add(ScriptCode script);
+    void clear() { count_ = 0; }
+
+private:
+    ScriptCode scripts_[3] = {};
+    int count_ = 0;
+};
+
+// True when letters of the two scripts may stand side by side in a word:
+// the same script, Common or Inherited with any, two of one writing system
+// (Han with kana, Hangul or Bopomofo), or Latin with one of those.
+bool sameWritingSystem(ScriptCode a, ScriptCode b);
+
+struct TextVerdict {
+    bool keep = true;
+    ScriptCode script = kScriptCommon;  // the run's main script
+};
+
+// The main script (the script of most letters, a script other than Latin
+// first; Common when there are none) and, with the rule on, whether the run
+// passes it.
+TextVerdict judgeText(std::u32string_view characters, bool noiseRule);
+
+}  // namespace quarrow
