@@ -343,6 +343,9 @@ public:
             settings.scripts = options.scripts;
             settings.pieceLength = pieceLength;
             settings.piecesStandAlone = standAlonePieces;
+            settings.unitBytes = charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be ? 2
+                                 : charset.kind == CharsetKind::Utf32Le || charset.kind == CharsetKind::Utf32Be ? 4
+                                                                                                                 : 1;
             finders_.push_back(std::make_unique<detail::CharsetFinder>(charset, settings, receiver_, path));
         }
         receiver_.watch(tracks(), finders_);

@@ -38,6 +38,7 @@ void TextRun::start(std::uint64_t offset)
     pieceStart_ = offset;
     length_ = 0;
     characters_.clear();
+    offsets_.clear();
     text_.clear();
     mix_.clear();
 }
@@ -84,12 +85,17 @@ void TextRun::add(char32_t c, std::uint64_t offset)
     if (pieceSize() == 0)
         pieceStart_ = offset;
     if (!nonAscii_ && c >= 0x80) {
-        // From here on the code points are kept for the rule.
+        // From here on the code points and their offsets are kept for the rule.
         nonAscii_ = true;
         characters_.assign(text_.begin(), text_.end());
+        offsets_.clear();
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            offsets_.push_back(pieceStart_ + i * settings_.unitBytes);
     }
-    if (nonAscii_)
+    if (nonAscii_) {
         characters_.push_back(c);
+        offsets_.push_back(offset);
+    }
     appendUtf8(text_, c);
     ++length_;
     if (pieceSize() >= settings_.pieceLength) [[unlikely]]
@@ -119,8 +125,11 @@ void TextRun::addAscii(const std::uint8_t* bytes, std::size_t count, std::uint64
     if (pieceSize() == 0)
         pieceStart_ = offset;
     text_.append(reinterpret_cast<const char*>(bytes), count);
-    if (nonAscii_)
+    if (nonAscii_) {
         characters_.append(bytes, bytes + count);
+        for (std::size_t i = 0; i < count; ++i)
+            offsets_.push_back(offset + i);
+    }
     length_ += count;
     const std::uint16_t info = CodePoints::get().info(bytes[count - 1]);
     lastLetter_ = (info & CodePoints::Letter) ? info : 0;
@@ -143,7 +152,7 @@ bool TextRun::keeps(TextVerdict& verdict) const
             }
         }
     } else {
-        verdict = judgeText(characters_, settings_.noiseRule);
+        verdict = judgeText(characters_, settings_.noiseRule, static_cast<std::size_t>(settings_.minLength));
     }
     if (!verdict.keep)
         return false;
@@ -153,6 +162,18 @@ bool TextRun::keeps(TextVerdict& verdict) const
 
 void TextRun::report(const TextVerdict& verdict, bool continues)
 {
+    if (nonAscii_ && !judged_ && (verdict.begin > 0 || verdict.end < characters_.size())) {
+        // The rule kept the run without its edges.
+        std::string core;
+        const std::size_t end = std::min(verdict.end, characters_.size());
+        for (std::size_t i = verdict.begin; i < end; ++i)
+            appendUtf8(core, characters_[i]);
+        FoundString piece{offsets_[verdict.begin], StringEncoding::Charset, core, continues};
+        piece.charset = settings_.charset;
+        piece.script = verdict.script;
+        receiver_.receive(piece);
+        return;
+    }
     FoundString piece{pieceStart_, StringEncoding::Charset, text_, continues};
     piece.charset = settings_.charset;
     piece.script = verdict.script;
@@ -173,6 +194,7 @@ void TextRun::pieceFull()
     if (firstVerdict_.keep)
         report(firstVerdict_, !settings_.piecesStandAlone);
     characters_.clear();
+    offsets_.clear();
     text_.clear();
 }
 

@@ -19,6 +19,7 @@ struct TextRunSettings {
     bool reportAscii = true;
     std::vector<ScriptCode> scripts;  // --script; empty keeps every script
     std::size_t pieceLength = kStringPieceLength;
+    std::uint64_t unitBytes = 1;  // the bytes of an ASCII character (UTF-16: 2, UTF-32: 4)
     bool piecesStandAlone = false;
 };
 
@@ -54,6 +55,7 @@ private:
     std::uint64_t length_ = 0;  // characters of the whole run
     std::u32string characters_;  // of the piece being gathered (see nonAscii_)
     std::string text_;           // the piece as UTF-8
+    std::vector<std::uint64_t> offsets_;  // of each of characters_
     ScriptMix mix_;
     // A run longer than a piece is judged on its first piece.
     bool judged_ = false;

@@ -51,11 +51,33 @@ bool innerPunctuation(char32_t c)
     }
 }
 
-constexpr std::size_t kMinimumLetters = 5;
+constexpr std::size_t kMinimumLetters = 6;
 constexpr std::size_t kMinimumLargeLetters = 6;
 constexpr std::size_t kMinimumLettersUnscored = 6;
-constexpr double kMinimumPairScore = 0.25;  // nats a letter pair above random letters
-constexpr double kMinimumPairTotal = 5.0;
+constexpr double kMinimumPairTotal = 5.0;  // nats over the run
+
+// Nats a letter pair must score above random letters, on average: the word
+// lists of Arabic and Hebrew (written without most vowels, with prefixes
+// joined) tell real words from random ones less sharply.
+double minimumPairScore(ScriptCode script)
+{
+    switch (script) {
+    case 2:  // Arabic
+        return 0.15;
+    case 19:  // Hebrew
+        return 0.0;
+    default:
+        return 0.3;
+    }
+}
+
+// a, e, i, o, u and y, with any accent.
+bool latinVowel(char32_t c)
+{
+    static constexpr std::u32string_view kVowels =
+        U"aeiouyAEIOUYàáâãäåæèéêëìíîïòóôõöøùúûüýÿÀÁÂÃÄÅÆÈÉÊËÌÍÎÏÒÓÔÕÖØÙÚÛÜÝŸāăąēĕėęěīĭįıōŏőœūŭůűų";
+    return kVowels.find(c) != std::u32string_view::npos;
+}
 
 }  // namespace
 
@@ -109,6 +131,9 @@ struct Stats {
     std::size_t longWords = 0;  // words of three letters or more
     bool badWord = false, longNonAsciiWord = false, yi = false;
     bool glued = false;
+    bool badAsciiWord = false, asciiGlued = false;
+    std::size_t latinWordsWithoutVowel = 0;
+    std::size_t nonAsciiSymbols = 0;  // symbols beyond ASCII
 };
 
 Stats collect(std::u32string_view characters)
@@ -116,7 +141,8 @@ Stats collect(std::u32string_view characters)
     const CodePoints& points = CodePoints::get();
     Stats stats;
     auto& [seen, counts, kinds, letters, marks, spaces, nonAscii, nonAsciiLetters, large, common, hangul, longWords,
-           badWord, longNonAsciiWord, yi, glued] = stats;
+           badWord, longNonAsciiWord, yi, glued, badAsciiWord, asciiGlued, latinWordsWithoutVowel, nonAsciiSymbols] =
+        stats;
     // A symbol (or odd punctuation) between two letters: random bytes put
     // them there, writing hardly ever does.
     bool afterLetter = false;  // a letter came, then nothing but odd characters
@@ -127,6 +153,7 @@ Stats collect(std::u32string_view characters)
     int wordScriptCount = 0;
     std::size_t wordLetters = 0;
     bool wordNonAscii = false, wordCased = false, sawLower = false, badCase = false;
+    bool wordLatin = false, wordVowel = false;
     std::size_t uppers = 0;
     const auto endWord = [&] {
         if (wordLetters > 0) {
@@ -134,10 +161,13 @@ Stats collect(std::u32string_view characters)
             bool latin = false;
             for (int i = 0; i < wordScriptCount; ++i)
                 latin = latin || wordScripts[i] == kScriptLatin;
-            if ((latin && wordScriptCount > 1) || !oneSystem(wordScripts, wordScriptCount))
-                badWord = true;
-            if (wordCased && badCase)
-                badWord = true;
+            // Words of ASCII letters only count where Latin is the run's
+            // main script (badAsciiWord).
+            const bool mixed = (latin && wordScriptCount > 1) || !oneSystem(wordScripts, wordScriptCount);
+            if (mixed || (wordCased && badCase))
+                (wordNonAscii ? badWord : badAsciiWord) = true;
+            if (wordLetters >= 2 && wordLatin && !wordVowel)
+                ++latinWordsWithoutVowel;
             if (wordLetters >= 3) {
                 ++longWords;
                 longNonAsciiWord = longNonAsciiWord || wordNonAscii;
@@ -145,16 +175,20 @@ Stats collect(std::u32string_view characters)
         }
         wordScriptCount = 0;
         wordLetters = 0;
-        wordNonAscii = wordCased = sawLower = badCase = false;
+        wordNonAscii = wordCased = sawLower = badCase = wordLatin = wordVowel = false;
         uppers = 0;
     };
 
     ScriptCode lastLetterScript = kNoScript;
+    bool lastLetterNonAscii = false;
     for (char32_t c : characters) {
         const std::uint16_t info = points.info(c);
         const ScriptCode script = CodePoints::scriptOf(info);
         if (info & CodePoints::Letter) {
-            glued = glued || (afterLetter && oddSince);
+            // Glue counts where a letter beyond ASCII is on either side.
+            if (afterLetter && oddSince)
+                (c >= 0x80 || lastLetterNonAscii ? glued : asciiGlued) = true;
+            lastLetterNonAscii = c >= 0x80;
             afterLetter = true;
             oddSince = false;
             lastLetterScript = script;
@@ -167,6 +201,7 @@ Stats collect(std::u32string_view characters)
             oddSince = oddSince || odd;
         }
         nonAscii += c >= 0x80;
+        nonAsciiSymbols += c >= 0x80 && (info & CodePoints::Symbol);
         if (info & CodePoints::Space)
             ++spaces;
         if (!(info & (CodePoints::Letter | CodePoints::Mark))) {
@@ -179,6 +214,10 @@ Stats collect(std::u32string_view characters)
         }
         ++letters;
         ++wordLetters;
+        if (script == kScriptLatin) {
+            wordLatin = true;
+            wordVowel = wordVowel || latinVowel(c);
+        }
         if (c >= 0x80) {
             ++nonAsciiLetters;
             wordNonAscii = true;
@@ -258,10 +297,14 @@ bool passes(const Stats& stats, std::u32string_view characters)
     if (latin) {
         // No table for the many languages written in Latin: the shape of
         // words only, asked more of.
-        return stats.letters >= 6 && stats.longWords >= 2 && (stats.nonAsciiLetters == 0 || stats.longNonAsciiWord);
+        // Latin words have vowels; symbols beyond ASCII come with letters
+        // beyond it, not alone.
+        return !stats.badAsciiWord && !stats.asciiGlued && stats.letters >= 6 && stats.longWords >= 2 &&
+               stats.latinWordsWithoutVowel == 0 &&
+               (stats.nonAsciiLetters == 0 ? stats.nonAsciiSymbols == 0 : stats.longNonAsciiWord);
     }
     if (const auto score = letterPairScore(characters, script))
-        return best >= kMinimumLetters && score->perPair >= kMinimumPairScore &&
+        return best >= kMinimumLetters && score->perPair >= minimumPairScore(script) &&
                score->perPair * static_cast<double>(score->pairs) >= kMinimumPairTotal;
     // Scripts without a table: a longer run of them.
     return best + stats.marks >= kMinimumLettersUnscored;
@@ -286,7 +329,7 @@ bool cutPoint(std::u32string_view characters, std::size_t i)
 
 }  // namespace
 
-TextVerdict judgeText(std::u32string_view characters, bool noiseRule)
+TextVerdict judgeText(std::u32string_view characters, bool noiseRule, std::size_t minLength)
 {
     const Stats stats = collect(characters);
     TextVerdict verdict;
@@ -299,7 +342,7 @@ TextVerdict judgeText(std::u32string_view characters, bool noiseRule)
         return verdict;
     // Random bytes around text stick to its first and last words: judge the
     // run without them too, cut at the first and the last few cut points.
-    constexpr int kTries = 4;
+    constexpr int kTries = 8;
     const std::size_t n = characters.size();
     std::size_t starts[kTries + 1] = {0};
     std::size_t ends[kTries + 1] = {n};
@@ -314,11 +357,23 @@ TextVerdict judgeText(std::u32string_view characters, bool noiseRule)
     }
     for (int a = 0; a < startCount; ++a) {
         for (int b = 0; b < endCount; ++b) {
-            if ((a == 0 && b == 0) || ends[b] <= starts[a])
+            // The core holds at least half the run.
+            if ((a == 0 && b == 0) || ends[b] <= starts[a] || 2 * (ends[b] - starts[a]) < n ||
+                ends[b] - starts[a] < minLength)
                 continue;
             const std::u32string_view core = characters.substr(starts[a], ends[b] - starts[a]);
             const Stats inner = collect(core);
-            if (inner.nonAscii > 0 && passes(inner, core)) {
+            // A core of ASCII only is text as -e s finds it, and is all that
+            // is kept; a core beyond ASCII keeps the run whole, as the edges
+            // may hold the text's first or last letters.
+            if (inner.nonAscii == 0) {
+                verdict.keep = true;
+                verdict.script = collect(core).letters > 0 ? kScriptLatin : kScriptCommon;
+                verdict.begin = starts[a];
+                verdict.end = ends[b];
+                return verdict;
+            }
+            if (passes(inner, core)) {
                 verdict.keep = true;
                 return verdict;
             }

@@ -45,11 +45,17 @@ bool sameWritingSystem(ScriptCode a, ScriptCode b);
 struct TextVerdict {
     bool keep = true;
     ScriptCode script = kScriptCommon;  // the run's main script
+    // What is kept: random bytes around text stick to its first and last
+    // words; where what is left without them is ASCII only, only that is
+    // kept.
+    std::size_t begin = 0;
+    std::size_t end = static_cast<std::size_t>(-1);
 };
 
 // The main script (the script of most letters, a script other than Latin
 // first; Common when there are none) and, with the rule on, whether the run
-// passes it.
-TextVerdict judgeText(std::u32string_view characters, bool noiseRule);
+// passes it, whole or judged without the garbage at its edges (at least half
+// of it, and at least minLength characters).
+TextVerdict judgeText(std::u32string_view characters, bool noiseRule, std::size_t minLength = 1);
 
 }  // namespace quarrow
