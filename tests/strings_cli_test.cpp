@@ -333,6 +333,52 @@ TEST_F(StringsCliTest, OptionsTable)
     }
 }
 
+// --charset, --script and --keep-noise: their errors, the charset list, and
+// the records with the charset's label and the run's script.
+TEST_F(StringsCliTest, CharsetOptionsAndRecords)
+{
+    const std::string hint = "Try 'quarrow-scan --help'.\n";
+    // "Привет, мир" in UTF-8 and in windows-1251, and an ASCII run.
+    const std::string in = dir.write("in.bin", "\x01\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, "
+                                               "\xd0\xbc\xd0\xb8\xd1\x80\x01plain text\x01"
+                                               "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\x01");
+    const std::vector<OptionCase> cases = {
+        {"text in UTF-8", {"--strings", "--charset=UTF8", in}, 0, "Привет, мир\nplain text\n", ""},
+        {"two charsets, ASCII once, offsets", {"--strings", "--charset=utf-8,cp1251", "-t", "d", in}, 0,
+         "      1 Привет, мир\n     22 plain text\n     33 Привет, мир\n", ""},
+        {"-e adds today's runs", {"--strings", "--charset=windows-1251", "-e", "s", "--printable", "-n", "6", in}, 0,
+         "plain text\nplain text\nПривет, мир\n", ""},
+        {"script filter", {"--strings", "--charset=utf-8", "--script=cyrl", in}, 0, "Привет, мир\n", ""},
+        {"JSON", {"--strings", "--charset=windows-1251", "--format=json", "-n", "11", in}, 0,
+         "{\"offset\":33,\"encoding\":\"windows-1251\",\"length\":11,\"text\":\"Привет, мир\",\"script\":\"Cyrillic\"}\n",
+         ""},
+        {"CSV", {"--strings", "--charset=utf-8", "--format=csv", in}, 0,
+         "offset,encoding,length,text,script\r\n1,utf-8,11,\"Привет, мир\",Cyrillic\r\n22,utf-8,10,\"plain text\",Latin\r\n",
+         ""},
+        {"-U records give utf-8 and the script",
+         {"--strings", "--printable", "-U", "e", "--format=json", "-n", "11", in}, 0,
+         "{\"offset\":1,\"encoding\":\"utf-8\",\"length\":11,\"text\":\"Привет, мир\",\"script\":\"Cyrillic\"}\n", ""},
+        {"unknown charset", {"--strings", "--charset=utf-7", in}, 2, "",
+         "quarrow-scan: 'utf-7' is not a charset (--charset=help lists them)\n" + hint},
+        {"unknown script", {"--strings", "--charset=utf-8", "--script=Klingon", in}, 2, "",
+         "quarrow-scan: 'Klingon' is not a script (a Unicode script name, such as Cyrillic or Han)\n" + hint},
+        {"--script needs --charset", {"--strings", "--script=Han", in}, 2, "",
+         "quarrow-scan: options --script and --keep-noise need --charset\n" + hint},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran ran = scan(c.args);
+        ASSERT_TRUE(ran.end.finished);
+        EXPECT_EQ(ran.end.exitCode, c.exitCode);
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, c.err);
+    }
+    const Ran help = scan({"--charset=help"});
+    EXPECT_EQ(help.end.exitCode, 0);
+    EXPECT_NE(help.out.find("\n  windows-1251 cp1251 x-cp1251\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  utf-32le utf-32\n"), std::string::npos) << help.out;
+}
+
 TEST_F(StringsCliTest, StandardInputPipe)
 {
     int pipeFds[2];

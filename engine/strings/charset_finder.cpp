@@ -1,8 +1,10 @@
 #include "strings/charset_finder.h"
 
+#include "strings/strings_mask_loop.h"
 #include "text/code_points.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace quarrow::detail {
@@ -33,9 +35,36 @@ int laneCount(CharsetKind kind)
 
 }  // namespace
 
+// Bit i: p[i] may be a byte of a UTF-8 text character: printable ASCII, tab,
+// or a byte of a lead and continuation bytes that make a whole sequence (the
+// three bytes after the block are read too).
+std::uint64_t utf8TextBytesPortable(const std::uint8_t* p)
+{
+    std::uint64_t ascii = 0, continuation = 0, lead2 = 0, lead3 = 0, lead4 = 0;
+    for (int i = 0; i < 64; ++i) {
+        const std::uint8_t b = p[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        ascii |= (b >= 0x20 && b < 0x7f) || b == '\t' ? bit : 0;
+        continuation |= (b & 0xc0) == 0x80 ? bit : 0;
+        lead2 |= (b & 0xe0) == 0xc0 ? bit : 0;
+        lead3 |= (b & 0xf0) == 0xe0 ? bit : 0;
+        lead4 |= (b & 0xf8) == 0xf0 ? bit : 0;
+    }
+    return utf8TextBytes(ascii, continuation, lead2, lead3, lead4, p);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+std::uint64_t utf8TextBytesAvx2(const std::uint8_t* p);
+#endif
+
 CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, RunReceiver& receiver, ScanPath path)
     : charset_(charset), settings_(std::move(settings)), fast_(path != ScanPath::Reference)
 {
+    textBytes_ = utf8TextBytesPortable;
+#if defined(__x86_64__) || defined(__i386__)
+    if ((path == ScanPath::Avx2 || path == ScanPath::Avx512) && scanPathSupported(ScanPath::Avx2))
+        textBytes_ = utf8TextBytesAvx2;
+#endif
     for (int i = 0; i < laneCount(charset.kind); ++i)
         lanes_.push_back({std::make_unique<TextRun>(settings_, receiver), static_cast<std::uint64_t>(i)});
     if (charset.kind == CharsetKind::SingleByte)
@@ -127,17 +156,19 @@ void CharsetFinder::decodeLane(Lane& lane, const std::uint8_t* data, std::size_t
 
 // Well-formed UTF-8 only: no overlong forms, surrogates or values past
 // U+10FFFF; a sequence that breaks off ends the run at its lead byte.
+// Decodes the characters that start in [from, to); returns where it stopped
+// (past `to` when a sequence runs on, before it when one needs more bytes).
 template <bool Fast>
-void CharsetFinder::decodeUtf8(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
-                               bool atEnd)
+std::size_t CharsetFinder::decodeUtf8Range(Lane& lane, const std::uint8_t* data, std::size_t size,
+                                           std::uint64_t base, bool atEnd, std::size_t from, std::size_t to)
 {
-    std::size_t i = static_cast<std::size_t>(lane.next - base);
-    while (i < size) {
+    std::size_t i = from;
+    while (i < to) {
         const std::uint8_t lead = data[i];
         if (lead < 0x80) {
             if constexpr (Fast) {
                 std::size_t j = i;
-                while (j < size && printableAscii(data[j]))
+                while (j < to && printableAscii(data[j]))
                     ++j;
                 if (j > i) {
                     lane.run->addAscii(data + i, j - i, base + i);
@@ -145,7 +176,7 @@ void CharsetFinder::decodeUtf8(Lane& lane, const std::uint8_t* data, std::size_t
                     continue;
                 }
                 // Bytes that only end runs.
-                while (j < size && data[j] < 0x80 && !printableAscii(data[j]))
+                while (j < to && data[j] < 0x80 && !printableAscii(data[j]))
                     ++j;
                 lane.run->close();
                 i = j;
@@ -185,7 +216,50 @@ void CharsetFinder::decodeUtf8(Lane& lane, const std::uint8_t* data, std::size_t
         character(lane, c, base + i);
         i += length;
     }
-    lane.next = base + i;
+    return i;
+}
+
+// The fast loop takes 64 bytes at a time: a character's bytes are printable
+// ASCII, tab or bytes of 0x80 and up, and a run of fewer such bytes than the
+// minimum holds fewer characters, so only longer stretches are decoded.
+template <bool Fast>
+void CharsetFinder::decodeUtf8(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
+                               bool atEnd)
+{
+    std::size_t i = static_cast<std::size_t>(lane.next - base);
+    if constexpr (Fast) {
+        while (i + 64 + 3 <= size) {
+            const std::uint64_t candidates =
+                longRunsOnly(textBytes_(data + i), ~std::uint64_t{0}, 1, settings_.minLength, lane.run->open());
+            std::size_t next = i + 64;
+            int k = 0;
+            while (k < 64) {
+                const std::uint64_t ahead = candidates & fromBit(k);
+                if (ahead == 0) {
+                    lane.run->close();
+                    break;
+                }
+                const int s = std::countr_zero(ahead);
+                if (s > k)
+                    lane.run->close();
+                const std::uint64_t gaps = ~candidates & fromBit(s);
+                const int e = gaps != 0 ? std::countr_zero(gaps) : 64;
+                const std::size_t stop = decodeUtf8Range<true>(lane, data, size, base, atEnd, i + static_cast<std::size_t>(s),
+                                                               i + static_cast<std::size_t>(e));
+                if (stop < i + static_cast<std::size_t>(e)) {
+                    lane.next = base + stop;  // a sequence waits for more bytes
+                    return;
+                }
+                if (stop >= i + 64) {
+                    next = stop;
+                    break;
+                }
+                k = static_cast<int>(stop - i);
+            }
+            i = next;
+        }
+    }
+    lane.next = base + decodeUtf8Range<Fast>(lane, data, size, base, atEnd, i, size);
 }
 
 template <bool Fast>

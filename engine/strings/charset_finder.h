@@ -22,6 +22,21 @@
 
 namespace quarrow::detail {
 
+// The bytes of whole UTF-8 sequences and of printable ASCII in a block of
+// 64, from its masks (and the three bytes after it, at p + 64).
+inline std::uint64_t utf8TextBytes(std::uint64_t ascii, std::uint64_t continuation, std::uint64_t lead2,
+                                   std::uint64_t lead3, std::uint64_t lead4, const std::uint8_t* p)
+{
+    const std::uint64_t next = std::uint64_t{(p[64] & 0xc0) == 0x80} | std::uint64_t{(p[65] & 0xc0) == 0x80} << 1 |
+                               std::uint64_t{(p[66] & 0xc0) == 0x80} << 2;
+    const std::uint64_t c1 = (continuation >> 1) | (next << 63);
+    const std::uint64_t c2 = (continuation >> 2) | (next << 62);
+    const std::uint64_t c3 = (continuation >> 3) | (next << 61);
+    const std::uint64_t v2 = lead2 & c1, v3 = lead3 & c1 & c2, v4 = lead4 & c1 & c2 & c3;
+    const std::uint64_t valid = v2 | v3 | v4;
+    return ascii | valid | (valid << 1) | ((v3 | v4) << 2) | (v4 << 3);
+}
+
 class CharsetFinder final : public RunFinder {
 public:
     CharsetFinder(const Charset& charset, TextRunSettings settings, RunReceiver& receiver, ScanPath path);
@@ -43,6 +58,9 @@ private:
     template <bool Fast>
     void decodeUtf8(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
     template <bool Fast>
+    std::size_t decodeUtf8Range(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
+                                bool atEnd, std::size_t from, std::size_t to);
+    template <bool Fast>
     void decodeSingleByte(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base);
     template <bool Fast>
     void decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
@@ -53,6 +71,7 @@ private:
     const Charset& charset_;
     TextRunSettings settings_;
     bool fast_;
+    std::uint64_t (*textBytes_)(const std::uint8_t*) = nullptr;  // the fast UTF-8 loop's mask
     std::vector<Lane> lanes_;
     std::array<char32_t, 256> table_{};  // single-byte charsets
     std::unique_ptr<MultiByteDecoder> decoder_;
