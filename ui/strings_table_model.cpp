@@ -67,6 +67,8 @@ QString encodingText(StringEncoding encoding)
         return QStringLiteral("UTF-16LE");
     case StringEncoding::Utf16Be:
         return QStringLiteral("UTF-16BE");
+    default:  // the window offers s, l and b only
+        break;
     }
     return {};
 }
@@ -81,6 +83,8 @@ int encodingRank(StringEncoding encoding)
         return 1;
     case StringEncoding::Utf16Be:
         return 2;
+    default:  // the window offers s, l and b only
+        break;
     }
     return 3;
 }

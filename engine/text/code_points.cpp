@@ -1,9 +1,7 @@
 #include "text/code_points.h"
 
 #include "text/common_letters.h"
-
-#include <unicode/uchar.h>
-#include <unicode/ucpmap.h>
+#include "text/icu_library.h"
 
 namespace quarrow {
 
@@ -11,7 +9,7 @@ CodePoints::CodePoints() : table_(0x110000, 0)
 {
     // General categories by ranges: the flags, and 1 in the low byte for
     // text characters until the script goes there.
-    u_enumCharTypes(
+    icu::functions().enumCharTypes(
         [](const void* context, UChar32 start, UChar32 limit, UCharCategory type) -> UBool {
             auto& table = *static_cast<std::vector<std::uint16_t>*>(const_cast<void*>(context));
             const std::uint32_t mask = U_MASK(type);
@@ -40,12 +38,12 @@ CodePoints::CodePoints() : table_(0x110000, 0)
     table_['\t'] = 1 | Space;
     // Scripts by ranges, into the low byte of the text characters.
     UErrorCode status = U_ZERO_ERROR;
-    const UCPMap* scripts = u_getIntPropertyMap(UCHAR_SCRIPT, &status);
+    const UCPMap* scripts = icu::functions().getIntPropertyMap(UCHAR_SCRIPT, &status);
     if (U_SUCCESS(status)) {
         UChar32 start = 0;
         uint32_t script = 0;
         while (start < 0x110000) {
-            const UChar32 end = ucpmap_getRange(scripts, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &script);
+            const UChar32 end = icu::functions().getRange(scripts, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &script);
             if (end < 0)
                 break;
             for (UChar32 c = start; c <= end; ++c) {

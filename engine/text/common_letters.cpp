@@ -1,6 +1,6 @@
 #include "text/common_letters.h"
 
-#include <unicode/ucnv.h>
+#include "text/icu_library.h"
 
 namespace quarrow {
 namespace {
@@ -21,19 +21,19 @@ std::vector<char32_t> commonLetters()
     letters.insert(letters.end(), std::begin(kCommonHan), std::end(kCommonHan));
     // The syllables EUC-KR (KS X 1001) can write.
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* euckr = ucnv_open("ibm-970", &status);
+    UConverter* euckr = icu::functions().open("ibm-970", &status);
     if (U_SUCCESS(status)) {
         for (char32_t c = 0xac00; c <= 0xd7a3; ++c) {
             const UChar unit = static_cast<UChar>(c);
             char bytes[8];
             UErrorCode one = U_ZERO_ERROR;
-            ucnv_reset(euckr);
-            ucnv_setFromUCallBack(euckr, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &one);
-            const int32_t length = ucnv_fromUChars(euckr, bytes, sizeof bytes, &unit, 1, &one);
+            icu::functions().reset(euckr);
+            icu::functions().setFromUCallBack(euckr, icu::functions().fromUStop, nullptr, nullptr, nullptr, &one);
+            const int32_t length = icu::functions().fromUChars(euckr, bytes, sizeof bytes, &unit, 1, &one);
             if (U_SUCCESS(one) && length == 2)
                 letters.push_back(c);
         }
-        ucnv_close(euckr);
+        icu::functions().close(euckr);
     }
     return letters;
 }

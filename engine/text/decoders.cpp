@@ -1,8 +1,8 @@
 #include "text/decoders.h"
 
+#include "text/icu_library.h"
+
 #include <iconv.h>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 
 namespace quarrow {
 namespace {
@@ -10,14 +10,14 @@ namespace {
 UConverter* openConverter(const char* name)
 {
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
+    UConverter* converter = icu::functions().open(name, &status);
     if (U_FAILURE(status)) {
         if (converter)
-            ucnv_close(converter);
+            icu::functions().close(converter);
         return nullptr;
     }
     status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    icu::functions().setToUCallBack(converter, icu::functions().toUStop, nullptr, nullptr, nullptr, &status);
     return converter;
 }
 
@@ -56,12 +56,12 @@ std::array<char32_t, 256> singleByteTable(const Charset& charset)
         const char byte = static_cast<char>(b);
         const char* source = &byte;
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_reset(converter);
-        const UChar32 c = ucnv_getNextUChar(converter, &source, &byte + 1, &status);
+        icu::functions().reset(converter);
+        const UChar32 c = icu::functions().getNextUChar(converter, &source, &byte + 1, &status);
         if (U_SUCCESS(status) && source == &byte + 1)
             table[static_cast<std::size_t>(b)] = static_cast<char32_t>(c);
     }
-    ucnv_close(converter);
+    icu::functions().close(converter);
     return table;
 }
 
@@ -77,13 +77,13 @@ MultiByteDecoder::MultiByteDecoder(const Charset& charset) : state_(std::make_un
 MultiByteDecoder::~MultiByteDecoder()
 {
     if (state_->converter)
-        ucnv_close(state_->converter);
+        icu::functions().close(state_->converter);
 }
 
 void MultiByteDecoder::reset()
 {
     if (state_->converter)
-        ucnv_reset(state_->converter);
+        icu::functions().reset(state_->converter);
 }
 
 MultiByteDecoder::Step MultiByteDecoder::next(const std::uint8_t* p, std::size_t available, bool atEnd)
@@ -93,7 +93,7 @@ MultiByteDecoder::Step MultiByteDecoder::next(const std::uint8_t* p, std::size_t
     const char* begin = reinterpret_cast<const char*>(p);
     const char* source = begin;
     UErrorCode status = U_ZERO_ERROR;
-    const UChar32 c = ucnv_getNextUChar(state_->converter, &source, begin + available, &status);
+    const UChar32 c = icu::functions().getNextUChar(state_->converter, &source, begin + available, &status);
     const auto taken = static_cast<std::size_t>(source - begin);
     if (status == U_TRUNCATED_CHAR_FOUND && !atEnd)
         return {Kind::NeedMore, 0, 0};

@@ -1,12 +1,12 @@
 #include "text/letter_pairs.h"
 
 #include "text/code_points.h"
+#include "text/icu_library.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <unicode/uchar.h>
 
 namespace quarrow {
 namespace {
@@ -46,7 +46,7 @@ std::optional<PairScore> letterPairScore(std::u32string_view characters, ScriptC
         ++pairs;
     };
     const auto indexOf = [&](char32_t c) -> std::ptrdiff_t {
-        const char32_t lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+        const char32_t lower = static_cast<char32_t>(icu::functions().tolower(static_cast<UChar32>(c)));
         const auto it = std::lower_bound(table->letters.begin(), table->letters.end(), lower);
         return it != table->letters.end() && *it == lower ? it - table->letters.begin() : -1;
     };

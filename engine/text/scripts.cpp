@@ -1,8 +1,8 @@
 #include "text/scripts.h"
 
+#include "text/icu_library.h"
+
 #include <string>
-#include <unicode/uchar.h>
-#include <unicode/uscript.h>
 
 namespace quarrow {
 
@@ -15,14 +15,14 @@ std::string_view scriptName(ScriptCode script)
 {
     if (script < 0)
         return {};
-    const char* name = uscript_getName(static_cast<UScriptCode>(script));
+    const char* name = icu::functions().scriptName(static_cast<UScriptCode>(script));
     return name ? name : "";
 }
 
 std::optional<ScriptCode> scriptNamed(std::string_view name)
 {
     const std::string text(name);
-    const int value = u_getPropertyValueEnum(UCHAR_SCRIPT, text.c_str());
+    const int value = icu::functions().getPropertyValueEnum(UCHAR_SCRIPT, text.c_str());
     if (value == UCHAR_INVALID_CODE)
         return std::nullopt;
     return static_cast<ScriptCode>(value);
