@@ -340,8 +340,9 @@ TextVerdict judgeText(std::u32string_view characters, bool noiseRule, std::size_
     verdict.keep = passes(stats, characters);
     if (verdict.keep)
         return verdict;
-    // More rare letters than the edges can hold: random bytes throughout.
-    if (stats.large > 0 && stats.large - stats.common > stats.large / 10 + 4)
+    // More rare letters than the edges can hold, or a run far longer than
+    // its edges: random bytes throughout.
+    if ((stats.large > 0 && stats.large - stats.common > stats.large / 10 + 4) || characters.size() > 256)
         return verdict;
     // Random bytes around text stick to its first and last words: judge the
     // run without them too, cut at the first and the last few cut points.

@@ -5,17 +5,23 @@
 // beyond ASCII must show the marks of real text:
 //  - its letters keep to one writing system: one script, or Han with kana
 //    (Japanese), with Hangul (Korean) or with Bopomofo; Latin, Common and
-//    Inherited characters go with any (a run is cut where a letter of
-//    another system starts, see ScriptMix);
-//  - each word (letters and marks) is in one script, Latin or not, and in
-//    scripts with case is lower case, upper case or capitalized;
-//  - at least half its characters other than spaces are letters or marks;
-//  - it holds at least four letters of its main script; for Han, Hangul and
-//    kana three in four of them are common ones (common_letters.h), and Yi
-//    never passes;
-//  - a run whose letters are all Latin needs a word of three letters or
-//    more holding its non-ASCII letter, or, with no such letter, two words
-//    of three letters or more.
+//    Inherited characters go with any (the run builder cuts a run where a
+//    letter of another system starts, see ScriptMix and sameWritingSystem);
+//  - each word holding a letter beyond ASCII is in one writing system and,
+//    in scripts with case, lower case, upper case or capitalized; no symbol,
+//    digit or odd punctuation glues such a letter to another letter;
+//  - at least half its characters other than spaces (three quarters where
+//    Latin is the main script) are letters or marks;
+//  - Cyrillic, Greek, Arabic, Hebrew and Thai: six letters or more whose
+//    pairs score above random letters by the dictionaries' pair table
+//    (letter_pairs.h); Han, Hangul and kana: six or more, all common ones
+//    but one in ten (common_letters.h), Korean mostly Hangul, Yi never;
+//    other scripts: six letters and marks; Latin: six letters, two words of
+//    three letters or more, every word with a vowel, and a letter beyond
+//    ASCII in a word of three or more (symbols beyond ASCII alone do not do);
+//  - random bytes stick to the first and last words of real text, so a run
+//    that fails is judged again without a few edge pieces (keeping at least
+//    half of it); what is left of ASCII only is kept as -e s would find it.
 // Runs of ASCII only are never noise: they are judged as -e s judges them.
 
 #include "text/scripts.h"
