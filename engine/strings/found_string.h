@@ -46,7 +46,7 @@ struct FoundString {
     bool afterCutSequence = false;
     // Charset runs: the charset's place in charsets() (text/charsets.h).
     std::uint8_t charset = 0;
-    // Charset runs: the run's main script (text/noise_rule.h); kNoScript
+    // Charset runs: the run's main script (text/text_model.h); kNoScript
     // for the others, whose records work it out from the text.
     ScriptCode script = kNoScript;
 };

@@ -8,7 +8,7 @@
 #include "strings/strings_tracks.h"
 #include "strings/wide32_finder.h"
 #include "text/charsets.h"
-#include "text/noise_rule.h"
+#include "text/text_model.h"
 
 #include <algorithm>
 #include <memory>
@@ -68,7 +68,7 @@ ScriptCode mainScript(const FoundString& string)
         for (char c : string.text)
             characters.push_back(static_cast<unsigned char>(c));
     }
-    return judgeText(characters, false).script;
+    return mainScript(characters);
 }
 
 std::uint64_t characterCount(const FoundString& string)
@@ -106,6 +106,27 @@ StringsFeed stringsFeedFor(ScanPath path)
 }  // namespace detail
 
 namespace {
+
+// What random bytes spend on a character of a charset, for the noise rule.
+CharacterBytes characterBytes(CharsetKind kind)
+{
+    switch (kind) {
+    case CharsetKind::Utf8:
+        return CharacterBytes::Utf8;
+    case CharsetKind::Utf16Le:
+    case CharsetKind::Utf16Be:
+        return CharacterBytes::Utf16;
+    case CharsetKind::Utf32Le:
+    case CharsetKind::Utf32Be:
+        return CharacterBytes::Utf32;
+    case CharsetKind::SingleByte:
+        return CharacterBytes::OneByte;
+    case CharsetKind::MultiByte:
+        break;
+    }
+    return CharacterBytes::DoubleByte;
+}
+
 
 constexpr int kWaitSliceMs = 50;
 // With several tracks, runs wait in the merge at most this many input bytes
@@ -346,6 +367,7 @@ public:
             settings.unitBytes = charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be ? 2
                                  : charset.kind == CharsetKind::Utf32Le || charset.kind == CharsetKind::Utf32Be ? 4
                                                                                                                  : 1;
+            settings.bytes = characterBytes(charset.kind);
             finders_.push_back(std::make_unique<detail::CharsetFinder>(charset, settings, receiver_, path));
         }
         receiver_.watch(tracks(), finders_);

@@ -56,7 +56,7 @@ struct StringsOptions {
     std::vector<std::uint8_t> charsets;
     // --script: only charset runs whose main script is one of these.
     std::vector<ScriptCode> scripts;
-    // --keep-noise: charset runs are not judged (text/noise_rule.h).
+    // --keep-noise: charset runs are not judged (text/text_model.h).
     bool keepNoise = false;
 };
 

@@ -32,56 +32,19 @@ void TextRun::start(std::uint64_t offset)
 {
     open_ = true;
     nonAscii_ = false;
-    lastLetter_ = 0;
-    lastNonAscii_ = false;
     judged_ = false;
+    carried_ = false;
     pieceStart_ = offset;
     length_ = 0;
     characters_.clear();
     offsets_.clear();
     text_.clear();
-    mix_.clear();
-}
-
-// With the rule on, a letter ends the run before it when it starts another
-// writing system, or when it sticks to a letter of another script or, as an
-// upper-case letter, to a lower-case one, where one of the two is beyond
-// ASCII: text lies in words, and random bytes mostly do not, so what follows
-// may still be a run of its own. Runs of ASCII are never cut.
-bool TextRun::admits(char32_t c)
-{
-    const std::uint16_t info = CodePoints::get().info(c);
-    const ScriptCode script = CodePoints::scriptOf(info);
-    if (!(info & CodePoints::Letter)) {
-        // A mark of another script than the letters' is no part of them.
-        if ((info & CodePoints::Mark) && settings_.noiseRule && c >= 0x80 && !mix_.admits(script))
-            return false;
-        if (!(info & CodePoints::Mark))
-            lastLetter_ = 0;
-        return true;
-    }
-    if (settings_.noiseRule && (c >= 0x80 || lastNonAscii_)) {
-        const bool stuck = lastLetter_ != 0 && (!sameWritingSystem(CodePoints::scriptOf(lastLetter_), script) ||
-                                                 ((info & CodePoints::Upper) && (lastLetter_ & CodePoints::Lower)));
-        if (stuck || !mix_.admits(script)) {
-            lastLetter_ = 0;
-            return false;
-        }
-    }
-    lastLetter_ = info;
-    lastNonAscii_ = c >= 0x80;
-    mix_.add(script);
-    return true;
 }
 
 void TextRun::add(char32_t c, std::uint64_t offset)
 {
-    if (open_ && !admits(c))
-        close();
-    if (!open_) {
+    if (!open_)
         start(offset);
-        admits(c);
-    }
     if (pieceSize() == 0)
         pieceStart_ = offset;
     if (!nonAscii_ && c >= 0x80) {
@@ -106,19 +69,11 @@ void TextRun::addAscii(const std::uint8_t* bytes, std::size_t count, std::uint64
 {
     if (count == 0)
         return;
-    if (pieceSize() + count >= settings_.pieceLength || (open_ && lastNonAscii_)) {
-        // Near a piece's end, or after a letter beyond ASCII: the first
-        // (or every) character the careful way.
-        const std::size_t careful = pieceSize() + count >= settings_.pieceLength ? count : 1;
-        for (std::size_t i = 0; i < careful; ++i)
+    if (pieceSize() + count >= settings_.pieceLength) {
+        // A piece ends inside: the characters the careful way.
+        for (std::size_t i = 0; i < count; ++i)
             add(bytes[i], offset + i);
-        bytes += careful;
-        offset += careful;
-        count -= careful;
-        if (count == 0)
-            return;
-        if (pieceSize() + count >= settings_.pieceLength)
-            return addAscii(bytes, count, offset);
+        return;
     }
     if (!open_)
         start(offset);
@@ -131,52 +86,50 @@ void TextRun::addAscii(const std::uint8_t* bytes, std::size_t count, std::uint64
             offsets_.push_back(offset + i);
     }
     length_ += count;
-    const std::uint16_t info = CodePoints::get().info(bytes[count - 1]);
-    lastLetter_ = (info & CodePoints::Letter) ? info : 0;
-    lastNonAscii_ = false;
 }
 
-bool TextRun::keeps(TextVerdict& verdict) const
+std::vector<TextSpan> TextRun::kept() const
 {
-    if (!nonAscii_ && !settings_.reportAscii && !judged_)
-        return false;
-    if (judged_) {
-        verdict = firstVerdict_;
-    } else if (!nonAscii_) {
+    std::vector<TextSpan> spans;
+    if (!nonAscii_) {
         // ASCII only: no noise to judge, Latin when it holds a letter.
-        verdict = {};
+        if (!settings_.reportAscii)
+            return spans;
+        TextSpan whole{0, text_.size(), kScriptCommon};
         for (char c : text_) {
             if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
-                verdict.script = kScriptLatin;
+                whole.script = kScriptLatin;
                 break;
             }
         }
+        spans.push_back(whole);
+    } else if (!settings_.noiseRule) {
+        spans.push_back({0, characters_.size(), mainScript(characters_)});
     } else {
-        verdict = judgeText(characters_, settings_.noiseRule, static_cast<std::size_t>(settings_.minLength));
+        spans = writtenSpans(characters_, settings_.bytes, static_cast<std::size_t>(settings_.minLength),
+                             settings_.reportAscii);
     }
-    if (!verdict.keep)
-        return false;
-    return settings_.scripts.empty() ||
-           std::find(settings_.scripts.begin(), settings_.scripts.end(), verdict.script) != settings_.scripts.end();
+    if (!settings_.scripts.empty()) {
+        std::erase_if(spans, [&](const TextSpan& span) {
+            return std::find(settings_.scripts.begin(), settings_.scripts.end(), span.script) ==
+                   settings_.scripts.end();
+        });
+    }
+    return spans;
 }
 
-void TextRun::report(const TextVerdict& verdict, bool continues)
+void TextRun::report(const TextSpan& span, bool continues)
 {
-    if (nonAscii_ && !judged_ && (verdict.begin > 0 || verdict.end < characters_.size())) {
-        // The rule kept the run without its edges.
-        std::string core;
-        const std::size_t end = std::min(verdict.end, characters_.size());
-        for (std::size_t i = verdict.begin; i < end; ++i)
-            appendUtf8(core, characters_[i]);
-        FoundString piece{offsets_[verdict.begin], StringEncoding::Charset, core, continues};
-        piece.charset = settings_.charset;
-        piece.script = verdict.script;
-        receiver_.receive(piece);
-        return;
-    }
     FoundString piece{pieceStart_, StringEncoding::Charset, text_, continues};
+    std::string part;
+    if (nonAscii_ && (span.begin > 0 || span.end < characters_.size())) {
+        for (std::size_t i = span.begin; i < span.end; ++i)
+            appendUtf8(part, characters_[i]);
+        piece.offset = offsets_[span.begin];
+        piece.text = part;
+    }
     piece.charset = settings_.charset;
-    piece.script = verdict.script;
+    piece.script = span.script;
     receiver_.receive(piece);
 }
 
@@ -185,14 +138,15 @@ void TextRun::pieceFull()
     if (length_ < settings_.minLength)
         return;
     if (!judged_) {
-        TextVerdict verdict;
-        firstVerdict_ = verdict;
-        firstVerdict_.keep = keeps(verdict);
-        firstVerdict_.script = verdict.script;
+        const std::vector<TextSpan> spans = kept();
         judged_ = true;
+        carried_ = !spans.empty() && spans.back().end >= pieceSize();
+        carriedScript_ = carried_ ? spans.back().script : kScriptCommon;
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            report(spans[k], k + 1 == spans.size() && carried_ && !settings_.piecesStandAlone);
+    } else if (carried_) {
+        report({0, pieceSize(), carriedScript_}, !settings_.piecesStandAlone);
     }
-    if (firstVerdict_.keep)
-        report(firstVerdict_, !settings_.piecesStandAlone);
     characters_.clear();
     offsets_.clear();
     text_.clear();
@@ -210,17 +164,14 @@ void TextRun::close()
     open_ = false;
     if (length_ < settings_.minLength)
         return;
-    if (!nonAscii_ && !judged_)
-        characters_.clear();
-    TextVerdict verdict;
     if (judged_) {
         // The last piece; with pieces of one string, an empty one ends it.
-        if (firstVerdict_.keep && !(text_.empty() && settings_.piecesStandAlone))
-            report(firstVerdict_, false);
+        if (carried_ && !(text_.empty() && settings_.piecesStandAlone))
+            report({0, pieceSize(), carriedScript_}, false);
         return;
     }
-    if (keeps(verdict))
-        report(verdict, false);
+    for (const TextSpan& span : kept())
+        report(span, false);
 }
 
 }  // namespace quarrow::detail

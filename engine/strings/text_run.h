@@ -1,10 +1,11 @@
 #pragma once
 // A run of decoded text characters being gathered for one charset at one
-// alignment: its UTF-8 text and code points, cut where the noise rule's
-// writing systems change, and judged when it ends (text/noise_rule.h).
+// alignment: its UTF-8 text and code points, judged when it ends; the
+// noise rule keeps the stretches of it that read as writing
+// (text/text_model.h).
 
 #include "strings/strings_tracks.h"
-#include "text/noise_rule.h"
+#include "text/text_model.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct TextRunSettings {
     std::vector<ScriptCode> scripts;  // --script; empty keeps every script
     std::size_t pieceLength = kStringPieceLength;
     std::uint64_t unitBytes = 1;  // the bytes of an ASCII character (UTF-16: 2, UTF-32: 4)
+    CharacterBytes bytes = CharacterBytes::OneByte;
     bool piecesStandAlone = false;
 };
 
@@ -39,27 +41,26 @@ public:
 
 private:
     void start(std::uint64_t offset);
-    bool admits(char32_t c);
     std::size_t pieceSize() const;
     void pieceFull();
-    bool keeps(TextVerdict& verdict) const;
-    void report(const TextVerdict& verdict, bool continues);
+    // The stretches of the piece gathered that are kept, with their scripts.
+    std::vector<TextSpan> kept() const;
+    void report(const TextSpan& span, bool continues);
 
     const TextRunSettings& settings_;
     RunReceiver& receiver_;
     bool open_ = false;
     bool nonAscii_ = false;  // characters_ is kept from the first non-ASCII character on
-    std::uint16_t lastLetter_ = 0;  // the info of the letter before, 0 after anything else
-    bool lastNonAscii_ = false;     // that letter is beyond ASCII
     std::uint64_t pieceStart_ = 0;
     std::uint64_t length_ = 0;  // characters of the whole run
     std::u32string characters_;  // of the piece being gathered (see nonAscii_)
     std::string text_;           // the piece as UTF-8
     std::vector<std::uint64_t> offsets_;  // of each of characters_
-    ScriptMix mix_;
-    // A run longer than a piece is judged on its first piece.
+    // A run longer than a piece is judged on its first piece: what comes
+    // after is kept when its last kept stretch reaches the piece's end.
     bool judged_ = false;
-    TextVerdict firstVerdict_;
+    bool carried_ = false;
+    ScriptCode carriedScript_ = kScriptCommon;
 };
 
 }  // namespace quarrow::detail

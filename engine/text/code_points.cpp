@@ -1,6 +1,5 @@
 #include "text/code_points.h"
 
-#include "text/common_letters.h"
 #include "text/icu_library.h"
 
 namespace quarrow {
@@ -26,6 +25,8 @@ CodePoints::CodePoints() : table_(0x110000, 0)
                 value |= Lower;
             if (mask & U_GC_ZS_MASK)
                 value |= Space;
+            if (mask & (U_GC_ND_MASK | U_GC_NL_MASK))
+                value |= Number;
             if (mask & (U_GC_S_MASK | U_GC_NO_MASK))
                 value |= Symbol;
             if (mask & U_GC_P_MASK)
@@ -54,8 +55,6 @@ CodePoints::CodePoints() : table_(0x110000, 0)
             start = end + 1;
         }
     }
-    for (char32_t c : commonLetters())
-        table_[c] |= Common;
 }
 
 const CodePoints& CodePoints::get()

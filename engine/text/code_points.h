@@ -3,7 +3,8 @@
 // character properties, in one table built on first use: is it a text
 // character (general category L, M, N, P, S or Zs, or tab; not controls,
 // format characters, unassigned, private-use or surrogate code points), its
-// script, and what the noise rule asks (letter, mark, case, common letter).
+// script, and what the text model asks (letter, mark, case, space, symbol,
+// punctuation).
 
 #include "text/scripts.h"
 
@@ -20,7 +21,7 @@ public:
         Upper = 1u << 10,  // Lu or Lt
         Lower = 1u << 11,
         Space = 1u << 12,  // Zs or tab
-        Common = 1u << 13,  // a common letter of a script with thousands (see common_letters.h)
+        Number = 1u << 13,  // Nd or Nl
         Symbol = 1u << 14,  // S* or No
         Punctuation = 1u << 15,
     };

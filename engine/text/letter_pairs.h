@@ -1,21 +1,27 @@
 #pragma once
-// How much a run's words look like the words of their script, by how often
-// one letter follows another (letter_pairs.inc, counted over dictionaries).
+// How often one letter follows another in the words of an alphabet
+// (letter_pairs.inc, counted over dictionaries), for the text model.
 
 #include "text/scripts.h"
 
-#include <optional>
-#include <string_view>
-
 namespace quarrow {
 
-struct PairScore {
-    double perPair = 0;  // mean log-likelihood ratio against letters drawn at random, in nats
-    std::size_t pairs = 0;
-};
+class LetterPairs {
+public:
+    // The table of a script; nullptr when it has none.
+    static const LetterPairs* of(ScriptCode script);
 
-// The score of the words of `script` in the run (letters and marks, case
-// folded, each with its start and end); nothing when the script has no table.
-std::optional<PairScore> letterPairScore(std::u32string_view characters, ScriptCode script);
+    // The index of a letter or mark (any case); -1 for one the table lacks.
+    int indexOf(char32_t c) const;
+    // ln P(next | previous), in nats; kEdge stands for a word's start or end.
+    double logP(int previous, int next) const;
+
+    static constexpr int kEdge = -2;
+
+    ScriptCode script;
+    const char32_t* letters;  // in order, lower case
+    int size;
+    const std::int8_t* pairs;  // (size + 1) squared, the last row and column for a word's edge
+};
 
 }  // namespace quarrow
