@@ -1,5 +1,8 @@
 #include "cli/cli_options.h"
 
+#include "text/charsets.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -9,7 +12,8 @@ namespace {
 enum class OptionId {
     Width, MaxLines, Symbols, Crlf, Output, LookInside, DecodeLimit, Help, Version,
     // Strings mode
-    Strings, MinLength, Encoding, Printable, Radix, Format,
+    Strings, MinLength, Encoding, Printable, Radix, Format, Unicode, AllWhitespace, OutputSeparator,
+    Charset, Script, KeepNoise,
 };
 
 struct KnownOption {
@@ -36,7 +40,28 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Printable, 0, "printable", false},
     {OptionId::Radix, 't', "radix", true},
     {OptionId::Format, 0, "format", true},
+    {OptionId::Unicode, 'U', "unicode", true},
+    // -w is --width for the rows and GNU's -w with --strings, see below.
+    {OptionId::AllWhitespace, 0, "include-all-whitespace", false},
+    {OptionId::OutputSeparator, 0, "output-separator", true},
+    {OptionId::Charset, 0, "charset", true},
+    {OptionId::Script, 0, "script", true},
+    {OptionId::KeepNoise, 0, "keep-noise", false},
 };
+
+// The items of a comma-separated list.
+std::vector<std::string> listItems(std::string_view list)
+{
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        items.emplace_back(list.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            return items;
+        start = comma + 1;
+    }
+}
 
 // A character as the user can read it in a message, even when unprintable.
 std::string shown(char c)
@@ -124,6 +149,28 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::Format:
         options.formatText = std::string(value);
         break;
+    case OptionId::Unicode:
+        options.unicodeText = std::string(value);
+        break;
+    case OptionId::AllWhitespace:
+        options.allWhitespace = true;
+        break;
+    case OptionId::OutputSeparator:
+        options.outputSeparator = std::string(value);
+        break;
+    case OptionId::Charset:
+        if (value == "help")
+            options.charsetHelp = true;
+        for (std::string& item : listItems(value))
+            options.charsetTexts.push_back(std::move(item));
+        break;
+    case OptionId::Script:
+        for (std::string& item : listItems(value))
+            options.scriptTexts.push_back(std::move(item));
+        break;
+    case OptionId::KeepNoise:
+        options.keepNoise = true;
+        break;
     }
 }
 
@@ -136,8 +183,11 @@ const KnownOption* findLong(std::string_view name)
     return nullptr;
 }
 
-const KnownOption* findShort(char name)
+const KnownOption* findShort(char name, bool stringsMode)
 {
+    // With --strings, -w is GNU strings' -w; the rows' width does not apply.
+    if (name == 'w' && stringsMode)
+        return findLong("include-all-whitespace");
     for (const KnownOption& known : kOptions) {
         if (known.shortName != 0 && known.shortName == name)
             return &known;
@@ -152,6 +202,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     CliOptions options;
     std::vector<std::string_view> operands;
     bool optionsEnded = false;
+    const auto ending = std::find(args.begin(), args.end(), std::string_view("--"));
+    const bool stringsMode = std::find(args.begin(), ending, std::string_view("--strings")) != ending;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || arg == "-" || !arg.starts_with('-')) {
@@ -185,7 +237,7 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
         // One or more short options; one that takes a value takes the rest
         // of the argument, or the next argument when nothing is left.
         for (std::size_t k = 1; k < arg.size(); ++k) {
-            const KnownOption* known = findShort(arg[k]);
+            const KnownOption* known = findShort(arg[k], stringsMode);
             if (!known)
                 throw UsageError("unknown option '-" + std::string(1, arg[k]) + "'");
             if (!known->takesValue) {
@@ -201,15 +253,17 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             break;
         }
     }
-    if (options.help || options.version)
+    if (options.help || options.version || options.charsetHelp)
         return options;
     // Strings mode: its options mean nothing to the scan, and the scan's
     // row options nothing to it.
     if (!options.strings && (options.minLengthText || options.encodingText || options.formatText ||
-                             options.printable))
-        throw UsageError("options -n, -e, --printable and --format need --strings");
+                             options.printable || options.unicodeText || options.allWhitespace ||
+                             options.outputSeparator || !options.charsetTexts.empty() ||
+                             !options.scriptTexts.empty() || options.keepNoise))
+        throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
-        throw UsageError("options -w, -m and --crlf do not apply to --strings");
+        throw UsageError("options --width, -m and --crlf do not apply to --strings");
     if (operands.empty())
         throw UsageError("no FILE given");
     if (operands.size() > 1)
@@ -218,11 +272,27 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     return options;
 }
 
+std::string charsetListText()
+{
+    std::string text = "Charsets for --charset (a name, or any label after it):\n";
+    for (const Charset& charset : charsets()) {
+        text.append("  ").append(charset.name);
+        for (std::string_view label : charset.labels) {
+            if (label != charset.name)
+                text.append(" ").append(label);
+        }
+        text.append("\n");
+    }
+    return text;
+}
+
 std::string usageText()
 {
     return "Usage: quarrow-scan [OPTIONS] FILE\n"
-           "       quarrow-scan --strings [-n N] [-e s|l|b|all] [--printable] [-s CHARS]\n"
-           "                    [-t d|o|x] [--format=text|csv|json] [-o FILE] FILE\n"
+           "       quarrow-scan --strings [-n N] [-e s|S|l|b|L|B|all] [--printable] [-s CHARS]\n"
+           "                    [-U MODE] [-w] [-t d|o|x] [--format=text|csv|json]\n"
+           "                    [--output-separator=TEXT] [--charset=LABEL[,...]]\n"
+           "                    [--script=NAME[,...]] [--keep-noise] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"
@@ -242,16 +312,41 @@ std::string usageText()
            "      --strings         strings mode: each run of text on its own line\n"
            "  -n, --bytes=N         with --strings: drop runs shorter than N (default 4)\n"
            "  -e, --encoding=E      with --strings: s single byte (default), l UTF-16\n"
-           "                        little-endian, b UTF-16 big-endian, all the three\n"
+           "                        little-endian, b UTF-16 big-endian, all the three;\n"
+           "                        as GNU strings: S 8-bit bytes, L and B 32-bit\n"
+           "                        little- and big-endian\n"
            "      --printable       with --strings: keep tab and bytes 32 to 126, like\n"
            "                        GNU strings, instead of letters, digits and -s symbols\n"
+           "  -U, --unicode=MODE    with --strings, as GNU strings -U: UTF-8 sequences are\n"
+           "                        characters of the single-byte runs, shown as found\n"
+           "                        (default: not looked at; locale: their first byte,\n"
+           "                        hex: <0x...>, escape: \\uXXXX, highlight: escape in\n"
+           "                        red on a terminal) or ending runs (invalid); d l x\n"
+           "                        e h i for short; with -e all, l and b stay\n"
+           "  -w, --include-all-whitespace\n"
+           "                        with --strings: newline, vertical tab, form feed and\n"
+           "                        carriage return count as characters too\n"
            "  -t, --radix=d|o|x     write each row's offset in FILE before it (with\n"
            "                        --strings, each string's), in decimal, octal or hex\n"
+           "      --output-separator=TEXT\n"
+           "                        with --strings: end each string with TEXT, not a newline\n"
            "      --format=F        with --strings: text (default), csv or json (JSON\n"
            "                        Lines); with -z each record adds inflated_offset\n"
            "                        (within the stream's inflated bytes, empty or null\n"
            "                        for the file's own bytes) and container (file, zip,\n"
-           "                        gzip or zlib)\n"
+           "                        gzip or zlib); with --charset or -U, script\n"
+           "      --charset=LABEL[,LABEL...]\n"
+           "                        with --strings: find text in these charsets (WHATWG\n"
+           "                        labels: utf-8, utf-16le, windows-1251, shift_jis...;\n"
+           "                        --charset=help lists them), written as UTF-8; a\n"
+           "                        character is any Unicode letter, mark, number,\n"
+           "                        punctuation, symbol, space or tab; -n counts\n"
+           "                        characters; without -e, no s, l or b runs\n"
+           "      --script=NAME[,NAME...]\n"
+           "                        with --charset: keep the runs written in these\n"
+           "                        Unicode scripts (Cyrillic, Greek, Han, Hangul...)\n"
+           "      --keep-noise      with --charset: report every run, also those the\n"
+           "                        noise rule takes for random bytes\n"
            "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"

@@ -35,6 +35,15 @@ struct CliOptions {
     std::optional<std::string> encodingText;   // -e
     std::optional<std::string> formatText;     // --format
     bool printable = false;
+    // GNU strings' other text options.
+    std::optional<std::string> unicodeText;      // -U, --unicode
+    bool allWhitespace = false;                  // -w (with --strings), --include-all-whitespace
+    std::optional<std::string> outputSeparator;  // --output-separator
+    // Text in named charsets; each option may list several, and they add up.
+    std::vector<std::string> charsetTexts;  // --charset
+    std::vector<std::string> scriptTexts;   // --script
+    bool keepNoise = false;                 // --keep-noise
+    bool charsetHelp = false;               // --charset=help: list the charsets
 };
 
 // A command line that cannot be run; what() names the fault.
@@ -51,5 +60,7 @@ std::string usageText();
 
 // How the scan reads the input: -z and --inflate-limit.
 SessionSettings sessionSettings(const CliOptions& options);
+// The --charset=help text: each charset's name and its other labels.
+std::string charsetListText();
 
 }  // namespace quarrow::cli

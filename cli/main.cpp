@@ -106,6 +106,10 @@ int run(int argc, char** argv)
         std::fputs(cli::usageText().c_str(), stdout);
         return kExitOk;
     }
+    if (options.charsetHelp) {
+        std::fputs(cli::charsetListText().c_str(), stdout);
+        return kExitOk;
+    }
     if (options.version) {
         std::puts("quarrow-scan " QUARROW_VERSION);
         return kExitOk;

@@ -7,7 +7,10 @@
 #include "io/buffered_writer.h"
 #include "io/byte_source.h"
 #include "session/scan_session.h"
+#include "text/charsets.h"
+#include "text/scripts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -34,8 +37,31 @@ void report(std::string_view message)
 struct StringsSettings {
     StringsOptions options;
     StringsFormat format = StringsFormat::Text;
-    std::optional<OffsetRadix> radix;
+    TextStyle style;
+    RecordFields fields;
 };
+
+struct UnicodeMode {
+    std::string_view name;
+    char letter;
+    Utf8Display display;
+};
+
+// GNU strings 2.40's -U modes; its help also names "show", which it refuses.
+constexpr UnicodeMode kUnicodeModes[] = {
+    {"default", 'd', Utf8Display::AsFound}, {"locale", 'l', Utf8Display::FirstByte},
+    {"invalid", 'i', Utf8Display::AsFound}, {"hex", 'x', Utf8Display::Hex},
+    {"escape", 'e', Utf8Display::Escape},   {"highlight", 'h', Utf8Display::Highlight},
+};
+
+const UnicodeMode& unicodeMode(const std::string& text)
+{
+    for (const UnicodeMode& mode : kUnicodeModes) {
+        if (text == mode.name || (text.size() == 1 && text[0] == mode.letter))
+            return mode;
+    }
+    throw UsageError("'" + text + "' is not a -U mode: default, locale, invalid, hex, escape or highlight");
+}
 
 // Reads the mode's option texts; throws UsageError naming the first bad one.
 StringsSettings readSettings(const CliOptions& cli)
@@ -51,15 +77,53 @@ StringsSettings readSettings(const CliOptions& cli)
             throw UsageError("'" + text + "' is not a valid minimum length (a whole number from 1)");
         s.options.minLength = value;
     }
-    if (cli.encodingText) {
-        const std::string& e = *cli.encodingText;
-        if (e != "s" && e != "l" && e != "b" && e != "all")
-            throw UsageError("'" + e + "' is not an encoding: s, l, b or all");
-        s.options.single = e == "s" || e == "all";
-        s.options.utf16le = e == "l" || e == "all";
-        s.options.utf16be = e == "b" || e == "all";
+    // --charset: its runs instead of the single-byte ones, unless -e asks.
+    std::string e = cli.encodingText.value_or(cli.charsetTexts.empty() ? "s" : "none");
+    if ((e != "s" && e != "S" && e != "l" && e != "b" && e != "L" && e != "B" && e != "all" && e != "none") ||
+        (cli.encodingText && e == "none"))
+        throw UsageError("'" + e + "' is not an encoding: s, S, l, b, L, B or all");
+    if (cli.unicodeText) {
+        const UnicodeMode& mode = unicodeMode(*cli.unicodeText);
+        s.style.utf8 = mode.display;
+        if (mode.letter != 'd') {
+            // As in GNU strings, any other mode makes the runs single bytes
+            // (-e S) whatever -e says; -e all keeps its UTF-16 runs.
+            s.options.utf8 = mode.letter == 'i' ? StringsOptions::Utf8Sequences::Breaks
+                                                : StringsOptions::Utf8Sequences::Text;
+            if (e != "all")
+                e.assign(1, 'S');  // not = "S": GCC 12 warns falsely of overlap there
+            s.fields.script = true;
+        }
     }
-    s.radix = cli.offsetRadix;
+    s.options.single = e == "s" || e == "all";
+    s.options.eightBit = e == "S";
+    s.options.utf16le = e == "l" || e == "all";
+    s.options.utf16be = e == "b" || e == "all";
+    s.options.utf32le = e == "L";
+    s.options.utf32be = e == "B";
+    s.options.allWhitespace = cli.allWhitespace;
+    for (const std::string& label : cli.charsetTexts) {
+        const Charset* charset = charsetForLabel(label);
+        if (!charset)
+            throw UsageError("'" + label + "' is not a charset (--charset=help lists them)");
+        const std::uint8_t index = charsetIndex(*charset);
+        if (std::find(s.options.charsets.begin(), s.options.charsets.end(), index) == s.options.charsets.end())
+            s.options.charsets.push_back(index);
+    }
+    s.fields.script = s.fields.script || !s.options.charsets.empty();
+    if ((!cli.scriptTexts.empty() || cli.keepNoise) && s.options.charsets.empty())
+        throw UsageError("options --script and --keep-noise need --charset");
+    for (const std::string& name : cli.scriptTexts) {
+        const auto script = scriptNamed(name);
+        if (!script)
+            throw UsageError("'" + name + "' is not a script (a Unicode script name, such as Cyrillic or Han)");
+        s.options.scripts.push_back(*script);
+    }
+    s.options.keepNoise = cli.keepNoise;
+    s.style.radix = cli.offsetRadix;
+    if (cli.outputSeparator)
+        s.style.separator = *cli.outputSeparator;
+    s.style.gnuOffsets = cli.printable;
     if (cli.formatText) {
         const std::string& f = *cli.formatText;
         if (f == "text")
@@ -106,7 +170,9 @@ int runStrings(const CliOptions& cli)
     int status = kExitOk;
     try {
         try {
-            StringsPrinter printer(out, settings.format, settings.radix, session.looksInside());
+            settings.style.colours = ::isatty(outputFd) == 1;
+            settings.fields.origins = session.looksInside();
+            StringsPrinter printer(out, settings.format, settings.style, settings.fields);
             if (session.scanStrings(settings.options, printer) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
             for (const std::string& note : session.notes())

@@ -10,28 +10,46 @@
 #include "strings/strings_scan.h"
 
 #include <optional>
+#include <string>
 
 namespace quarrow::cli {
 
 enum class StringsFormat { Text, Csv, Json };
 
+// How GNU's -U shows a UTF-8 sequence in text: as found (also when -U is
+// not given: the runs hold none), its first byte (locale), <0xc3a9> (hex),
+// \u00e9 (escape), or escape in red (highlight, on a terminal only).
+enum class Utf8Display { AsFound, FirstByte, Hex, Escape, Highlight };
+
+// The text layout's settings; the defaults are GNU strings' own.
+struct TextStyle {
+    std::optional<OffsetRadix> radix;
+    std::string separator = "\n";  // after each string
+    Utf8Display utf8 = Utf8Display::AsFound;
+    bool colours = false;  // Highlight colours (the output is a terminal)
+    // GNU strings 2.40 prints the offset of a run that follows a broken UTF-8
+    // sequence 2^32 too high (FoundString::afterCutSequence); --printable
+    // does the same, so its output stays GNU's byte for byte.
+    bool gnuOffsets = false;
+};
+
 class StringsPrinter : public StringSink {
 public:
-    // withOrigins: the strings carry origins (-z), which the CSV header names.
-    StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
-                   bool withOrigins = false);
+    StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields = {});
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;
 
 private:
     void writeText(const FoundString& string);
+    void writeUtf8(std::string_view text);
 
     BufferedWriter& out_;
     StringsFormat format_;
-    std::optional<OffsetRadix> radix_;
+    TextStyle style_;
     std::optional<StringRecordWriter> records_;  // CSV and JSON
     bool midRun_ = false;  // text: a piece without its line end was written
+    std::string line_;
 };
 
 }  // namespace quarrow::cli

@@ -8,15 +8,7 @@ namespace {
 // The scan's own order at one offset: 8-bit, then little-, then big-endian.
 std::uint64_t encodingRank(const StringStore& store, std::size_t i)
 {
-    switch (store.encoding(i)) {
-    case StringEncoding::Single:
-        return 0;
-    case StringEncoding::Utf16Le:
-        return 1;
-    case StringEncoding::Utf16Be:
-        return 2;
-    }
-    return 3;
+    return static_cast<std::uint64_t>(quarrow::encodingRank(store.encoding(i)));
 }
 
 std::string_view encodingWord(const StringStore& store, std::size_t i)
@@ -28,6 +20,8 @@ std::string_view encodingWord(const StringStore& store, std::size_t i)
         return "UTF-16LE";
     case StringEncoding::Utf16Be:
         return "UTF-16BE";
+    default:  // the window offers s, l and b only
+        break;
     }
     return {};
 }

@@ -133,7 +133,7 @@ bool StringsExport::writeTo(BufferedWriter& out, RunControl& control) const
 {
     // Strings of a scan that looked inside would carry origins; the store
     // keeps none yet, so the records are those of a plain scan.
-    StringRecordWriter records(out, format_, false);
+    StringRecordWriter records(out, format_);
     const std::size_t count = view_.size();
     for (std::size_t row = 0; row < count; ++row) {
         if (row % 4096 == 0) {

@@ -1,5 +1,6 @@
 // Replays the fuzz seed corpus and every kept crash input through the same
 // checks the fuzz targets run, so a fixed finding stays fixed.
+#include "checks/charset_agreement.h"
 #include "checks/decode_agreement.h"
 #include "checks/integer_agreement.h"
 #include "checks/scan_agreement.h"
@@ -26,7 +27,8 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
 {
     const std::filesystem::path root = QUARROW_FUZZ_DIR;
     int replayed = 0;
-    for (const FuzzTarget& target : {FuzzTarget{"decode_fuzz", fuzz::decodeDisagreement},
+    for (const FuzzTarget& target : {FuzzTarget{"charset_fuzz", fuzz::charsetDisagreement},
+                                     FuzzTarget{"decode_fuzz", fuzz::decodeDisagreement},
                                      FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
                                      FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
                                      FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement},

@@ -103,7 +103,7 @@ scanned=$("$usr/bin/quarrow-scan" -s ' ' "$root/in.bin" 2>&1)
 [ "$scanned" = "abc de" ] || fail "quarrow-scan of a small file wrote '$scanned'"
 
 # Every option of quarrow-scan, short and long, as its --help lists them.
-options=$("$usr/bin/quarrow-scan" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '-[a-z-]+' | LC_ALL=C sort -u)
+options=$("$usr/bin/quarrow-scan" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' | grep -oE -- '-[a-zA-Z-]+' | LC_ALL=C sort -u)
 [ "$(wc -l <<<"$options")" -ge 10 ] || fail "too few options read from --help: $options"
 
 # Manual pages render without a warning and cover every option.

@@ -144,6 +144,88 @@ TEST_F(StringsCliTest, PrintableOutputIsGnuStringsOutput)
     }
 }
 
+// UTF-8 as GNU's -U meets it: well-formed characters of every length,
+// overlong forms, surrogates, values past U+10FFFF, leads of 0xf5 and up,
+// sequences cut short by ASCII, by another lead or by the end of the file,
+// stray continuation bytes, every kind of white space, and runs just at and
+// around each minimum, some ended by a broken sequence.
+std::string craftedUtf8()
+{
+    const std::vector<std::string> pieces = {
+        "abc", "Hello", "x", "z y", "\xc3\xa9", "\xd0\x96", "\xe6\x97\xa5", "\xf0\x9f\x98\x80",
+        "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xf0\x80\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+        "\xf5\x80\x80\x80", "\xff\x80\x80\x80", "\xf8\x88\x80\x80\x80", "\xc3", "\xe6\x97", "\xf0\x9f\x98",
+        "\x80", "\xbf", "\n", "\r", "\f", "\v", "\t", " ", std::string(1, '\0'), "\x01", "\x7f", "\xc2\x85",
+        "\xef\xbb\xbf", "\xc3\xc3\xa9"};
+    std::mt19937 rng(19);
+    std::string out;
+    for (int i = 0; i < 3000; ++i)
+        out += pieces[rng() % pieces.size()];
+    return out + "end\xe6\x97";
+}
+
+// -e S, L and B, every -U mode, -w and --output-separator against GNU
+// strings 2.40 (-U crashes it on a few MB of binary, so the inputs stay small).
+TEST_F(StringsCliTest, GnuTextOptionsAreGnuStringsOutput)
+{
+    if (!std::filesystem::exists(kGnuStrings))
+        GTEST_SKIP() << "GNU strings is not installed (scripts/install-deps)";
+    std::vector<std::string> files;
+    for (const char* real : {"/usr/bin/true", "/usr/bin/gzip", "/usr/lib/x86_64-linux-gnu/libz.so.1"}) {
+        if (std::filesystem::exists(real))
+            files.push_back(real);
+    }
+    std::string wide;
+    for (char c : std::string("Wide\tline\none\r\n")) {
+        wide += std::string(3, '\0') + c;
+        wide += c + std::string(3, '\0');
+    }
+    files.push_back(dir.write("random.bin", randomBytes(50 * 1000)));
+    files.push_back(dir.write("utf8.bin", craftedUtf8()));
+    files.push_back(dir.write("wide32.bin", std::string("\x07") + wide + randomBytes(3000) + wide));
+    const std::vector<std::vector<std::string>> optionSets = {
+        {"-e", "S"}, {"-e", "L"}, {"-e", "B"}, {"-w"}, {"-w", "-e", "l"}, {"-w", "-e", "B"}, {"-e", "S", "-w"},
+        {"-U", "d"}, {"-U", "l"}, {"--unicode=invalid"}, {"-U", "x"}, {"-U", "e"}, {"-U", "h"}, {"-U", "escape"},
+        {"-U", "hex", "-e", "l"}, {"-U", "e", "-w"}, {"-e", "S", "-U", "e"}, {"-U", "e", "-U", "d", "-e", "b"},
+    };
+    const char* radices[] = {nullptr, "d", "o", "x"};
+    int turn = 0;
+    for (const std::string& file : files) {
+        for (const auto& options : optionSets) {
+            {
+                const int n = 1 + turn % 8;
+                const char* radix = radices[turn++ % 4];
+                std::vector<std::string> args = options;
+                args.insert(args.end(), {"-n", std::to_string(n)});
+                if (radix)
+                    args.insert(args.end(), {"-t", radix});
+                const bool separated = turn % 5 == 0;
+                std::vector<std::string> gnu = {"-a"};
+                gnu.insert(gnu.end(), args.begin(), args.end());
+                std::vector<std::string> ours = {"--strings", "--printable"};
+                ours.insert(ours.end(), args.begin(), args.end());
+                if (separated) {
+                    gnu.insert(gnu.end(), {"-s", "<|>"});
+                    ours.push_back("--output-separator=<|>");
+                }
+                gnu.push_back(file);
+                ours.push_back(file);
+                std::string shown;
+                for (const std::string& a : ours)
+                    shown += a + " ";
+                SCOPED_TRACE(shown);
+                const Ran expected = runProgram(kGnuStrings, gnu);
+                ASSERT_EQ(expected.end.exitCode, 0) << expected.err;
+                const Ran got = scan(ours);
+                EXPECT_EQ(got.end.exitCode, 0);
+                EXPECT_EQ(got.err, "");
+                EXPECT_TRUE(got.out == expected.out) << "output differs from GNU strings (" << got.out.size()
+                                                     << " against " << expected.out.size() << " bytes)";
+            }
+        }
+    }
+}
+
 // "all" is the three encodings' outputs merged by offset, ties s, l, b.
 TEST_F(StringsCliTest, AllIsTheThreeEncodingsMergedByOffset)
 {
@@ -206,14 +288,23 @@ TEST_F(StringsCliTest, OptionsTable)
          "quarrow-scan: '0' is not a valid minimum length (a whole number from 1)\n" + hint},
         {"N not a number", {"--strings", "-n", "4x", in}, 2, "",
          "quarrow-scan: '4x' is not a valid minimum length (a whole number from 1)\n" + hint},
-        {"bad encoding", {"--strings", "-e", "S", in}, 2, "", "quarrow-scan: 'S' is not an encoding: s, l, b or all\n" + hint},
+        {"bad encoding", {"--strings", "-e", "x", in}, 2, "",
+         "quarrow-scan: 'x' is not an encoding: s, S, l, b, L, B or all\n" + hint},
+        {"GNU's -U s is refused", {"--strings", "-U", "show", in}, 2, "",
+         "quarrow-scan: 'show' is not a -U mode: default, locale, invalid, hex, escape or highlight\n" + hint},
+        {"-w is GNU's with --strings", {"--strings", "--printable", "-w", "-n", "9", in}, 0, "Hello, world.\n", ""},
+        {"separator", {"--strings", "--output-separator=|", in}, 0, "Hello|world|", ""},
         {"bad radix", {"--strings", "-t", "h", in}, 2, "", "quarrow-scan: 'h' is not a radix: d, o or x\n" + hint},
         {"bad format", {"--strings", "--format=xml", in}, 2, "",
          "quarrow-scan: 'xml' is not a format: text, csv or json\n" + hint},
         {"strings options without --strings", {"-n", "3", in}, 2, "",
-         "quarrow-scan: options -n, -e, --printable and --format need --strings\n" + hint},
+         "quarrow-scan: options -n, -e, -U, --printable, --format and the other strings options need --strings\n" +
+             hint},
+        {"GNU options without --strings", {"-U", "e", in}, 2, "",
+         "quarrow-scan: options -n, -e, -U, --printable, --format and the other strings options need --strings\n" +
+             hint},
         {"row options with --strings", {"--strings", "--crlf", in}, 2, "",
-         "quarrow-scan: options -w, -m and --crlf do not apply to --strings\n" + hint},
+         "quarrow-scan: options --width, -m and --crlf do not apply to --strings\n" + hint},
         {"missing file", {"--strings", (dir.path() / "nothing").string()}, 1, "", "quarrow-scan: File not found\n"},
     };
     for (const OptionCase& c : cases) {
@@ -224,6 +315,52 @@ TEST_F(StringsCliTest, OptionsTable)
         EXPECT_EQ(ran.out, c.out);
         EXPECT_EQ(ran.err, c.err);
     }
+}
+
+// --charset, --script and --keep-noise: their errors, the charset list, and
+// the records with the charset's label and the run's script.
+TEST_F(StringsCliTest, CharsetOptionsAndRecords)
+{
+    const std::string hint = "Try 'quarrow-scan --help'.\n";
+    // "Привет, мир" in UTF-8 and in windows-1251, and an ASCII run.
+    const std::string in = dir.write("in.bin", "\x01\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, "
+                                               "\xd0\xbc\xd0\xb8\xd1\x80\x01plain text\x01"
+                                               "\xcf\xf0\xe8\xe2\xe5\xf2, \xec\xe8\xf0\x01");
+    const std::vector<OptionCase> cases = {
+        {"text in UTF-8", {"--strings", "--charset=UTF8", in}, 0, "Привет, мир\nplain text\n", ""},
+        {"two charsets, ASCII once, offsets", {"--strings", "--charset=utf-8,cp1251", "-t", "d", in}, 0,
+         "      1 Привет, мир\n     22 plain text\n     33 Привет, мир\n", ""},
+        {"-e adds today's runs", {"--strings", "--charset=windows-1251", "-e", "s", "--printable", "-n", "6", in}, 0,
+         "plain text\nplain text\nПривет, мир\n", ""},
+        {"script filter", {"--strings", "--charset=utf-8", "--script=cyrl", in}, 0, "Привет, мир\n", ""},
+        {"JSON", {"--strings", "--charset=windows-1251", "--format=json", "-n", "11", in}, 0,
+         "{\"offset\":33,\"encoding\":\"windows-1251\",\"length\":11,\"text\":\"Привет, мир\",\"script\":\"Cyrillic\"}\n",
+         ""},
+        {"CSV", {"--strings", "--charset=utf-8", "--format=csv", in}, 0,
+         "offset,encoding,length,text,script\r\n1,utf-8,11,\"Привет, мир\",Cyrillic\r\n22,utf-8,10,\"plain text\",Latin\r\n",
+         ""},
+        {"-U records give utf-8 and the script",
+         {"--strings", "--printable", "-U", "e", "--format=json", "-n", "11", in}, 0,
+         "{\"offset\":1,\"encoding\":\"utf-8\",\"length\":11,\"text\":\"Привет, мир\",\"script\":\"Cyrillic\"}\n", ""},
+        {"unknown charset", {"--strings", "--charset=utf-7", in}, 2, "",
+         "quarrow-scan: 'utf-7' is not a charset (--charset=help lists them)\n" + hint},
+        {"unknown script", {"--strings", "--charset=utf-8", "--script=Klingon", in}, 2, "",
+         "quarrow-scan: 'Klingon' is not a script (a Unicode script name, such as Cyrillic or Han)\n" + hint},
+        {"--script needs --charset", {"--strings", "--script=Han", in}, 2, "",
+         "quarrow-scan: options --script and --keep-noise need --charset\n" + hint},
+    };
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran ran = scan(c.args);
+        ASSERT_TRUE(ran.end.finished);
+        EXPECT_EQ(ran.end.exitCode, c.exitCode);
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ(ran.err, c.err);
+    }
+    const Ran help = scan({"--charset=help"});
+    EXPECT_EQ(help.end.exitCode, 0);
+    EXPECT_NE(help.out.find("\n  windows-1251 cp1251 x-cp1251\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  utf-32le utf-32\n"), std::string::npos) << help.out;
 }
 
 TEST_F(StringsCliTest, StandardInputPipe)

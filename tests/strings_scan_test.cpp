@@ -165,6 +165,35 @@ TEST(StringsScanTest, PathsFindTheDefinedRunsOnRandomBytes)
     }
 }
 
+// GNU's forms (-e S, L, B, -U with and without UTF-16, -w) on bytes rich in
+// UTF-8 leads, continuations and zeros, against the definition.
+TEST(StringsScanTest, GnuFormsFindTheDefinedRunsOnRandomBytes)
+{
+    std::mt19937 rng(12);
+    const std::vector<std::string> pieces = {std::string(1, '\0'), std::string(3, '\0'), "a", "Z9", " ", "\n", "\r",
+                                             "\x01", "\x80", "\xbf", "\xc3", "\xc3\xa9", "\xe6\x97\xa5", "\xe6\x97",
+                                             "\xf0\x9f\x98\x80", "\xff\x80\x80", "\xf8"};
+    for (std::size_t length : {0, 1, 63, 66, 67, 68, 130, 1000, 5000}) {
+        std::string bytes;
+        while (bytes.size() < length)
+            bytes += pieces[rng() % pieces.size()];
+        for (unsigned setting = 0; setting < 96; ++setting) {
+            std::uint8_t head[fuzz::kStringsSettingsBytes] = {static_cast<std::uint8_t>(setting % 9),
+                                                              static_cast<std::uint8_t>(0x80 | (setting / 4)),
+                                                              static_cast<std::uint8_t>(setting / 2),
+                                                              static_cast<std::uint8_t>(setting),
+                                                              0,
+                                                              0,
+                                                              static_cast<std::uint8_t>(0x80 | (rng() & 0x7f))};
+            std::string input(reinterpret_cast<const char*>(head), sizeof head);
+            input += bytes;
+            EXPECT_EQ(fuzz::stringsDisagreement(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
+                      "")
+                << "length " << length << ", setting " << setting;
+        }
+    }
+}
+
 class PieceSink : public StringSink {
 public:
     void found(const FoundString& s) override

@@ -22,14 +22,32 @@ _quarrow_scan()
             return
             ;;
         -e | --encoding)
-            mapfile -t COMPREPLY < <(compgen -W 's l b all' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 's S l b L B all' -- "$cur")
+            return
+            ;;
+        -U | --unicode)
+            mapfile -t COMPREPLY < <(compgen -W 'default locale invalid hex escape highlight' -- "$cur")
+            return
+            ;;
+        --charset)
+            # The charsets' names (--charset=help lists their other labels).
+            mapfile -t COMPREPLY < <(compgen -W 'help utf-8 utf-16le utf-16be utf-32le utf-32be ibm866 iso-8859-2
+                iso-8859-3 iso-8859-4 iso-8859-5 iso-8859-6 iso-8859-7 iso-8859-8 iso-8859-8-i iso-8859-10
+                iso-8859-13 iso-8859-14 iso-8859-15 iso-8859-16 koi8-r koi8-u macintosh windows-874 windows-1250
+                windows-1251 windows-1252 windows-1253 windows-1254 windows-1255 windows-1256 windows-1257
+                windows-1258 x-mac-cyrillic gbk gb18030 big5 euc-jp iso-2022-jp shift_jis euc-kr' -- "$cur")
+            return
+            ;;
+        --script)
+            mapfile -t COMPREPLY < <(compgen -W 'Latin Cyrillic Greek Arabic Hebrew Han Hiragana Katakana Hangul
+                Thai Devanagari Georgian Armenian Bengali Tamil Ethiopic Common' -- "$cur")
             return
             ;;
         --format)
             mapfile -t COMPREPLY < <(compgen -W 'text csv json' -- "$cur")
             return
             ;;
-        -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit)
+        -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit | --output-separator)
             # A number or a set of symbols: nothing to offer.
             COMPREPLY=()
             return
@@ -45,7 +63,7 @@ _quarrow_scan()
             COMPREPLY=()
             ;;
         -*)
-            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --help --version -w -m -s -o -t -z -n -e -h' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --help --version -w -m -s -o -t -z -n -e -U -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;

@@ -4,6 +4,7 @@
 
 #include "base/origin.h"
 #include "base/scan_options.h"
+#include "text/scripts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,19 @@
 
 namespace quarrow {
 
-enum class StringEncoding : char { Single = 's', Utf16Le = 'l', Utf16Be = 'b' };
+// s, l and b: today's single bytes and UTF-16; S, L and B: GNU strings'
+// 8-bit bytes and 32-bit units; Utf8: GNU's -U, single bytes in which a
+// UTF-8 sequence is one character (text holds the bytes as found).
+enum class StringEncoding : char {
+    Single = 's',
+    Utf16Le = 'l',
+    Utf16Be = 'b',
+    Eight = 'S',
+    Utf32Le = 'L',
+    Utf32Be = 'B',
+    Utf8 = 'u',
+    Charset = 'c',  // --charset: FoundString::charset names it, text is UTF-8
+};
 
 struct FoundString {
     std::uint64_t offset;  // of the first byte of the first character
@@ -27,6 +40,15 @@ struct FoundString {
     // Set only when the scan looks inside compressed data: what holds the
     // string and where it lies in it (offset is then already the file's).
     std::optional<Origin> origin = std::nullopt;
+    // GNU's -U only: the run starts at the byte that cut short a broken UTF-8
+    // sequence, which had ended a reported run (GNU strings 2.40 prints such
+    // a run's offset 2^32 too high; --printable does the same).
+    bool afterCutSequence = false;
+    // Charset runs: the charset's place in charsets() (text/charsets.h).
+    std::uint8_t charset = 0;
+    // Charset runs: the run's main script (text/text_model.h); kNoScript
+    // for the others, whose records work it out from the text.
+    ScriptCode script = kNoScript;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;
@@ -45,21 +67,42 @@ public:
     virtual bool keepGoing(const ScanProgress&) { return true; }
 };
 
-const char* stringEncodingName(StringEncoding encoding);  // "s", "l" or "b"
+// "s", "l", "b", "S", "L", "B", "utf-8" or, for Charset, "charset".
+const char* stringEncodingName(StringEncoding encoding);
 
-// The order of strings that start at the same offset: single byte, then
-// little-endian, then big-endian.
+// What the records call the string's encoding: its charset's label for a
+// charset run, stringEncodingName() for the others.
+std::string_view encodingLabel(const FoundString& string);
+
+// How many characters the text holds: one per byte, but one per UTF-8
+// sequence for Utf8 and Charset.
+std::uint64_t characterCount(const FoundString& string);
+
+// The run's main script, worked out from the text when the scan did not.
+ScriptCode mainScript(const FoundString& string);
+
+// The order of strings that start at the same offset: single bytes (s, S
+// or -U), then little-endian, then big-endian, UTF-16 before UTF-32; charset
+// runs last.
 constexpr int encodingRank(StringEncoding encoding)
 {
     switch (encoding) {
     case StringEncoding::Single:
+    case StringEncoding::Eight:
+    case StringEncoding::Utf8:
         return 0;
     case StringEncoding::Utf16Le:
         return 1;
     case StringEncoding::Utf16Be:
         return 2;
+    case StringEncoding::Utf32Le:
+        return 3;
+    case StringEncoding::Utf32Be:
+        return 4;
+    case StringEncoding::Charset:
+        break;
     }
-    return 3;
+    return 5;
 }
 
 }  // namespace quarrow

@@ -16,9 +16,10 @@ void appendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
-void appendJsonString(std::string& out, std::string_view text)
+void appendJsonString(std::string& out, std::string_view text, bool quoted = true)
 {
-    out += '"';
+    if (quoted)
+        out += '"';
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
@@ -47,20 +48,80 @@ void appendJsonString(std::string& out, std::string_view text)
             }
         }
     }
+    if (quoted)
+        out += '"';
+}
+
+// The length of the well-formed UTF-8 sequence at text[i] (1 to 4), or 0.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xf0 && lead <= 0xf4                                   ? 4
+                                                                                               : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80)
+            return 0;
+    }
+    // No overlong forms, surrogates or values past U+10FFFF.
+    const unsigned char second = byte(i + 1);
+    if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second >= 0xa0) || (lead == 0xf0 && second < 0x90) ||
+        (lead == 0xf4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
+// A JSON string from UTF-8 text: characters as they are, controls escaped,
+// and each byte of a sequence that is not well-formed UTF-8 as U+FFFD.
+void appendJsonUtf8(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0) {
+            out += "\\ufffd";
+            ++i;
+            continue;
+        }
+        if (length == 1) {
+            appendJsonString(out, text.substr(i, 1), false);
+            ++i;
+            continue;
+        }
+        // C1 controls (U+0080 to U+009F) are escaped like the C0 ones.
+        if (byte == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(text[i + 1]));
+            out += escaped;
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
+    }
     out += '"';
 }
 
 }  // namespace
 
-void appendCsvRecord(std::string& out, const FoundString& string)
+void appendCsvRecord(std::string& out, const FoundString& string, bool withScript)
 {
     out += std::to_string(string.offset);
     out += ',';
-    out += stringEncodingName(string.encoding);
+    out += encodingLabel(string);
     out += ',';
-    out += std::to_string(string.text.size());
+    out += std::to_string(characterCount(string));
     out += ',';
     appendCsvField(out, string.text);
+    if (withScript) {
+        out += ',';
+        out += scriptName(mainScript(string));
+    }
     if (const auto& origin = string.origin) {
         out += ',';
         if (origin->inStream())
@@ -71,16 +132,24 @@ void appendCsvRecord(std::string& out, const FoundString& string)
     out += "\r\n";
 }
 
-void appendJsonRecord(std::string& out, const FoundString& string)
+void appendJsonRecord(std::string& out, const FoundString& string, bool withScript)
 {
     out += "{\"offset\":";
     out += std::to_string(string.offset);
     out += ",\"encoding\":\"";
-    out += stringEncodingName(string.encoding);
+    out += encodingLabel(string);
     out += "\",\"length\":";
-    out += std::to_string(string.text.size());
+    out += std::to_string(characterCount(string));
     out += ",\"text\":";
-    appendJsonString(out, string.text);
+    if (string.encoding == StringEncoding::Utf8 || string.encoding == StringEncoding::Charset)
+        appendJsonUtf8(out, string.text);
+    else
+        appendJsonString(out, string.text);
+    if (withScript) {
+        out += ",\"script\":\"";
+        out += scriptName(mainScript(string));
+        out += '"';
+    }
     if (const auto& origin = string.origin) {
         out += ",\"inflated_offset\":";
         out += origin->inStream() ? std::to_string(origin->decodedOffset) : std::string("null");
@@ -95,20 +164,24 @@ void appendJsonRecord(std::string& out, const FoundString& string)
 
 namespace quarrow {
 
-StringRecordWriter::StringRecordWriter(BufferedWriter& out, RecordFormat format, bool withOrigins)
-    : out_(out), format_(format)
+StringRecordWriter::StringRecordWriter(BufferedWriter& out, RecordFormat format, RecordFields fields)
+    : out_(out), format_(format), fields_(fields)
 {
-    if (format_ == RecordFormat::Csv)
-        out_.write(withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
+    if (format_ != RecordFormat::Csv)
+        return;
+    if (fields_.script)
+        out_.write(fields_.origins ? kCsvHeaderWithScriptAndOrigin : kCsvHeaderWithScript);
+    else
+        out_.write(fields_.origins ? kCsvHeaderWithOrigin : kCsvHeader);
 }
 
 void StringRecordWriter::write(const FoundString& string)
 {
     record_.clear();
     if (format_ == RecordFormat::Csv)
-        appendCsvRecord(record_, string);
+        appendCsvRecord(record_, string, fields_.script);
     else
-        appendJsonRecord(record_, string);
+        appendJsonRecord(record_, string, fields_.script);
     out_.write(record_);
 }
 

@@ -18,25 +18,41 @@ inline constexpr std::string_view kCsvHeader = "offset,encoding,length,text\r\n"
 inline constexpr std::string_view kCsvHeaderWithOrigin =
     "offset,encoding,length,text,inflated_offset,container\r\n";
 
-// offset,encoding,length,"text"CRLF; a string with an origin adds
-// ,inflated_offset,container: the offset within its stream's decoded bytes
-// (empty for the file's own bytes) and "file" or the stream's format name
-// (zip, gzip, zlib, xz, zstd, bzip2: the stream formats' table).
-void appendCsvRecord(std::string& out, const FoundString& string);
+// With --charset or -U the records add the run's main script after the text.
+inline constexpr std::string_view kCsvHeaderWithScript = "offset,encoding,length,text,script\r\n";
+inline constexpr std::string_view kCsvHeaderWithScriptAndOrigin =
+    "offset,encoding,length,text,script,inflated_offset,container\r\n";
+
+// offset,encoding,length,"text"CRLF; withScript adds ,script (a Unicode
+// script name); a string with an origin adds ,inflated_offset,container: the
+// offset within its stream's decoded bytes (empty for the file's own bytes)
+// and "file" or the stream's format name (zip, gzip, zlib, xz, zstd, bzip2:
+// the stream formats' table). encoding is the charset's label for a charset
+// run, length counts characters.
+void appendCsvRecord(std::string& out, const FoundString& string, bool withScript = false);
 
 // {"offset":N,"encoding":"s","length":N,"text":"..."}LF. Quotes, backslashes
-// and control characters are escaped; a byte of 0x7f and up is written as
-// the \u escape of the character with that number. A string with an origin
-// adds ,"inflated_offset":N (null for the file's own bytes),"container":"zip".
-void appendJsonRecord(std::string& out, const FoundString& string);
+// and control characters are escaped; for s, l, b, S, L and B a byte of 0x7f
+// and up is written as the \u escape of the character with that number, the
+// UTF-8 text of charset and -U runs is written as it is (a sequence that is
+// not well-formed UTF-8 as U+FFFD). withScript adds ,"script":"Cyrillic"; a
+// string with an origin adds ,"inflated_offset":N (null for the file's own
+// bytes),"container":"zip".
+void appendJsonRecord(std::string& out, const FoundString& string, bool withScript = false);
 
 enum class RecordFormat { Csv, Json };
 
-// Writes one record per string to `out`, after the CSV header. withOrigins:
-// the strings carry origins, which the CSV header then names.
+// What the records hold besides the four fields.
+struct RecordFields {
+    bool origins = false;  // looking inside: inflated_offset and container
+    bool script = false;   // --charset or -U: the run's main script
+};
+
+// Writes one record per string to `out`, after the CSV header, which names
+// the fields.
 class StringRecordWriter {
 public:
-    StringRecordWriter(BufferedWriter& out, RecordFormat format, bool withOrigins);
+    StringRecordWriter(BufferedWriter& out, RecordFormat format, RecordFields fields = {});
 
     // Throws as BufferedWriter::write does.
     void write(const FoundString& string);
@@ -44,6 +60,7 @@ public:
 private:
     BufferedWriter& out_;
     RecordFormat format_;
+    RecordFields fields_;
     std::string record_;
 };
 

@@ -3,7 +3,12 @@
 #include "base/char_filter.h"
 #include "io/block_loop.h"
 #include "io/byte_source.h"
+#include "strings/charset_finder.h"
+#include "strings/gnu_utf8_finder.h"
 #include "strings/strings_tracks.h"
+#include "strings/wide32_finder.h"
+#include "text/charsets.h"
+#include "text/text_model.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,8 +26,59 @@ const char* stringEncodingName(StringEncoding encoding)
         return "l";
     case StringEncoding::Utf16Be:
         return "b";
+    case StringEncoding::Eight:
+        return "S";
+    case StringEncoding::Utf32Le:
+        return "L";
+    case StringEncoding::Utf32Be:
+        return "B";
+    case StringEncoding::Utf8:
+        return "utf-8";
+    case StringEncoding::Charset:
+        return "charset";
     }
     return "?";
+}
+
+std::string_view encodingLabel(const FoundString& string)
+{
+    if (string.encoding == StringEncoding::Charset && string.charset < charsets().size())
+        return charsets()[string.charset].name;
+    return stringEncodingName(string.encoding);
+}
+
+ScriptCode mainScript(const FoundString& string)
+{
+    if (string.script != kNoScript)
+        return string.script;
+    std::u32string characters;
+    if (string.encoding == StringEncoding::Utf8) {
+        // Well-formed sequences as their characters; others count as none.
+        const auto* s = reinterpret_cast<const unsigned char*>(string.text.data());
+        for (std::size_t i = 0; i < string.text.size();) {
+            const unsigned char lead = s[i];
+            const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+            char32_t c = length == 1 ? lead : lead & (0xff >> (length + 1));
+            for (std::size_t k = 1; k < length && i + k < string.text.size(); ++k)
+                c = (c << 6) | (s[i + k] & 0x3f);
+            characters.push_back(c);
+            i += length;
+        }
+    } else {
+        for (char c : string.text)
+            characters.push_back(static_cast<unsigned char>(c));
+    }
+    return mainScript(characters);
+}
+
+std::uint64_t characterCount(const FoundString& string)
+{
+    if (string.encoding != StringEncoding::Utf8 && string.encoding != StringEncoding::Charset)
+        return string.text.size();
+    std::uint64_t count = 0;
+    for (char c : string.text)
+        count += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    return count;
 }
 
 namespace detail {
@@ -55,21 +111,58 @@ std::vector<ScanPath> stringsLoopPaths()
 
 namespace {
 
+// What random bytes spend on a character of a charset, for the noise rule.
+CharacterBytes characterBytes(CharsetKind kind)
+{
+    switch (kind) {
+    case CharsetKind::Utf8:
+        return CharacterBytes::Utf8;
+    case CharsetKind::Utf16Le:
+    case CharsetKind::Utf16Be:
+        return CharacterBytes::Utf16;
+    case CharsetKind::Utf32Le:
+    case CharsetKind::Utf32Be:
+        return CharacterBytes::Utf32;
+    case CharsetKind::SingleByte:
+        return CharacterBytes::OneByte;
+    case CharsetKind::MultiByte:
+        break;
+    }
+    return CharacterBytes::DoubleByte;
+}
 // With several tracks, runs wait in the merge at most this many input bytes
 // before the ones that can no longer be preceded are passed on.
 constexpr std::size_t kMergeStep = 64 * 1024;
+
+// At one offset: s, l, b, L, B, then the charsets in their table's order.
+int stringRank(const FoundString& string)
+{
+    return string.encoding == StringEncoding::Charset ? 8 + string.charset : encodingRank(string.encoding);
+}
+
+// Where the earliest string still to come from the finders can start.
+std::optional<std::uint64_t> firstOpenOf(const std::vector<std::unique_ptr<detail::RunFinder>>& finders)
+{
+    std::optional<std::uint64_t> first;
+    for (const auto& finder : finders) {
+        const auto open = finder->firstOpen();
+        if (open && (!first || *open < *first))
+            first = open;
+    }
+    return first;
+}
 
 // One track: every run goes straight to the sink, already in offset order.
 class DirectReceiver final : public detail::RunReceiver {
 public:
     explicit DirectReceiver(StringSink& sink) : sink_(sink) {}
-    void receive(const detail::StringTrack&, const FoundString& piece) override
+    void receive(const FoundString& piece) override
     {
         sink_.found(piece);
         if (!piece.continues)
             ++found_;
     }
-    void watch(std::vector<const detail::StringTrack*>) {}
+    void watch(std::vector<const detail::StringTrack*>, const std::vector<std::unique_ptr<detail::RunFinder>>&) {}
     void settle(bool) {}
     std::int64_t foundCount() const { return found_; }
     std::optional<std::uint64_t> firstHeldOffset() const { return std::nullopt; }
@@ -88,12 +181,18 @@ class MergingReceiver final : public detail::RunReceiver {
 public:
     explicit MergingReceiver(StringSink& sink) : sink_(sink) {}
 
-    void watch(std::vector<const detail::StringTrack*> tracks) { tracks_ = std::move(tracks); }
-
-    void receive(const detail::StringTrack&, const FoundString& piece) override
+    void watch(std::vector<const detail::StringTrack*> tracks,
+               const std::vector<std::unique_ptr<detail::RunFinder>>& finders)
     {
-        held_.push_back({piece.offset, encodingRank(piece.encoding), piece.encoding, texts_.size(),
-                         piece.text.size(), piece.continues});
+        tracks_ = std::move(tracks);
+        finders_ = &finders;
+    }
+
+    void receive(const FoundString& piece) override
+    {
+        FoundString meta = piece;
+        meta.text = {};
+        held_.push_back({meta, stringRank(piece), texts_.size(), piece.text.size()});
         texts_.append(piece.text);
         if (held_.size() == 1 || held_.back().key() < firstHeld_)
             firstHeld_ = held_.back().key();
@@ -113,6 +212,15 @@ public:
                         firstOpen = key;
                 }
             }
+            for (const auto& finder : *finders_) {
+                if (const auto open = finder->firstOpen()) {
+                    // A finder's rank is not known before its string arrives:
+                    // the lowest keeps what it may precede.
+                    const Key key{*open, 0};
+                    if (!firstOpen || key < *firstOpen)
+                        firstOpen = key;
+                }
+            }
         }
         // Nothing can go yet: leave the held runs as they are (a long run of
         // one encoding can hold many short ones of another).
@@ -125,9 +233,10 @@ public:
             const Held& h = held_[passed];
             if (firstOpen && *firstOpen < h.key())
                 break;
-            sink_.found({h.offset, h.encoding, std::string_view(texts_).substr(h.textStart, h.textLength),
-                         h.continues});
-            if (!h.continues)
+            FoundString string = h.meta;
+            string.text = std::string_view(texts_).substr(h.textStart, h.textLength);
+            sink_.found(string);
+            if (!h.meta.continues)
                 ++found_;
         }
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(passed));
@@ -156,17 +265,16 @@ public:
 private:
     using Key = std::pair<std::uint64_t, int>;
     struct Held {
-        std::uint64_t offset;
+        FoundString meta;  // all but the text
         int rank;
-        StringEncoding encoding;
         std::size_t textStart;
         std::size_t textLength;
-        bool continues;
-        Key key() const { return {offset, rank}; }
+        Key key() const { return {meta.offset, rank}; }
     };
 
     StringSink& sink_;
     std::vector<const detail::StringTrack*> tracks_;
+    const std::vector<std::unique_ptr<detail::RunFinder>>* finders_ = nullptr;
     std::vector<Held> held_;
     Key firstHeld_{};  // the smallest key held
     std::string texts_;
@@ -188,14 +296,29 @@ public:
         } else {
             tracks_.accepted = CharFilter(options.symbols).table();
         }
+        if (options.allWhitespace) {
+            for (char c : {'\n', '\v', '\f', '\r'})
+                tracks_.accepted[static_cast<unsigned char>(c)] = 1;
+        }
+        const std::array<std::uint8_t, 256> characters = tracks_.accepted;  // before -e S adds the high bytes
+        const std::size_t pieceLength = standAlonePieces ? kMergedPieceLength : kStringPieceLength;
         const auto make = [&](StringEncoding encoding) {
-            owned_.push_back(std::make_unique<detail::StringTrack>(
-                encoding, minLength, receiver_, standAlonePieces ? kMergedPieceLength : kStringPieceLength,
-                standAlonePieces));
+            owned_.push_back(
+                std::make_unique<detail::StringTrack>(encoding, minLength, receiver_, pieceLength, standAlonePieces));
             return owned_.back().get();
         };
-        if (options.single)
+        const bool singleBytes = options.single || options.eightBit;
+        if (singleBytes && options.utf8 != StringsOptions::Utf8Sequences::Off) {
+            finders_.push_back(std::make_unique<detail::GnuUtf8Finder>(
+                tracks_.accepted, options.utf8 == StringsOptions::Utf8Sequences::Text, minLength, receiver_,
+                pieceLength, standAlonePieces, path));
+        } else if (options.eightBit) {
+            for (int b = 128; b < 256; ++b)
+                tracks_.accepted[static_cast<std::size_t>(b)] = 1;
+            tracks_.single = make(StringEncoding::Eight);
+        } else if (options.single) {
             tracks_.single = make(StringEncoding::Single);
+        }
         if (options.utf16le) {
             tracks_.le[0] = make(StringEncoding::Utf16Le);
             tracks_.le[1] = make(StringEncoding::Utf16Le);
@@ -204,8 +327,34 @@ public:
             tracks_.be[0] = make(StringEncoding::Utf16Be);
             tracks_.be[1] = make(StringEncoding::Utf16Be);
         }
-        receiver_.watch(tracks());
+        for (const auto encoding : {StringEncoding::Utf32Le, StringEncoding::Utf32Be}) {
+            if (encoding == StringEncoding::Utf32Le ? options.utf32le : options.utf32be)
+                finders_.push_back(std::make_unique<detail::Wide32Finder>(encoding, characters, minLength,
+                                                                          receiver_, pieceLength, standAlonePieces));
+        }
+        bool asciiReported = false;
+        for (std::uint8_t index : options.charsets) {
+            const Charset& charset = charsets()[index];
+            detail::TextRunSettings settings;
+            settings.minLength = minLength;
+            settings.charset = index;
+            settings.noiseRule = !options.keepNoise;
+            settings.reportAscii = !charset.asciiCompatible || !asciiReported;
+            asciiReported = asciiReported || charset.asciiCompatible;
+            settings.scripts = options.scripts;
+            settings.pieceLength = pieceLength;
+            settings.piecesStandAlone = standAlonePieces;
+            settings.unitBytes = charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be ? 2
+                                 : charset.kind == CharsetKind::Utf32Le || charset.kind == CharsetKind::Utf32Be ? 4
+                                                                                                                 : 1;
+            settings.bytes = characterBytes(charset.kind);
+            finders_.push_back(std::make_unique<detail::CharsetFinder>(charset, settings, receiver_, path));
+        }
+        receiver_.watch(tracks(), finders_);
         feed_ = detail::stringsFeedFor(path);
+        // The AVX2 loop knows only characters below 128.
+        if (options.eightBit && path != ScanPath::Reference)
+            feed_ = detail::stringsFeedPortable;
     }
 
     std::vector<const detail::StringTrack*> tracks() const
@@ -230,15 +379,23 @@ public:
         }
         if (const auto held = receiver_.firstHeldOffset())
             from = std::min(from, *held);
+        if (const auto open = firstOpenOf(finders_))
+            from = std::min(from, *open);
         progress.pendingFrom = from;
-        progress.nextFrom = owned_.size() == 1 ? examined : from;
+        progress.nextFrom = owned_.size() + finders_.size() == 1 ? examined : from;
     }
 
     void feed(const std::uint8_t* bytes, std::size_t n)
     {
         while (n > 0) {
             const std::size_t step = std::min(n, kMergeStep);
-            feed_(tracks_, bytes, step);
+            const std::uint64_t position = tracks_.position;
+            if (owned_.empty())
+                tracks_.position += step;
+            else
+                feed_(tracks_, bytes, step);
+            for (const auto& finder : finders_)
+                finder->feed(bytes, step, position);
             receiver_.settle(false);
             bytes += step;
             n -= step;
@@ -248,6 +405,8 @@ public:
     void finish()
     {
         tracks_.closeAll();
+        for (const auto& finder : finders_)
+            finder->finish();
         receiver_.settle(true);
     }
 
@@ -255,6 +414,7 @@ private:
     detail::StringTracks tracks_;
     Receiver receiver_;
     std::vector<std::unique_ptr<detail::StringTrack>> owned_;
+    std::vector<std::unique_ptr<detail::RunFinder>> finders_;
     detail::StringsFeed feed_ = nullptr;
 };
 
@@ -264,12 +424,23 @@ private:
 // through the merge.
 bool severalEncodings(const StringsOptions& options)
 {
-    return (options.single ? 1 : 0) + (options.utf16le ? 1 : 0) + (options.utf16be ? 1 : 0) > 1;
+    return (options.single || options.eightBit ? 1 : 0) + (options.utf16le ? 1 : 0) + (options.utf16be ? 1 : 0) +
+               (options.utf32le ? 1 : 0) + (options.utf32be ? 1 : 0) + options.charsets.size() >
+           1;
 }
 
+// One encoding at one alignment: its strings come in order.
 bool singleTrack(const StringsOptions& options)
 {
-    return !options.utf16le && !options.utf16be;
+    const bool singleBytes = options.single || options.eightBit;
+    if (options.utf16le || options.utf16be || options.utf32le || options.utf32be)
+        return false;
+    if (options.charsets.empty())
+        return true;
+    if (singleBytes || options.charsets.size() > 1)
+        return false;
+    const CharsetKind kind = charsets()[options.charsets.front()].kind;
+    return kind == CharsetKind::Utf8 || kind == CharsetKind::SingleByte || kind == CharsetKind::MultiByte;
 }
 
 // Feeds every block of `blocks` (a BlockReader or bytes in memory) to the run.

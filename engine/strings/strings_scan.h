@@ -19,6 +19,7 @@
 #include "base/scan_options.h"
 #include "base/symbols.h"
 #include "strings/found_string.h"
+#include "text/scripts.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,27 @@ struct StringsOptions {
     // true: what GNU strings prints, tab and the bytes 32 to 126.
     bool printable = false;
     SymbolSet symbols{};
+
+    // GNU strings' other forms: -e S (single bytes, those of 128 and up
+    // accepted too), -e L and -e B (32-bit units at any byte offset).
+    bool eightBit = false, utf32le = false, utf32be = false;
+    // -w: newline, vertical tab, form feed and carriage return are accepted.
+    bool allWhitespace = false;
+    // GNU's -U: the single-byte runs (single or eightBit) take a UTF-8
+    // sequence as one character (Text) or as the end of a run (Breaks).
+    enum class Utf8Sequences { Off, Text, Breaks };
+    Utf8Sequences utf8 = Utf8Sequences::Off;
+
+    // --charset: runs of text in these charsets too (their places in
+    // charsets(), text/charsets.h). A character is a Unicode text character
+    // (letters, marks, numbers, punctuation, symbols, spaces and tab) and
+    // minLength counts characters. A run of ASCII only is reported by the
+    // first ASCII-compatible charset listed, not by each.
+    std::vector<std::uint8_t> charsets;
+    // --script: only charset runs whose main script is one of these.
+    std::vector<ScriptCode> scripts;
+    // --keep-noise: charset runs are not judged (text/text_model.h).
+    bool keepNoise = false;
 };
 
 enum class StringsEnd { EndOfInput, Cancelled };

@@ -15,13 +15,11 @@
 
 namespace quarrow::detail {
 
-class StringTrack;
-
 // Receives the finished runs and the pieces of long runs.
 class RunReceiver {
 public:
     virtual ~RunReceiver() = default;
-    virtual void receive(const StringTrack& track, const FoundString& piece) = 0;
+    virtual void receive(const FoundString& piece) = 0;
 };
 
 class StringTrack {
@@ -32,7 +30,7 @@ public:
     StringTrack(StringEncoding encoding, std::uint64_t minLength, RunReceiver& receiver,
                 std::size_t pieceLength = kStringPieceLength, bool piecesStandAlone = false)
         : encoding_(encoding),
-          width_(encoding == StringEncoding::Single ? 1 : 2),
+          width_(encodingWidth(encoding)),
           minLength_(minLength),
           pieceLength_(pieceLength),
           piecesStandAlone_(piecesStandAlone),
@@ -43,6 +41,7 @@ public:
     StringEncoding encoding() const { return encoding_; }
     std::uint64_t minLength() const { return minLength_; }
     bool open() const { return open_; }
+    std::uint64_t length() const { return length_; }  // characters of the open run
     std::uint64_t runStart() const { return runStart_; }
     // Where the part of the run not yet passed on starts.
     std::uint64_t pieceStart() const { return pieceStart_; }
@@ -63,6 +62,18 @@ public:
             openAt(offset);
         keepBorrowed();
         text_.push_back(static_cast<char>(c));
+        ++length_;
+        if (text_.size() >= pieceLength_) [[unlikely]]
+            pieceFull();
+    }
+
+    // Appends one character of several bytes (a UTF-8 sequence, as found).
+    void appendSequence(const std::uint8_t* bytes, std::size_t count, std::uint64_t offset)
+    {
+        if (!open_)
+            openAt(offset);
+        keepBorrowed();
+        text_.append(reinterpret_cast<const char*>(bytes), count);
         ++length_;
         if (text_.size() >= pieceLength_) [[unlikely]]
             pieceFull();
@@ -95,6 +106,27 @@ public:
         }
     }
 
+    // Appends `count` bytes that hold `characters` characters (UTF-8 as
+    // found, sequences whole), pointed at like appendRange while the run
+    // stays in the block. Appends nothing and answers false when they would
+    // fill the piece: the caller then appends them a character at a time.
+    bool appendBytes(const std::uint8_t* bytes, std::size_t count, std::uint64_t characters)
+    {
+        if (text_.size() + borrowedLength_ + count >= pieceLength_)
+            return false;
+        const auto* from = reinterpret_cast<const char*>(bytes);
+        if (text_.empty() && (borrowed_ == nullptr || borrowed_ + borrowedLength_ == from)) {
+            if (borrowed_ == nullptr)
+                borrowed_ = from;
+            borrowedLength_ += count;
+        } else {
+            keepBorrowed();
+            text_.append(from, count);
+        }
+        length_ += characters;
+        return true;
+    }
+
     // Copies a text still pointed at in the block: called before the block's
     // bytes go away.
     void keepBorrowed()
@@ -116,19 +148,33 @@ public:
             const std::string_view text = borrowed_ ? std::string_view(borrowed_, borrowedLength_) : text_;
             // A stand-alone piece ends each string; nothing is left to say.
             if (!(piecesStandAlone_ && text.empty() && length_ > 0))
-                receiver_.receive(*this, {pieceStart_, encoding_, text, false});
+                receiver_.receive({pieceStart_, encoding_, text, false});
         }
         borrowed_ = nullptr;
         borrowedLength_ = 0;
     }
 
 private:
+    static std::uint64_t encodingWidth(StringEncoding encoding)
+    {
+        switch (encoding) {
+        case StringEncoding::Utf16Le:
+        case StringEncoding::Utf16Be:
+            return 2;
+        case StringEncoding::Utf32Le:
+        case StringEncoding::Utf32Be:
+            return 4;
+        default:
+            return 1;
+        }
+    }
+
     void pieceFull()
     {
         // A run shorter than the minimum so far may still be dropped.
         if (length_ < minLength_)
             return;
-        receiver_.receive(*this, {pieceStart_, encoding_, text_, !piecesStandAlone_});
+        receiver_.receive({pieceStart_, encoding_, text_, !piecesStandAlone_});
         pieceStart_ += text_.size() * width_;
         text_.clear();
     }
@@ -151,7 +197,9 @@ private:
 // All tracks of one scan plus the byte before the current block (a UTF-16
 // unit can straddle two reads).
 struct StringTracks {
-    std::array<std::uint8_t, 256> accepted{};  // 1 for an accepted byte; all are below 128
+    // 1 for an accepted byte; bytes of 128 and up only for GNU's -e S, which
+    // the AVX2 path leaves to the portable one.
+    std::array<std::uint8_t, 256> accepted{};
     StringTrack* single = nullptr;             // null when the encoding is not wanted
     StringTrack* le[2] = {nullptr, nullptr};   // by parity of the unit's offset
     StringTrack* be[2] = {nullptr, nullptr};

@@ -22,13 +22,17 @@ struct FoundRecord {
     StringEncoding encoding = StringEncoding::Single;
     std::string text;
     bool continues = false;
+    bool afterCutSequence = false;
     bool operator==(const FoundRecord&) const = default;
 };
 
 class StringsKept : public StringSink {
 public:
     explicit StringsKept(std::vector<FoundRecord>& kept) : kept_(kept) {}
-    void found(const FoundString& s) override { kept_.push_back({s.offset, s.encoding, std::string(s.text), s.continues}); }
+    void found(const FoundString& s) override
+    {
+        kept_.push_back({s.offset, s.encoding, std::string(s.text), s.continues, s.afterCutSequence});
+    }
 
 private:
     std::vector<FoundRecord>& kept_;
@@ -45,6 +49,8 @@ inline std::vector<FoundRecord> stringsByDefinition(const std::uint8_t* d, std::
     for (int b = 0; b < 256; ++b) {
         const auto c = static_cast<std::uint8_t>(b);
         accepted[c] = o.printable ? (c == '\t' || (c >= 32 && c <= 126)) : filter.accepts(c);
+        if (o.allWhitespace && (c == '\n' || c == '\v' || c == '\f' || c == '\r'))
+            accepted[c] = true;
     }
     const std::size_t minLength = o.minLength < 1 ? 1 : static_cast<std::size_t>(o.minLength);
     struct Ranked {
@@ -72,9 +78,64 @@ inline std::vector<FoundRecord> stringsByDefinition(const std::uint8_t* d, std::
                 break;
         }
     };
-    if (o.single)
-        collect(StringEncoding::Single, 0, 1, 0, [&](std::size_t p) { return accepted[d[p]]; },
+    const bool singleBytes = o.single || o.eightBit;
+    if (singleBytes && o.utf8 != StringsOptions::Utf8Sequences::Off) {
+        // GNU's -U: a lead byte of 0xc0 or more and its continuation bytes
+        // are one character; a broken one is none, and the byte that broke
+        // it is examined afresh.
+        std::string text;
+        std::size_t start = 0, characters = 0;
+        std::optional<std::size_t> cutAt;
+        bool marked = false;
+        const auto close = [&](std::optional<std::size_t> brokenAt) {
+            const bool reported = characters >= minLength;
+            if (reported)
+                all.push_back({{start, StringEncoding::Utf8, text, false, marked}, 0});
+            text.clear();
+            characters = 0;
+            if (reported && brokenAt)
+                cutAt = brokenAt;
+        };
+        for (std::size_t p = 0; p < size;) {
+            const std::uint8_t c = d[p];
+            std::size_t length = 0;
+            std::optional<std::size_t> brokenAt;
+            if (c < 0x80 && accepted[c]) {
+                length = 1;
+            } else if (c >= 0xc0) {
+                const std::size_t need = c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
+                std::size_t k = 1;
+                while (k < need && p + k < size && (d[p + k] & 0xc0) == 0x80)
+                    ++k;
+                if (k == need)
+                    length = o.utf8 == StringsOptions::Utf8Sequences::Text ? need : 0;
+                else if (p + k < size)
+                    brokenAt = p + k;
+                if (length == 0) {
+                    close(brokenAt);
+                    p += k == need ? need : 1;
+                    continue;
+                }
+            }
+            if (length == 0) {
+                close(std::nullopt);
+                ++p;
+                continue;
+            }
+            if (characters == 0) {
+                start = p;
+                marked = cutAt && *cutAt == p;
+            }
+            text.append(reinterpret_cast<const char*>(d + p), length);
+            ++characters;
+            p += length;
+        }
+        close(std::nullopt);
+    } else if (singleBytes) {
+        collect(o.eightBit ? StringEncoding::Eight : StringEncoding::Single, 0, 1, 0,
+                [&](std::size_t p) { return o.eightBit ? (accepted[d[p]] || d[p] >= 128) : accepted[d[p]]; },
                 [&](std::size_t p) { return d[p]; });
+    }
     for (std::size_t parity : {0, 1}) {
         if (o.utf16le)
             collect(StringEncoding::Utf16Le, 1, 2, parity,
@@ -84,6 +145,22 @@ inline std::vector<FoundRecord> stringsByDefinition(const std::uint8_t* d, std::
             collect(StringEncoding::Utf16Be, 2, 2, parity,
                     [&](std::size_t p) { return d[p] == 0 && accepted[d[p + 1]]; },
                     [&](std::size_t p) { return d[p + 1]; });
+    }
+    const auto unit32 = [&](std::size_t p, bool big) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < 4; ++k)
+            v |= std::uint32_t{d[p + static_cast<std::size_t>(k)]} << (8 * (big ? 3 - k : k));
+        return v;
+    };
+    for (std::size_t alignment = 0; alignment < 4; ++alignment) {
+        if (o.utf32le)
+            collect(StringEncoding::Utf32Le, 3, 4, alignment,
+                    [&](std::size_t p) { return unit32(p, false) < 256 && accepted[unit32(p, false)]; },
+                    [&](std::size_t p) { return d[p]; });
+        if (o.utf32be)
+            collect(StringEncoding::Utf32Be, 4, 4, alignment,
+                    [&](std::size_t p) { return unit32(p, true) < 256 && accepted[unit32(p, true)]; },
+                    [&](std::size_t p) { return d[p + 3]; });
     }
     std::stable_sort(all.begin(), all.end(), [](const Ranked& a, const Ranked& b) {
         return a.record.offset != b.record.offset ? a.record.offset < b.record.offset : a.rank < b.rank;
@@ -243,6 +320,21 @@ inline StringsOptions stringsOptionsFrom(const std::uint8_t* d)
     o.printable = d[1] & 0x80;
     o.symbols = SymbolSet(static_cast<unsigned long long>(d[2]) | static_cast<unsigned long long>(d[3]) << 8 |
                           static_cast<unsigned long long>(d[4]) << 16 | static_cast<unsigned long long>(d[5]) << 24);
+    o.allWhitespace = d[6] & 0x40;
+    if (d[6] & 0x80) {
+        // GNU strings' other forms: 8-bit bytes, -U runs (with the UTF-16
+        // ones, as -e all gives), or the 32-bit runs.
+        o.eightBit = o.single && (d[2] & 1);
+        o.single = o.single && !o.eightBit;
+        const int kind = d[3] % 4;
+        if (kind == 1 || kind == 2)
+            o.utf8 = kind == 1 ? StringsOptions::Utf8Sequences::Text : StringsOptions::Utf8Sequences::Breaks;
+        if (kind == 3) {
+            o.utf32le = o.utf16le;
+            o.utf32be = o.utf16be;
+            o.utf16le = o.utf16be = false;
+        }
+    }
     return o;
 }
 
@@ -273,7 +365,9 @@ inline std::string stringsDisagreement(const std::uint8_t* data, std::size_t siz
     size -= kStringsSettingsBytes;
 
     const std::string setting = " (min " + std::to_string(o.minLength) + ", s" + std::to_string(o.single) +
-                                " l" + std::to_string(o.utf16le) + " b" + std::to_string(o.utf16be) +
+                                " S" + std::to_string(o.eightBit) + " U" + std::to_string(static_cast<int>(o.utf8)) +
+                                " l" + std::to_string(o.utf16le) + " b" + std::to_string(o.utf16be) + " L" +
+                                std::to_string(o.utf32le) + " B" + std::to_string(o.utf32be) +
                                 ", read size " + std::to_string(readSize) + ")";
     const std::vector<FoundRecord> expected = stringsByDefinition(data, size, o);
     for (ScanPath path : stringsLoopPaths()) {
@@ -289,6 +383,8 @@ inline std::string stringsDisagreement(const std::uint8_t* data, std::size_t siz
         return "the scan from memory differs from the defined runs" + setting;
 
     for (const FoundRecord& r : expected) {
+        if (r.encoding == StringEncoding::Utf8)
+            continue;  // its JSON text is the characters, not the bytes as found
         const FoundString found{r.offset, r.encoding, r.text, false};
         std::string csv;
         appendCsvRecord(csv, found);

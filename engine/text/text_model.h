@@ -1,0 +1,63 @@
+#pragma once
+// The noise rule: which stretches of a run of decoded characters read as
+// writing rather than as random bytes. Random and compressed bytes read in
+// almost any charset give "characters" (about 96% of random byte pairs are
+// valid UTF-16), so a stretch that holds anything beyond ASCII is kept only
+// when a small model of writing explains it far better than random bytes
+// do: the log-likelihood ratio of the two, summed over its characters, must
+// reach kMinimumEvidence nats.
+//
+// Writing, in one writing system (one script, or Han with kana, Hangul or
+// Bopomofo): a chain over classes of characters (letters of the system,
+// ASCII letters, digits, spaces, punctuation, other symbols) with its own
+// chance of each class after each, times the chance of the character in its
+// class: letter pairs counted over dictionaries for alphabets
+// (letter_pairs.h), letter frequencies for Han and Hangul
+// (letter_frequencies.h), case (upper case inside a lower-case word is
+// rare), and a letter of another writing system almost never.
+// Random bytes: each byte one of 256, so a character of k bytes has the
+// chance 256^-k (a UTF-16 unit two bytes, a UTF-8 sequence its length).
+//
+// The stretch kept is the one whose sum is highest (random bytes stick to
+// the ends of real text, and the sum drops over them); what is left around
+// it is judged again, so a run may give several stretches. Stretches of
+// ASCII only are never noise: they are kept as -e s keeps them. By the
+// likelihood-ratio bound, a stretch of random bytes passes with a chance
+// below e^-kMinimumEvidence.
+
+#include "text/scripts.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+// How many bytes random data spends on a character, by charset kind.
+enum class CharacterBytes : std::uint8_t {
+    Utf8,        // its UTF-8 length
+    Utf16,       // two, four for a surrogate pair
+    Utf32,       // four
+    OneByte,     // one
+    DoubleByte,  // one for ASCII, two for others
+};
+
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    ScriptCode script = kScriptCommon;  // the main script of its letters
+};
+
+inline constexpr double kMinimumEvidence = 16.0;
+
+// The stretches of `characters` (all text characters, see code_points.h)
+// that read as writing, in order; stretches of ASCII only are among them
+// when `ascii` is set. Each holds at least minLength characters.
+std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                   bool ascii);
+
+// The script of most letters, a script other than Latin first; Common when
+// there are none.
+ScriptCode mainScript(std::u32string_view characters);
+
+}  // namespace quarrow
