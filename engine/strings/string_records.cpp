@@ -91,4 +91,14 @@ void appendJsonRecord(std::string& out, const FoundString& string)
     out += "}\n";
 }
 
+void appendCsvText(std::string& out, std::string_view text)
+{
+    appendCsvField(out, text);
+}
+
+void appendJsonText(std::string& out, std::string_view text)
+{
+    appendJsonString(out, text);
+}
+
 }  // namespace quarrow

@@ -27,4 +27,9 @@ void appendCsvRecord(std::string& out, const FoundString& string);
 // adds ,"inflated_offset":N (null for the file's own bytes),"container":"zip".
 void appendJsonRecord(std::string& out, const FoundString& string);
 
+// One text field as the records above write it (CSV: quoted, quotes doubled;
+// JSON: a string with the escapes above), for other records of the same make.
+void appendCsvText(std::string& out, std::string_view text);
+void appendJsonText(std::string& out, std::string_view text);
+
 }  // namespace quarrow

@@ -1,0 +1,239 @@
+#include "find/find_scan.h"
+
+#include "find/base64_text.h"
+#include "find/find_kinds.h"
+
+namespace quarrow {
+namespace {
+
+// Where a run lies, comparable between runs of one container: a string from
+// inflated bytes is placed at its stream, so its place within the stream's
+// bytes tells it apart from its neighbours.
+struct Place {
+    bool inflated = false;
+    std::uint64_t stream = 0;
+    std::uint64_t position = 0;
+};
+
+Place placeOf(std::uint64_t offset, const std::optional<Origin>& origin)
+{
+    if (origin && origin->container != ContainerKind::File)
+        return {true, origin->fileOffset, origin->inflatedOffset};
+    return {false, 0, offset};
+}
+
+struct Placement {
+    std::uint64_t offset;
+    std::optional<Origin> origin;
+};
+
+Placement placementAt(const TextRun& run, std::size_t index)
+{
+    const std::uint64_t distance = run.distanceOf(index);
+    if (!run.origin)
+        return {run.offset + distance, std::nullopt};
+    Origin origin = *run.origin;
+    if (origin.container == ContainerKind::File)
+        origin.fileOffset += distance;
+    else
+        origin.inflatedOffset += distance;
+    return {origin.fileOffset, origin};
+}
+
+// The strings of decoded bytes, kept.
+class StringCollector final : public StringSink {
+public:
+    void found(const FoundString& string) override
+    {
+        strings.push_back({string.offset, string.encoding, texts.size(), string.text.size()});
+        texts.append(string.text);
+    }
+    struct Kept {
+        std::uint64_t offset;
+        StringEncoding encoding;
+        std::size_t start, length;
+    };
+    std::vector<Kept> strings;
+    std::string texts;
+};
+
+}  // namespace
+
+TextRun textRunOf(const FoundString& string)
+{
+    TextRun run;
+    run.offset = string.offset;
+    run.encoding = stringEncodingName(string.encoding);
+    run.text = string.text;
+    run.bytesPerChar = string.encoding == StringEncoding::Single ? 1 : 2;
+    run.origin = string.origin;
+    return run;
+}
+
+FindScan::FindScan(Finder& finder, FindSink& sink, const StringsOptions& strings)
+    : finder_(finder), sink_(sink), strings_(strings)
+{
+}
+
+bool FindScan::shadowedBy(const Entry& earlier, const FoundString& later, bool& laterWins) const
+{
+    const bool earlierLe = earlier.run.encoding == stringEncodingName(StringEncoding::Utf16Le);
+    const bool laterLe = later.encoding == StringEncoding::Utf16Le;
+    if (earlier.run.bytesPerChar != 2 || earlierLe == laterLe)
+        return false;
+    const Place a = placeOf(earlier.run.offset, earlier.run.origin);
+    const Place b = placeOf(later.offset, later.origin);
+    if (a.inflated != b.inflated || a.stream != b.stream || b.position != a.position + 1)
+        return false;
+    const std::size_t earlierLength = earlier.run.text.size();
+    laterWins = later.text.size() > earlierLength || (later.text.size() == earlierLength && laterLe);
+    return true;
+}
+
+void FindScan::found(const FoundString& string)
+{
+    const bool utf16 = string.encoding != StringEncoding::Single;
+    if (openUtf16_) {
+        Entry& open = entries_[*openUtf16_];
+        bool laterWins = false;
+        if (utf16 && shadowedBy(open, string, laterWins)) {
+            openUtf16_.reset();
+            if (!laterWins)
+                return;
+            open.dropped = true;
+            add(string);
+        } else {
+            const Place a = placeOf(open.run.offset, open.run.origin);
+            const Place b = placeOf(string.offset, string.origin);
+            if (a.inflated != b.inflated || a.stream != b.stream || b.position > a.position + 1)
+                openUtf16_.reset();
+            add(string);
+            if (utf16)
+                openUtf16_ = entries_.size() - 1;
+        }
+    } else {
+        add(string);
+        if (utf16)
+            openUtf16_ = entries_.size() - 1;
+    }
+    if (texts_.size() >= kBatchBytes)
+        lookAt(openUtf16_ ? *openUtf16_ : entries_.size());
+}
+
+void FindScan::add(const FoundString& string)
+{
+    Entry entry;
+    entry.run = textRunOf(string);
+    entry.textStart = texts_.size();
+    texts_.append(string.text);
+    entries_.push_back(entry);
+}
+
+bool FindScan::keepGoing(const ScanProgress& progress)
+{
+    return sink_.keepGoing(progress);
+}
+
+void FindScan::finish()
+{
+    openUtf16_.reset();
+    lookAt(entries_.size());
+}
+
+PemLines& FindScan::pemLinesFor(std::string_view encoding)
+{
+    for (auto& [name, lines] : pem_) {
+        if (name == encoding)
+            return lines;
+    }
+    pem_.emplace_back(std::string(encoding), PemLines());
+    return pem_.back().second;
+}
+
+void FindScan::lookAt(std::size_t count)
+{
+    if (count == 0)
+        return;
+    const std::string_view texts(texts_);
+    std::vector<std::size_t> entryOf;
+    batchTexts_.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& entry = entries_[i];
+        entry.run.text = texts.substr(entry.textStart, entry.run.text.size());
+        if (entry.dropped)
+            continue;
+        batchTexts_.push_back(entry.run.text);
+        entryOf.push_back(i);
+    }
+    matches_.clear();
+    finder_.find(batchTexts_, matches_);
+    const bool joinPem = finder_.kinds().has(FindKind::Pem);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < batchTexts_.size(); ++k) {
+        const TextRun& run = entries_[entryOf[k]].run;
+        for (; next < matches_.size() && matches_[next].run == k; ++next)
+            handOn(run, matches_[next].match, 0);
+        if (joinPem) {
+            if (auto block = pemLinesFor(run.encoding).offer(run, finder_.context())) {
+                const Placement at = placementAt(block->beginRun, block->beginIndex);
+                sink_.found({FindKind::Pem, block->value, block->label, at.offset, block->beginRun.encoding,
+                             at.origin});
+            }
+        }
+        ++looked_;
+    }
+    // Keep what was not looked at, its texts moved to the front.
+    std::string kept;
+    for (std::size_t i = count; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        const std::size_t length = entry.run.text.size();
+        const std::size_t start = kept.size();
+        kept.append(texts_, entry.textStart, length);
+        entry.textStart = start;
+    }
+    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count));
+    texts_ = std::move(kept);
+    if (openUtf16_)
+        *openUtf16_ -= count;
+}
+
+void FindScan::handOn(const TextRun& run, const TextMatch& match, int depth)
+{
+    const Placement at = placementAt(run, match.begin);
+    std::string_view detail = match.detail;
+    if (depth > 0) {
+        detail_ = match.detail.empty() ? std::string("in base64") : match.detail + ", in base64";
+        detail = detail_;
+    }
+    sink_.found({match.kind, match.value, detail, at.offset, run.encoding, at.origin});
+    if (match.kind == FindKind::Base64 && match.detail == "text" && depth < kMaxBase64Depth)
+        lookInsideBase64(run, match, depth);
+}
+
+void FindScan::lookInsideBase64(const TextRun& blobRun, const TextMatch& blob, int depth)
+{
+    std::string decoded;
+    if (!decodeBase64(blob.value, Base64Alphabet::Standard, decoded))
+        return;
+    StringCollector collector;
+    scanStrings(decoded, strings_, collector);
+    std::vector<std::string_view> texts;
+    for (const auto& kept : collector.strings)
+        texts.push_back(std::string_view(collector.texts).substr(kept.start, kept.length));
+    std::vector<BatchMatch> matches;
+    finder_.find(texts, matches);
+    // Everything found inside sits where the blob begins.
+    TextRun at = blobRun;
+    at.offset = placementAt(blobRun, blob.begin).offset;
+    at.origin = placementAt(blobRun, blob.begin).origin;
+    at.positions = nullptr;
+    at.bytesPerChar = 0;
+    at.text = {};
+    for (const BatchMatch& m : matches) {
+        TextMatch placed = m.match;
+        placed.begin = 0;
+        handOn(at, placed, depth + 1);
+    }
+}
+
+}  // namespace quarrow

@@ -1,0 +1,64 @@
+#pragma once
+// The finders over many runs of text at once. Two paths give the same finds:
+// the reference path lets every chosen kind look at every text; the fast
+// path first runs all the kinds' triggers through Vectorscan in one pass
+// and lets a kind look only at the texts where one of its triggers matched.
+// The path is chosen once: the fast one where Vectorscan runs, unless
+// QUARROW_FIND_PATH=reference (or =vectorscan) forces one.
+
+#include "find/find_context.h"
+#include "find/find_kind.h"
+#include "find/text_match.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+class TriggerScan;
+
+enum class FindPath { Reference, Vectorscan };
+
+const char* findPathName(FindPath path);  // "reference", "vectorscan"
+bool findPathSupported(FindPath path);
+FindPath defaultFindPath();
+
+// A find in texts[run].
+struct BatchMatch {
+    std::size_t run;
+    TextMatch match;
+};
+
+class Finder {
+public:
+    explicit Finder(KindSet kinds, FindPath path = defaultFindPath());
+    ~Finder();
+    Finder(const Finder&) = delete;
+    Finder& operator=(const Finder&) = delete;
+
+    KindSet kinds() const { return kinds_; }
+    FindPath path() const { return path_; }
+    FindContext& context() { return context_; }
+
+    // Appends the finds in the texts, ordered by text, then by position,
+    // then by kind.
+    void find(std::span<const std::string_view> texts, std::vector<BatchMatch>& out);
+    std::vector<TextMatch> find(std::string_view text);
+
+    // out[i]: the kinds texts[i] holds a find of.
+    void kindsIn(std::span<const std::string_view> texts, std::vector<KindSet>& out);
+
+private:
+    KindSet kinds_;
+    FindPath path_;
+    std::unique_ptr<TriggerScan> triggers_;
+    FindContext context_;
+    std::vector<KindSet> flags_;
+    std::vector<TextMatch> matches_;
+    std::vector<BatchMatch> batch_;
+};
+
+}  // namespace quarrow

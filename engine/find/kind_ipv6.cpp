@@ -1,0 +1,55 @@
+// ipv6: every RFC 4291 form as a word of its own, with at least one decimal
+// digit, letters of one case, and not "::" alone: names in program text such
+// as "std::", "Add::Edge" or "dead::beef" are not addresses.
+#include "find/char_classes.h"
+#include "find/find_context.h"
+#include "find/find_kinds.h"
+#include "find/ip_address.h"
+
+#include <algorithm>
+
+namespace quarrow {
+namespace {
+
+using detail::isDigit;
+using detail::isHex;
+using detail::isWordChar;
+
+bool inToken(char c) { return isHex(c) || c == ':' || c == '.'; }
+
+void findIpv6(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
+{
+    context.work += text.size();
+    for (std::size_t i = 0; i < text.size();) {
+        if (!inToken(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && inToken(text[end]))
+            ++end;
+        const std::size_t tokenEnd = end;
+        if (text[end - 1] == '.')
+            --end;
+        const std::string_view token = text.substr(i, end - i);
+        const bool ownWord = (i == 0 || !isWordChar(text[i - 1])) && (tokenEnd == text.size() || !isWordChar(text[tokenEnd]));
+        if (ownWord && token.size() >= 3 && token != "::" && std::any_of(token.begin(), token.end(), isDigit) &&
+            detail::singleCase(token) && isIpv6Address(token))
+            out.push_back({FindKind::Ipv6, i, end, std::string(token), {}});
+        i = tokenEnd;
+    }
+}
+
+constexpr Trigger kTriggers[] = {
+    {"[0-9A-Fa-f]::"},
+    {"::[0-9A-Fa-f]"},
+    {"[0-9A-Fa-f]:[0-9A-Fa-f]{1,4}:[0-9A-Fa-f]"},
+};
+
+}  // namespace
+
+extern const KindDefinition kIpv6Kind;
+const KindDefinition kIpv6Kind{FindKind::Ipv6, "ipv6", "IPv6 addresses in every RFC 4291 form, compressed or with an IPv4 tail",
+                               kTriggers, findIpv6};
+
+}  // namespace quarrow

@@ -1,0 +1,61 @@
+// path-windows: drive paths ("C:\Windows\System32", "D:/data/x.bin") and UNC
+// paths ("\\server\share\dir"), each starting a word. Names may hold spaces
+// ("C:\Program Files\App"), but the last one ends at its first space, where
+// the sentence around the path goes on.
+#include "find/char_classes.h"
+#include "find/find_context.h"
+#include "find/find_kinds.h"
+#include "find/windows_names.h"
+
+#include <algorithm>
+
+namespace quarrow {
+namespace {
+
+using detail::isAlnum;
+using detail::isAlpha;
+
+constexpr std::size_t kMaxPath = 4096;
+
+bool serverChar(char c) { return isAlnum(c) || c == '.' || c == '-' || c == '_' || c == '$'; }
+
+void findPathWindows(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
+{
+    context.work += text.size();
+    for (std::size_t i = 0; i + 3 < text.size();) {
+        const bool wordStart = i == 0 || (!isAlnum(text[i - 1]) && text[i - 1] != '\\' && text[i - 1] != '_');
+        std::size_t end = 0;
+        if (wordStart && isAlpha(text[i]) && text[i + 1] == ':' && (text[i + 2] == '\\' || text[i + 2] == '/')) {
+            // C:\name... : one name at least.
+            end = detail::windowsNamesEnd(text, i + 2, std::min(text.size(), i + kMaxPath), 1, true, context);
+        } else if (wordStart && text[i] == '\\' && text[i + 1] == '\\' && serverChar(text[i + 2])) {
+            // \\server\share...: the server, then one name at least.
+            std::size_t server = i + 2;
+            while (server < text.size() && server - i < 64 && serverChar(text[server]))
+                ++server;
+            context.work += server - i;
+            if (server < text.size() && text[server] == '\\')
+                end = detail::windowsNamesEnd(text, server, std::min(text.size(), i + kMaxPath), 1, true, context);
+        }
+        if (end == 0) {
+            ++i;
+            continue;
+        }
+        out.push_back({FindKind::PathWindows, i, end, std::string(text.substr(i, end - i)), {}});
+        i = end;
+    }
+}
+
+constexpr Trigger kTriggers[] = {
+    {"[A-Za-z]:[\\\\/]{1,2}[^\\x00-\\x20\\\\/:*?\"<>|]"},
+    {"\\\\\\\\[A-Za-z0-9._$-]+[\\\\/]{1,2}[^\\x00-\\x20\\\\/:*?\"<>|]"},
+};
+
+}  // namespace
+
+extern const KindDefinition kPathWindowsKind;
+const KindDefinition kPathWindowsKind{FindKind::PathWindows, "path-windows",
+                                      "Windows paths: drive (C:\\...) and UNC (\\\\server\\share\\...) paths",
+                                      kTriggers, findPathWindows};
+
+}  // namespace quarrow

@@ -1,0 +1,31 @@
+#pragma once
+// The public suffix list as libpsl builds it in (Debian's libpsl ships the
+// list of its release): is a label a top-level domain, is a name nothing but
+// a public suffix ("co.uk"). Only the ICANN section counts, without the
+// implicit "*" rule, so an unknown top-level domain is not one.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct psl_ctx_st;
+
+namespace quarrow {
+
+class PublicSuffixes {
+public:
+    PublicSuffixes();
+
+    // `label` in lower case, without dots.
+    bool isTopLevelDomain(std::string_view label);
+    // `name` in lower case.
+    bool isPublicSuffix(std::string_view name) const;
+
+private:
+    const psl_ctx_st* psl_;
+    // Answers so far; junk labels are not remembered past a few thousand, so
+    // hostile input cannot grow it.
+    std::unordered_map<std::string, bool> topLevel_;
+};
+
+}  // namespace quarrow
