@@ -10,6 +10,8 @@ enum class OptionId {
     Width, MaxLines, Symbols, Crlf, Output, Inflate, InflateLimit, Help, Version,
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format,
+    // Find mode
+    Find, Histogram,
 };
 
 struct KnownOption {
@@ -36,6 +38,9 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Printable, 0, "printable", false},
     {OptionId::Radix, 't', "radix", true},
     {OptionId::Format, 0, "format", true},
+    // Find mode
+    {OptionId::Find, 0, "find", true},
+    {OptionId::Histogram, 0, "histogram", false},
 };
 
 // A character as the user can read it in a message, even when unprintable.
@@ -124,6 +129,13 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::Format:
         options.formatText = std::string(value);
         break;
+    // Find mode
+    case OptionId::Find:
+        options.findText = std::string(value);
+        break;
+    case OptionId::Histogram:
+        options.histogram = true;
+        break;
     }
 }
 
@@ -201,12 +213,24 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             break;
         }
     }
-    if (options.help || options.version)
+    if (options.help || options.version || options.findText == "help")
         return options;
+    // Find mode reads strings as the strings mode does, with the characters
+    // of --printable; it is a mode of its own.
+    if (options.findText) {
+        if (options.strings)
+            throw UsageError("options --find and --strings cannot be used together");
+        if (options.symbols.any())
+            throw UsageError("option -s does not apply to --find, which reads tab and bytes 32 to 126");
+        if (options.crlf || options.widthText != "80" || options.maxLinesText != "30000")
+            throw UsageError("options -w, -m and --crlf do not apply to --find");
+    } else if (options.histogram) {
+        throw UsageError("option --histogram needs --find");
+    }
     // Strings mode: its options mean nothing to the scan, and the scan's
     // row options nothing to it.
-    if (!options.strings && (options.minLengthText || options.encodingText || options.formatText ||
-                             options.printable))
+    if (!options.strings && !options.findText &&
+        (options.minLengthText || options.encodingText || options.formatText || options.printable))
         throw UsageError("options -n, -e, --printable and --format need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
         throw UsageError("options -w, -m and --crlf do not apply to --strings");
@@ -223,6 +247,8 @@ std::string usageText()
     return "Usage: quarrow-scan [OPTIONS] FILE\n"
            "       quarrow-scan --strings [-n N] [-e s|l|b|all] [--printable] [-s CHARS]\n"
            "                    [-t d|o|x] [--format=text|csv|json] [-o FILE] FILE\n"
+           "       quarrow-scan --find=KINDS|all|help [--histogram] [-n N] [-e s|l|b|all]\n"
+           "                    [-t d|o|x] [--format=text|csv|json] [-z] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"
@@ -252,6 +278,17 @@ std::string usageText()
            "                        (within the stream's inflated bytes, empty or null\n"
            "                        for the file's own bytes) and container (file, zip,\n"
            "                        gzip or zlib)\n"
+           "\n"
+           "      --find=KINDS      find mode: addresses, names, keys and numbers in the\n"
+           "                        strings (tab and bytes 32 to 126, all encodings\n"
+           "                        unless -e says), one per line: [offset] kind value;\n"
+           "                        KINDS is all or names joined by commas,\n"
+           "                        --find=help lists them; -n, -e, -t, --format and -z\n"
+           "                        apply (CSV and JSON records: offset, kind, value,\n"
+           "                        encoding, with -z inflated_offset and container,\n"
+           "                        then detail)\n"
+           "      --histogram       with --find: each kind's distinct values with their\n"
+           "                        counts, most frequent first, instead of the finds\n"
            "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"

@@ -34,6 +34,11 @@ struct CliOptions {
     std::optional<std::string> encodingText;   // -e
     std::optional<std::string> formatText;     // --format
     bool printable = false;
+
+    // Find mode (--find=KINDS): the finds in the strings, or with
+    // --histogram their counts. -n, -e, -t, --format and -z apply.
+    std::optional<std::string> findText;  // checked when the mode starts; "help" lists the kinds
+    bool histogram = false;
 };
 
 // A command line that cannot be run; what() names the fault.

@@ -3,6 +3,7 @@
 #include "base/char_filter.h"
 #include "cli/cli_files.h"
 #include "cli/cli_options.h"
+#include "cli/find_command.h"
 #include "session/scan_input.h"
 #include "cli/interrupt.h"
 #include "base/messages.h"
@@ -126,6 +127,8 @@ int run(int argc, char** argv)
     }
     cli::installInterruptHandler();
     try {
+        if (options.findText)
+            return cli::runFind(options);
         if (options.strings)
             return cli::runStrings(options);
         return scan(options);
