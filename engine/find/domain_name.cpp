@@ -5,8 +5,25 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace quarrow {
+
+// Hosts in free text end in the old generic top-level domains and in the
+// country codes hosts use widely that are not also file extensions or words
+// programs use as names (libc.so, setup.py, java.io, Makefile.am, this.is,
+// sync.mu): that keeps a program's own words out. "io", "co", "me", "tv",
+// "dev" and "app" carry many hosts too, but as many names in programs, so a
+// name in them needs three labels (go.opencensus.io, not java.io).
+const std::string_view kFreeTopLevels[] = {
+    "com", "net", "org", "edu", "gov", "mil", "int", "info", "biz", "ar", "at", "au", "be", "br", "ca", "ch", "cl",
+    "cn",  "cz",  "de",  "dk",  "es",  "eu",  "fi",  "fr",   "gr",  "hk", "hu", "ie", "il", "jp", "kr", "mx", "nl",
+    "nz",  "pt",  "ro",  "ru",  "se",  "sg",  "tr",  "tw",   "ua",  "uk", "us", "za",
+};
+const std::size_t kFreeTopLevelCount = std::size(kFreeTopLevels);
+const std::string_view kFreeTopLevelsThreeLabels[] = {"io", "co", "me", "tv", "dev", "app"};
+const std::size_t kFreeTopLevelThreeLabelCount = std::size(kFreeTopLevelsThreeLabels);
+
 namespace {
 
 using detail::isAlnum;
@@ -19,55 +36,24 @@ using detail::lowered;
 constexpr std::size_t kMaxName = 253;
 constexpr std::size_t kMaxLabel = 63;
 
-bool labelIsValid(std::string_view label)
-{
-    if (label.empty() || label.size() > kMaxLabel || label.front() == '-' || label.back() == '-')
-        return false;
-    return std::all_of(label.begin(), label.end(), [](char c) { return isAlnum(c) || c == '-'; });
-}
-
-// Letters, or an internationalized name's ASCII form.
-bool topLevelShape(std::string_view label)
-{
-    if (label.starts_with("xn--") || label.starts_with("XN--"))
-        return label.size() > 4;
-    return label.size() >= 2 && std::all_of(label.begin(), label.end(), [](char c) { return isAlpha(c); });
-}
-
-bool contains(std::initializer_list<std::string_view> words, std::string_view word)
+bool among(std::span<const std::string_view> words, std::string_view word)
 {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Top-level domains a two-label name may end in on its own in free text: the
-// old generic ones, and two-letter country codes that are not also file
-// extensions or words programs use as names (libc.so, setup.py, java.io,
-// Makefile.am, this.is).
-bool plainTopLevel(std::string_view tld)
-{
-    if (contains({"com", "net", "org", "edu", "gov", "mil", "int", "info", "biz"}, tld))
-        return true;
-    if (tld.size() != 2)
-        return false;
-    return !contains({"ac", "ai", "am", "as", "bz", "cc", "cf", "do", "gs", "id", "in", "io", "is", "it", "la",
-                      "md", "mk", "ml", "mm", "mo", "ms", "no", "pl", "pm", "ps", "py", "rs", "sh", "so", "st",
-                      "tk", "to", "ws"},
-                     tld);
-}
-
 // A label that is a file's extension, before the top-level domain, marks a
-// file name ("foo.tar.gz", "config.xml.in").
+// file name ("report.pdf.zip", "config.xml.in").
 bool fileExtension(std::string_view label)
 {
-    return contains({"a",    "am",   "asp",  "aspx", "bak",  "bin",  "bmp",   "c",    "cc",   "cfg",  "class",
-                     "cmake", "conf", "config", "cpp", "css", "cxx",  "dat",   "db",   "desktop", "dll", "doc",
-                     "docx", "exe",  "gif",  "go",   "gz",   "h",    "hpp",   "htm",  "html", "ico",  "in",
-                     "ini",  "jar",  "java", "jpeg", "jpg",  "js",   "json",  "lib",  "log",  "m4",   "md",
-                     "mk",   "mo",   "mp3",  "mp4",  "o",    "old",  "orig",  "pc",   "pdf",  "php",  "pl",
-                     "pm",   "png",  "po",   "py",   "qm",   "qrc",  "rb",    "rc",   "rs",   "service", "sh",
-                     "so",   "socket", "sql", "svg", "tar",  "target", "timer", "tmp", "toml", "ts",  "txt",
-                     "ui",   "xml",  "xz",   "yaml", "yml",  "zip"},
-                    label);
+    static constexpr std::string_view kExtensions[] = {
+        "a",    "am",   "asp",  "aspx", "bak",   "bin",  "bmp",  "c",      "cc",      "cfg",  "class", "cmake",
+        "conf", "config", "cpp", "css", "cxx",   "dat",  "db",   "desktop", "dll",    "doc",  "docx",  "exe",
+        "gif",  "go",   "gz",   "h",    "hpp",   "htm",  "html", "ico",    "in",      "ini",  "jar",   "java",
+        "jpeg", "jpg",  "js",   "json", "lib",   "log",  "m4",   "md",     "mk",      "mo",   "mp3",   "mp4",
+        "o",    "old",  "orig", "pc",   "pdf",   "php",  "pl",   "pm",     "png",     "po",   "py",    "qm",
+        "qrc",  "rb",   "rc",   "rs",   "service", "sh", "so",   "socket", "sql",     "svg",  "tar",   "target",
+        "timer", "tmp", "toml", "ts",   "txt",   "ui",   "xml",  "xz",     "yaml",    "yml",  "zip"};
+    return among(kExtensions, label);
 }
 
 }  // namespace
@@ -82,62 +68,67 @@ bool isDomainName(std::string_view name, HostSetting setting, FindContext& conte
     context.work += name.size();
     if (name.size() < 4 || name.size() > kMaxName)
         return false;
-    std::array<std::string_view, 128> labels;
-    std::size_t count = 0;
-    for (std::size_t start = 0;;) {
-        const std::size_t dot = name.find('.', start);
-        const std::string_view label = name.substr(start, dot == std::string_view::npos ? name.npos : dot - start);
-        if (!labelIsValid(label) || count == labels.size())
-            return false;
-        labels[count++] = label;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
-    }
-    if (count < 2 || !topLevelShape(labels[count - 1]))
+    // The top-level domain first: most names that are not hosts fail there.
+    const std::size_t lastDot = name.rfind('.');
+    if (lastDot == std::string_view::npos || lastDot == 0)
         return false;
-
+    const std::string_view rawTld = name.substr(lastDot + 1);
+    const bool idn = rawTld.size() > 4 && lowered(rawTld[0]) == 'x' && lowered(rawTld[1]) == 'n' && rawTld[2] == '-' &&
+                     rawTld[3] == '-';
+    if (rawTld.size() < 2 || rawTld.size() > kMaxLabel ||
+        (!idn && !std::all_of(rawTld.begin(), rawTld.end(), [](char c) { return isAlpha(c); })))
+        return false;
     std::array<char, kMaxName> lowerBuffer;
     std::transform(name.begin(), name.end(), lowerBuffer.begin(), lowered);
     const std::string_view lower(lowerBuffer.data(), name.size());
-    const std::string_view tld = lower.substr(lower.size() - labels[count - 1].size());
-    if (!context.suffixes.isTopLevelDomain(tld) || context.suffixes.isPublicSuffix(lower))
+    const std::string_view tld = lower.substr(lastDot + 1);
+    if (!context.suffixes.isTopLevelDomain(tld))
+        return false;
+
+    // Every label: 1 to 63 letters, digits and inner hyphens.
+    int labels = 0;
+    std::size_t shortest = kMaxLabel;
+    std::string_view first, beforeTld;
+    bool allDigits = true;  // every label but the last
+    for (std::size_t start = 0; start <= lastDot;) {
+        const std::size_t dot = lower.find('.', start);
+        const std::string_view label = lower.substr(start, dot - start);
+        if (label.empty() || label.size() > kMaxLabel || label.front() == '-' || label.back() == '-' ||
+            !std::all_of(label.begin(), label.end(), [](char c) { return isAlnum(c) || c == '-'; }))
+            return false;
+        if (labels++ == 0)
+            first = label;
+        beforeTld = label;
+        shortest = std::min(shortest, label.size());
+        allDigits = allDigits && std::all_of(label.begin(), label.end(), isDigit);
+        start = dot + 1;
+    }
+    ++labels;
+    if (!std::all_of(tld.begin(), tld.end(), [](char c) { return isAlnum(c) || c == '-'; }))
+        return false;
+    if (context.suffixes.isPublicSuffix(lower))
         return false;
     if (setting == HostSetting::Marked)
         return true;
 
-    // Free text. Program words come in mixed case ("System.IO", "QFile.Open")
-    // where host names are written in lower case, or, rarely, all upper.
-    const std::string_view rawTld = labels[count - 1];
-    const bool tldHasUpper = std::any_of(rawTld.begin(), rawTld.end(), isUpper);
-    if (tldHasUpper && std::any_of(name.begin(), name.end(), isLower))
+    // Free text. Program words come in mixed case ("System.IO",
+    // "QFile.Open") where host names are written in lower case, or, rarely,
+    // all upper.
+    if (std::any_of(rawTld.begin(), rawTld.end(), isUpper) && std::any_of(name.begin(), name.end(), isLower))
         return false;
-    // Reversed names ("org.gnome.desktop.app", "com.example.service") are
+    // Reversed names ("org.gnome.desktop", "com.example.service") are
     // identifiers, not hosts.
-    const std::string_view first = lower.substr(0, labels[0].size());
-    if (count >= 3 && contains({"com", "org", "net", "edu", "gov"}, first))
+    if (labels >= 3 && among(std::span(kFreeTopLevels, 5), first))
         return false;
-    // "report.pdf.zip", "config.xml.in".
-    const std::string_view beforeTld = lower.substr(lower.size() - tld.size() - 1 - labels[count - 2].size(),
-                                                    labels[count - 2].size());
-    if (fileExtension(beforeTld))
+    // "report.pdf.zip", "config.xml.in"; a number and a suffix.
+    if (fileExtension(beforeTld) || allDigits)
         return false;
-    if (!plainTopLevel(tld)) {
-        // New and ambiguous top-level domains ("this.name", "ctx.save",
-        // "libc.so") need a third label ("www.example.app"), and no label of
-        // a single character ("config.h.in").
-        if (count < 3)
-            return false;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (labels[i].size() < 2)
-                return false;
-        }
-    }
-    // A name of digits and one top-level domain is a number with a suffix.
-    if (std::all_of(labels.begin(), labels.begin() + static_cast<std::ptrdiff_t>(count) - 1,
-                    [](std::string_view label) { return std::all_of(label.begin(), label.end(), isDigit); }))
-        return false;
-    return true;
+    if (first == "www" && labels >= 3)
+        return true;
+    if (among(std::span(kFreeTopLevels, kFreeTopLevelCount), tld))
+        return true;
+    return labels >= 3 && shortest >= 2 &&
+           among(std::span(kFreeTopLevelsThreeLabels, kFreeTopLevelThreeLabelCount), tld);
 }
 
 }  // namespace quarrow

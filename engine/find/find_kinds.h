@@ -22,14 +22,27 @@ struct FindContext;
 // context.work.
 using FindFunction = void (*)(std::string_view text, FindContext& context, std::vector<TextMatch>& out);
 
+// A run of at least `length` characters of one class.
+struct CharRun {
+    bool (*member)(char) = nullptr;
+    unsigned length = 0;
+};
+
 // A pattern in the syntax Vectorscan and RE2 share (classes, counted
 // repeats, alternation; no anchors, no back-references). Its one promise:
 // every text in which the kind finds something holds a match of one of the
 // kind's triggers. The fast path looks at a string for a kind only when one
-// matched; the reference path looks at every string for every kind.
+// matched; the reference path looks at every string for every kind. Texts
+// are scanned with a NUL before each (see TextBatch), so "[^A-Za-z0-9]x"
+// also matches an x that begins a text.
+//
+// A trigger that is only a run of one class ("[A-Za-z0-9+/]{18}") also gives
+// the run: the fast path looks for it with a plain loop instead, as such
+// runs cover much of a program's text, where Vectorscan slows down.
 struct Trigger {
     std::string_view pattern;
     bool caseless = false;
+    CharRun run = {};
 };
 
 struct KindDefinition {

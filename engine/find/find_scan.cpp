@@ -75,17 +75,18 @@ FindScan::FindScan(Finder& finder, FindSink& sink, const StringsOptions& strings
 {
 }
 
-bool FindScan::shadowedBy(const Entry& earlier, const FoundString& later, bool& laterWins) const
+bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const
 {
-    const bool earlierLe = earlier.run.encoding == stringEncodingName(StringEncoding::Utf16Le);
+    const TextRun& run = runs_[earlier];
+    const bool earlierLe = run.encoding == stringEncodingName(StringEncoding::Utf16Le);
     const bool laterLe = later.encoding == StringEncoding::Utf16Le;
-    if (earlier.run.bytesPerChar != 2 || earlierLe == laterLe)
+    if (run.bytesPerChar != 2 || earlierLe == laterLe)
         return false;
-    const Place a = placeOf(earlier.run.offset, earlier.run.origin);
+    const Place a = placeOf(run.offset, run.origin);
     const Place b = placeOf(later.offset, later.origin);
     if (a.inflated != b.inflated || a.stream != b.stream || b.position != a.position + 1)
         return false;
-    const std::size_t earlierLength = earlier.run.text.size();
+    const std::size_t earlierLength = batch_.text(earlier).size();
     laterWins = later.text.size() > earlierLength || (later.text.size() == earlierLength && laterLe);
     return true;
 }
@@ -93,40 +94,34 @@ bool FindScan::shadowedBy(const Entry& earlier, const FoundString& later, bool& 
 void FindScan::found(const FoundString& string)
 {
     const bool utf16 = string.encoding != StringEncoding::Single;
-    if (openUtf16_) {
-        Entry& open = entries_[*openUtf16_];
-        bool laterWins = false;
-        if (utf16 && shadowedBy(open, string, laterWins)) {
-            openUtf16_.reset();
-            if (!laterWins)
-                return;
-            open.dropped = true;
+    bool laterWins = false;
+    if (openUtf16_ && utf16 && shadowedBy(*openUtf16_, string, laterWins)) {
+        // Of the two readings of one UTF-16 text, one is looked at.
+        if (laterWins) {
+            batch_.drop(*openUtf16_);
             add(string);
-        } else {
-            const Place a = placeOf(open.run.offset, open.run.origin);
+        }
+        openUtf16_.reset();
+    } else {
+        if (openUtf16_) {
+            const TextRun& open = runs_[*openUtf16_];
+            const Place a = placeOf(open.offset, open.origin);
             const Place b = placeOf(string.offset, string.origin);
             if (a.inflated != b.inflated || a.stream != b.stream || b.position > a.position + 1)
                 openUtf16_.reset();
-            add(string);
-            if (utf16)
-                openUtf16_ = entries_.size() - 1;
         }
-    } else {
         add(string);
         if (utf16)
-            openUtf16_ = entries_.size() - 1;
+            openUtf16_ = runs_.size() - 1;
     }
-    if (texts_.size() >= kBatchBytes)
-        lookAt(openUtf16_ ? *openUtf16_ : entries_.size());
+    if (batch_.bytes() >= kBatchBytes)
+        lookAt(openUtf16_ ? *openUtf16_ : runs_.size());
 }
 
 void FindScan::add(const FoundString& string)
 {
-    Entry entry;
-    entry.run = textRunOf(string);
-    entry.textStart = texts_.size();
-    texts_.append(string.text);
-    entries_.push_back(entry);
+    batch_.add(string.text);
+    runs_.push_back(textRunOf(string));
 }
 
 bool FindScan::keepGoing(const ScanProgress& progress)
@@ -137,7 +132,7 @@ bool FindScan::keepGoing(const ScanProgress& progress)
 void FindScan::finish()
 {
     openUtf16_.reset();
-    lookAt(entries_.size());
+    lookAt(runs_.size());
 }
 
 PemLines& FindScan::pemLinesFor(std::string_view encoding)
@@ -150,27 +145,20 @@ PemLines& FindScan::pemLinesFor(std::string_view encoding)
     return pem_.back().second;
 }
 
+// Looks at the first `count` texts of the batch and lets them go.
 void FindScan::lookAt(std::size_t count)
 {
     if (count == 0)
         return;
-    const std::string_view texts(texts_);
-    std::vector<std::size_t> entryOf;
-    batchTexts_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        Entry& entry = entries_[i];
-        entry.run.text = texts.substr(entry.textStart, entry.run.text.size());
-        if (entry.dropped)
-            continue;
-        batchTexts_.push_back(entry.run.text);
-        entryOf.push_back(i);
-    }
     matches_.clear();
-    finder_.find(batchTexts_, matches_);
+    finder_.find(batch_, matches_, count);
     const bool joinPem = finder_.kinds().has(FindKind::Pem);
     std::size_t next = 0;
-    for (std::size_t k = 0; k < batchTexts_.size(); ++k) {
-        const TextRun& run = entries_[entryOf[k]].run;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (batch_.dropped(k))
+            continue;
+        TextRun& run = runs_[k];
+        run.text = batch_.text(k);
         for (; next < matches_.size() && matches_[next].run == k; ++next)
             handOn(run, matches_[next].match, 0);
         if (joinPem) {
@@ -182,17 +170,8 @@ void FindScan::lookAt(std::size_t count)
         }
         ++looked_;
     }
-    // Keep what was not looked at, its texts moved to the front.
-    std::string kept;
-    for (std::size_t i = count; i < entries_.size(); ++i) {
-        Entry& entry = entries_[i];
-        const std::size_t length = entry.run.text.size();
-        const std::size_t start = kept.size();
-        kept.append(texts_, entry.textStart, length);
-        entry.textStart = start;
-    }
-    entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count));
-    texts_ = std::move(kept);
+    batch_.removeFront(count);
+    runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(count));
     if (openUtf16_)
         *openUtf16_ -= count;
 }
@@ -217,9 +196,9 @@ void FindScan::lookInsideBase64(const TextRun& blobRun, const TextMatch& blob, i
         return;
     StringCollector collector;
     scanStrings(decoded, strings_, collector);
-    std::vector<std::string_view> texts;
+    TextBatch texts;
     for (const auto& kept : collector.strings)
-        texts.push_back(std::string_view(collector.texts).substr(kept.start, kept.length));
+        texts.add(std::string_view(collector.texts).substr(kept.start, kept.length));
     std::vector<BatchMatch> matches;
     finder_.find(texts, matches);
     // Everything found inside sits where the blob begins.

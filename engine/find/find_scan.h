@@ -47,14 +47,8 @@ public:
     std::uint64_t stringsLookedAt() const { return looked_; }
 
 private:
-    struct Entry {
-        TextRun run;  // its text lives in texts_ at textStart
-        std::size_t textStart = 0;
-        bool dropped = false;
-    };
-
     void add(const FoundString& string);
-    bool shadowedBy(const Entry& earlier, const FoundString& later, bool& laterWins) const;
+    bool shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const;
     void lookAt(std::size_t count);
     void handOn(const TextRun& run, const TextMatch& match, int depth);
     void lookInsideBase64(const TextRun& blobRun, const TextMatch& blob, int depth);
@@ -63,10 +57,9 @@ private:
     Finder& finder_;
     FindSink& sink_;
     StringsOptions strings_;
-    std::vector<Entry> entries_;
-    std::string texts_;
-    std::optional<std::size_t> openUtf16_;  // an entry whose UTF-16 shadow may still come
-    std::vector<std::string_view> batchTexts_;
+    TextBatch batch_;
+    std::vector<TextRun> runs_;  // one per text of the batch; their texts are the batch's
+    std::optional<std::size_t> openUtf16_;  // a text whose UTF-16 shadow may still come
     std::vector<BatchMatch> matches_;
     std::vector<std::pair<std::string, PemLines>> pem_;
     std::string detail_;

@@ -50,19 +50,21 @@ Finder::Finder(KindSet kinds, FindPath path) : kinds_(kinds), path_(path)
 
 Finder::~Finder() = default;
 
-void Finder::find(std::span<const std::string_view> texts, std::vector<BatchMatch>& out)
+void Finder::find(const TextBatch& texts, std::vector<BatchMatch>& out, std::size_t count)
 {
+    count = std::min(count, texts.size());
     if (triggers_)
-        triggers_->flag(texts, flags_);
+        triggers_->flag(texts, count, flags_);
     else
-        flags_.assign(texts.size(), kinds_);
-    for (std::size_t run = 0; run < texts.size(); ++run) {
-        if (flags_[run].empty())
+        flags_.assign(count, kinds_);
+    for (std::size_t run = 0; run < count; ++run) {
+        if (flags_[run].empty() || texts.dropped(run))
             continue;
         matches_.clear();
+        const std::string_view text = texts.text(run);
         for (const KindDefinition* definition : kindDefinitions()) {
             if (flags_[run].has(definition->kind))
-                definition->find(texts[run], context_, matches_);
+                definition->find(text, context_, matches_);
         }
         std::stable_sort(matches_.begin(), matches_.end(), [](const TextMatch& a, const TextMatch& b) {
             return a.begin != b.begin ? a.begin < b.begin : a.kind < b.kind;
@@ -75,14 +77,16 @@ void Finder::find(std::span<const std::string_view> texts, std::vector<BatchMatc
 std::vector<TextMatch> Finder::find(std::string_view text)
 {
     batch_.clear();
-    find(std::span<const std::string_view>(&text, 1), batch_);
+    one_.clear();
+    one_.add(text);
+    find(one_, batch_);
     std::vector<TextMatch> matches;
     for (BatchMatch& m : batch_)
         matches.push_back(std::move(m.match));
     return matches;
 }
 
-void Finder::kindsIn(std::span<const std::string_view> texts, std::vector<KindSet>& out)
+void Finder::kindsIn(const TextBatch& texts, std::vector<KindSet>& out)
 {
     out.assign(texts.size(), KindSet());
     batch_.clear();

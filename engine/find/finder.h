@@ -8,8 +8,10 @@
 
 #include "find/find_context.h"
 #include "find/find_kind.h"
+#include "find/text_batch.h"
 #include "find/text_match.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,13 +45,13 @@ public:
     FindPath path() const { return path_; }
     FindContext& context() { return context_; }
 
-    // Appends the finds in the texts, ordered by text, then by position,
-    // then by kind.
-    void find(std::span<const std::string_view> texts, std::vector<BatchMatch>& out);
+    // Appends the finds in the first `count` texts (all by default) that
+    // are not dropped, ordered by text, then by position, then by kind.
+    void find(const TextBatch& texts, std::vector<BatchMatch>& out, std::size_t count = SIZE_MAX);
     std::vector<TextMatch> find(std::string_view text);
 
-    // out[i]: the kinds texts[i] holds a find of.
-    void kindsIn(std::span<const std::string_view> texts, std::vector<KindSet>& out);
+    // out[i]: the kinds text i holds a find of.
+    void kindsIn(const TextBatch& texts, std::vector<KindSet>& out);
 
 private:
     KindSet kinds_;
@@ -59,6 +61,7 @@ private:
     std::vector<KindSet> flags_;
     std::vector<TextMatch> matches_;
     std::vector<BatchMatch> batch_;
+    TextBatch one_;
 };
 
 }  // namespace quarrow

@@ -49,7 +49,9 @@ void findBase64(std::string_view text, FindContext& context, std::vector<TextMat
     }
 }
 
-constexpr Trigger kTriggers[] = {{"[A-Za-z0-9+/]{18}"}};
+bool base64Char(char c) { return isBase64Char(c); }
+
+constexpr Trigger kTriggers[] = {{"[A-Za-z0-9+/]{18}", false, {base64Char, 18}}};
 
 }  // namespace
 

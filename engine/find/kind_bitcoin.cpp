@@ -144,8 +144,8 @@ void findBitcoin(std::string_view text, FindContext& context, std::vector<TextMa
 }
 
 constexpr Trigger kTriggers[] = {
-    {"[13][1-9A-HJ-NP-Za-km-z]{25}"},
-    {"bc1[qpzry9x8gf2tvdw0s3jn54khce6mua7l]{11}", true},
+    {"[^0-9A-Za-z][13][1-9A-HJ-NP-Za-km-z]{25}"},
+    {"[^0-9A-Za-z]bc1[qpzry9x8gf2tvdw0s3jn54khce6mua7l]{11}", true},
 };
 
 }  // namespace

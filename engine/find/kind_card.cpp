@@ -173,8 +173,10 @@ void findCard(std::string_view text, FindContext& context, std::vector<TextMatch
     }
 }
 
+bool digit(char c) { return isDigit(c); }
+
 constexpr Trigger kTriggers[] = {
-    {"[0-9]{13}"},
+    {"[0-9]{13}", false, {digit, 13}},
     {"[0-9]{4}[ -][0-9]{4,6}[ -][0-9]{4}"},
 };
 

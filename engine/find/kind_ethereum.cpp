@@ -58,7 +58,7 @@ void findEthereum(std::string_view text, FindContext& context, std::vector<TextM
     }
 }
 
-constexpr Trigger kTriggers[] = {{"0[xX][0-9A-Fa-f]{40}"}};
+constexpr Trigger kTriggers[] = {{"[^0-9A-Za-z_]0[xX][0-9A-Fa-f]{40}"}};
 
 }  // namespace
 

@@ -49,7 +49,7 @@ void findGuid(std::string_view text, FindContext& context, std::vector<TextMatch
 }
 
 constexpr Trigger kTriggers[] = {
-    {"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"},
+    {"[^0-9A-Za-z_{}-]\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"},
 };
 
 }  // namespace

@@ -77,7 +77,9 @@ void findHex(std::string_view text, FindContext& context, std::vector<TextMatch>
     }
 }
 
-constexpr Trigger kTriggers[] = {{"[0-9A-Fa-f]{32}"}};
+constexpr Trigger kTriggers[] = {
+    {"[0-9A-Fa-f]{32}"},
+};
 
 }  // namespace
 

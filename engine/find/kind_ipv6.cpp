@@ -41,9 +41,8 @@ void findIpv6(std::string_view text, FindContext& context, std::vector<TextMatch
 }
 
 constexpr Trigger kTriggers[] = {
-    {"[0-9A-Fa-f]::"},
-    {"::[0-9A-Fa-f]"},
-    {"[0-9A-Fa-f]:[0-9A-Fa-f]{1,4}:[0-9A-Fa-f]"},
+    {"::"},
+    {"[0-9A-Fa-f]{1,4}:[0-9A-Fa-f]{1,4}:[0-9A-Fa-f]{1,4}:"},
 };
 
 }  // namespace

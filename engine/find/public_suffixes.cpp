@@ -16,9 +16,9 @@ bool PublicSuffixes::isTopLevelDomain(std::string_view label)
 {
     if (!psl_ || label.empty())
         return false;
-    std::string key(label);
-    if (const auto known = topLevel_.find(key); known != topLevel_.end())
+    if (const auto known = topLevel_.find(label); known != topLevel_.end())
         return known->second;
+    std::string key(label);
     const bool answer = psl_is_public_suffix2(psl_, key.c_str(), kIcannOnly) != 0;
     if (topLevel_.size() < kRememberedLabels)
         topLevel_.emplace(std::move(key), answer);

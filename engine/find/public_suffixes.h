@@ -4,6 +4,7 @@
 // a public suffix ("co.uk"). Only the ICANN section counts, without the
 // implicit "*" rule, so an unknown top-level domain is not one.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +26,11 @@ private:
     const psl_ctx_st* psl_;
     // Answers so far; junk labels are not remembered past a few thousand, so
     // hostile input cannot grow it.
-    std::unordered_map<std::string, bool> topLevel_;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> topLevel_;
 };
 
 }  // namespace quarrow

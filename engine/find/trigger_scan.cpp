@@ -67,6 +67,17 @@ TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>()
         if (!kinds.has(definition->kind))
             continue;
         for (const Trigger& trigger : definition->triggers) {
+            if (trigger.run.member) {
+                if (runs_.size() == 8)
+                    throw std::logic_error("more than eight run triggers");
+                for (int b = 0; b < 256; ++b) {
+                    if (trigger.run.member(static_cast<char>(b)))
+                        classes_[static_cast<std::size_t>(b)] |= static_cast<std::uint8_t>(1u << runs_.size());
+                }
+                runs_.push_back({definition->kind, trigger.run.length});
+                shortestRun_ = std::min<std::size_t>(shortestRun_, trigger.run.length);
+                continue;
+            }
             ids.push_back(static_cast<unsigned>(compiled_->kindOfId.size()));
             compiled_->kindOfId.push_back(definition->kind);
             patterns.emplace_back(trigger.pattern);
@@ -92,23 +103,40 @@ TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>()
 
 TriggerScan::~TriggerScan() = default;
 
-void TriggerScan::flag(std::span<const std::string_view> texts, std::vector<KindSet>& flags)
+void TriggerScan::flag(const TextBatch& texts, std::size_t count, std::vector<KindSet>& flags)
 {
-    flags.assign(texts.size(), KindSet());
-    if (!compiled_->database || texts.empty())
+    flags.assign(count, KindSet());
+    if (count == 0)
         return;
-    // One scan over all texts: a NUL between them, which no trigger matches,
-    // keeps matches within one text.
-    joined_.clear();
-    starts_.clear();
-    for (std::string_view text : texts) {
-        starts_.push_back(joined_.size());
-        joined_.append(text);
-        joined_ += '\0';
+    if (!runs_.empty()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view text = texts.text(i);
+            if (text.size() < shortestRun_)
+                continue;
+            std::array<std::size_t, 8> run{};
+            unsigned found = 0;
+            const unsigned all = (1u << runs_.size()) - 1;
+            for (char c : text) {
+                const unsigned in = classes_[static_cast<unsigned char>(c)];
+                for (std::size_t k = 0; k < runs_.size(); ++k) {
+                    run[k] = (in >> k) & 1u ? run[k] + 1 : 0;
+                    if (run[k] >= runs_[k].length)
+                        found |= 1u << k;
+                }
+                if (found == all)
+                    break;
+            }
+            for (std::size_t k = 0; k < runs_.size(); ++k) {
+                if ((found >> k) & 1u)
+                    flags[i].add(runs_[k].kind);
+            }
+        }
     }
-    starts_.push_back(joined_.size());
-    Pass pass{&starts_, &flags, &compiled_->kindOfId, 0};
-    const hs_error_t status = hs_scan(compiled_->database, joined_.data(), static_cast<unsigned>(joined_.size()), 0,
+    if (!compiled_->database)
+        return;
+    Pass pass{&texts.starts(), &flags, &compiled_->kindOfId, 0};
+    const std::string_view joined = texts.joined().substr(0, texts.starts()[count]);
+    const hs_error_t status = hs_scan(compiled_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
                                       compiled_->scratch, onMatch, &pass);
     if (status != HS_SUCCESS)
         throw std::runtime_error("Vectorscan failed to scan (" + std::to_string(status) + ")");

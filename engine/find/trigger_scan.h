@@ -4,11 +4,11 @@
 // matched a trigger somewhere in it. Only those kinds look at the string.
 
 #include "find/find_kind.h"
+#include "find/text_batch.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
-#include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace quarrow {
@@ -25,14 +25,24 @@ public:
     // Whether Vectorscan runs on this CPU.
     static bool supported();
 
-    // flags[i]: the kinds whose triggers match somewhere in texts[i].
-    void flag(std::span<const std::string_view> texts, std::vector<KindSet>& flags);
+    // flags[i]: the kinds whose triggers match somewhere in text i, for the
+    // first `count` texts.
+    void flag(const TextBatch& texts, std::size_t count, std::vector<KindSet>& flags);
+
+    struct Compiled;
 
 private:
-    struct Compiled;
+    // The triggers that are runs of one class, looked for together by a
+    // plain loop: bit k of classes_[byte] says the byte is in run k's class.
+    struct RunCheck {
+        FindKind kind;
+        std::size_t length;
+    };
+
     std::unique_ptr<Compiled> compiled_;
-    std::string joined_;  // the texts with a NUL between each two
-    std::vector<std::size_t> starts_;
+    std::vector<RunCheck> runs_;  // at most 8
+    std::array<std::uint8_t, 256> classes_{};
+    std::size_t shortestRun_ = SIZE_MAX;
 };
 
 }  // namespace quarrow
