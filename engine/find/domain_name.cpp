@@ -82,7 +82,8 @@ bool isDomainName(std::string_view name, HostSetting setting, FindContext& conte
     std::transform(name.begin(), name.end(), lowerBuffer.begin(), lowered);
     const std::string_view lower(lowerBuffer.data(), name.size());
     const std::string_view tld = lower.substr(lastDot + 1);
-    if (!context.suffixes.isTopLevelDomain(tld))
+    if (!context.suffixes.isTopLevelDomain(tld) &&
+        !(tld.size() == 2 && lastDot > 0 && context.suffixes.endsInSecondLevelSuffix(lower)))
         return false;
 
     // Every label: 1 to 63 letters, digits and inner hyphens.

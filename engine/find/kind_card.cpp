@@ -133,6 +133,17 @@ std::size_t groupedEnd(std::string_view text, std::size_t begin, std::array<char
     return 0;
 }
 
+// A group of at most six digits ends at `at`.
+bool groupBefore(std::string_view text, std::size_t at)
+{
+    std::size_t digits = 0;
+    while (at > 0 && digits <= 6 && isDigit(text[at - 1])) {
+        --at;
+        ++digits;
+    }
+    return digits >= 1 && digits <= 6;
+}
+
 void findCard(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
 {
     context.work += text.size();
@@ -143,9 +154,10 @@ void findCard(std::string_view text, FindContext& context, std::vector<TextMatch
             continue;
         }
         // Numbers start where no word, number or decimal goes before, nor a
-        // group of another number ("1234 4111 1111 1111 1111" is none).
+        // group of a grouped number ("1234 4111 1111 1111 1111" holds no card;
+        // "378282246310005 3782 822463 10005" two).
         const bool starts = i == 0 || !(isWordChar(text[i - 1]) || text[i - 1] == '.' || text[i - 1] == ',' ||
-                                        ((text[i - 1] == '-' || text[i - 1] == ' ') && i > 1 && isDigit(text[i - 2])));
+                                        ((text[i - 1] == '-' || text[i - 1] == ' ') && groupBefore(text, i - 1)));
         std::size_t run = i;
         while (run < text.size() && isDigit(text[run]))
             ++run;

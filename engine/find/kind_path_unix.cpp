@@ -83,10 +83,10 @@ void findPathUnix(std::string_view text, FindContext& context, std::vector<TextM
             ++end;
         if (parts >= 2 && named && !base64 && !tooLong &&
             (end == text.size() || !(text[end] == '/' || text[end] == '\\'))) {
-            // A sentence's full stop or comma is not part of the last name.
+            // A sentence's full stop or comma is not part of the last name
+            // ("see /etc/ssl/certs/."), though ".." is.
             std::size_t kept = end;
-            while (kept > i && (text[kept - 1] == '.' || text[kept - 1] == ',') && text[kept - 2] != '/' &&
-                   text[kept - 2] != '.')
+            while (kept > i + 1 && (text[kept - 1] == '.' || text[kept - 1] == ',') && text[kept - 2] != '.')
                 --kept;
             out.push_back({FindKind::PathUnix, i, kept, std::string(text.substr(i, kept - i)), {}});
         }

@@ -25,6 +25,15 @@ bool PublicSuffixes::isTopLevelDomain(std::string_view label)
     return answer;
 }
 
+bool PublicSuffixes::endsInSecondLevelSuffix(std::string_view name) const
+{
+    const std::size_t last = name.rfind('.');
+    if (last == std::string_view::npos || last == 0)
+        return false;
+    const std::size_t before = name.rfind('.', last - 1);
+    return isPublicSuffix(name.substr(before == std::string_view::npos ? 0 : before + 1));
+}
+
 bool PublicSuffixes::isPublicSuffix(std::string_view name) const
 {
     if (!psl_)

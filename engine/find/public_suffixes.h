@@ -19,6 +19,9 @@ public:
 
     // `label` in lower case, without dots.
     bool isTopLevelDomain(std::string_view label);
+    // Whether `name` (lower case) ends in a public suffix of two labels
+    // ("co.za"): a few countries register names only below their own.
+    bool endsInSecondLevelSuffix(std::string_view name) const;
     // `name` in lower case.
     bool isPublicSuffix(std::string_view name) const;
 

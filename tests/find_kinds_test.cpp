@@ -1,0 +1,146 @@
+// Each kind on its table of cases (find_cases.h), through every path this
+// machine runs; the table of kinds itself; the hashes the checksums use; and
+// the domain kind's triggers against its lists of top-level domains.
+#include "find_cases.h"
+
+#include "find/digests.h"
+#include "find/domain_name.h"
+#include "find/find_kinds.h"
+#include "find/finder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+namespace quarrow {
+namespace {
+
+using testing::FindCase;
+using testing::kFindCases;
+using testing::unmark;
+
+std::vector<FindPath> supportedPaths()
+{
+    std::vector<FindPath> paths{FindPath::Reference};
+    if (findPathSupported(FindPath::Vectorscan))
+        paths.push_back(FindPath::Vectorscan);
+    return paths;
+}
+
+KindSet only(FindKind kind)
+{
+    KindSet set;
+    set.add(kind);
+    return set;
+}
+
+std::string hex(const Digest256& digest)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : digest) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+TEST(FindKindsTest, EveryCaseFindsWhatItMarksInEveryPath)
+{
+    for (FindPath path : supportedPaths()) {
+        for (const FindCase& c : kFindCases) {
+            const auto m = unmark(c.marked);
+            Finder finder(only(c.kind), path);
+            const std::vector<TextMatch> found = finder.find(m.text);
+            std::vector<std::string> got, want;
+            for (const TextMatch& match : found)
+                got.push_back(std::to_string(match.begin) + ":" + match.value);
+            for (const auto& span : m.finds)
+                want.push_back(std::to_string(span.begin) + ":" + m.text.substr(span.begin, span.end - span.begin));
+            EXPECT_EQ(got, want) << kindName(c.kind) << " in \"" << m.text << "\" (" << findPathName(path) << ")";
+            if (!c.detail.empty() && !found.empty()) {
+                EXPECT_EQ(found.front().detail, c.detail) << m.text;
+            }
+        }
+    }
+}
+
+TEST(FindKindsTest, EveryKindHasOneCaseFoundAndOneNearMissAtLeast)
+{
+    std::set<FindKind> found, missed;
+    for (const FindCase& c : kFindCases)
+        (unmark(c.marked).finds.empty() ? missed : found).insert(c.kind);
+    EXPECT_EQ(found.size(), kFindKindCount);
+    EXPECT_EQ(missed.size(), kFindKindCount);
+}
+
+TEST(FindKindsTest, ValuesAtTheVeryEdgesOfTheirText)
+{
+    // The text is the value alone: nothing before or after to lean on.
+    for (FindPath path : supportedPaths()) {
+        for (const FindCase& c : kFindCases) {
+            const auto m = unmark(c.marked);
+            for (const auto& span : m.finds) {
+                const std::string value = m.text.substr(span.begin, span.end - span.begin);
+                Finder finder(only(c.kind), path);
+                const auto found = finder.find(value);
+                ASSERT_EQ(found.size(), 1u) << value;
+                EXPECT_EQ(found.front().value, value);
+            }
+        }
+    }
+}
+
+TEST(FindKindsTest, TheTableListsEachKindOnceInOrderWithItsName)
+{
+    const auto definitions = kindDefinitions();
+    ASSERT_EQ(definitions.size(), kFindKindCount);
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(definitions[i]->kind), i);
+        EXPECT_TRUE(names.insert(definitions[i]->name).second) << definitions[i]->name;
+        EXPECT_EQ(kindNamed(definitions[i]->name), definitions[i]->kind);
+        EXPECT_FALSE(definitions[i]->summary.empty());
+        EXPECT_FALSE(definitions[i]->triggers.empty());
+    }
+    EXPECT_EQ(kindsNamed("all"), KindSet::all());
+    const KindSet two = kindsNamed("url,path-windows");
+    EXPECT_TRUE(two.has(FindKind::Url) && two.has(FindKind::PathWindows) && !two.has(FindKind::Email));
+    EXPECT_THROW(kindsNamed("url,nope"), std::invalid_argument);
+    EXPECT_THROW(kindsNamed(""), std::invalid_argument);
+    EXPECT_THROW(kindsNamed("url,"), std::invalid_argument);
+}
+
+TEST(FindKindsTest, HashesMatchTheirPublishedValues)
+{
+    EXPECT_EQ(hex(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex(keccak256("")), "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470");
+    // Longer than one 136-byte block.
+    EXPECT_EQ(hex(keccak256(std::string(200, 'a'))), "96ea54061def936c4be90b518992fdc6f12f535068a256229aca54267b4d084d");
+}
+
+TEST(FindKindsTest, TheDomainTriggersCoverEveryTopLevelDomainFreeTextAllows)
+{
+    if (!findPathSupported(FindPath::Vectorscan))
+        GTEST_SKIP() << "Vectorscan does not run here";
+    Finder fast(only(FindKind::Domain), FindPath::Vectorscan);
+    for (std::size_t i = 0; i < kFreeTopLevelCount; ++i) {
+        const std::string tld(kFreeTopLevels[i]);
+        // South Africa registers names below co.za and the like only.
+        const std::string name = (tld == "za" ? "example.co." : "example.") + tld;
+        EXPECT_EQ(fast.find(name).size(), 1u) << name;
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(fast.find(upper).size(), 1u) << upper;
+    }
+    for (std::size_t i = 0; i < kFreeTopLevelThreeLabelCount; ++i) {
+        const std::string tld(kFreeTopLevelsThreeLabels[i]);
+        EXPECT_EQ(fast.find("go.example." + tld).size(), 1u) << tld;
+        EXPECT_EQ(fast.find("example." + tld).size(), 0u) << tld;
+    }
+}
+
+}  // namespace
+}  // namespace quarrow
