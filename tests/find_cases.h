@@ -6,6 +6,10 @@
 // files, UTF-16 and gzip streams.
 
 #include "find/find_kind.h"
+#include "find/finder.h"
+
+#include <map>
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -43,6 +47,17 @@ inline Marked unmark(std::string_view marked)
         }
     }
     return m;
+}
+
+// One finder per set of kinds and path, made once: compiling the triggers
+// is the slow part of making one.
+inline Finder& sharedFinder(KindSet kinds, FindPath path)
+{
+    static std::map<std::pair<std::uint32_t, FindPath>, std::unique_ptr<Finder>> finders;
+    auto& finder = finders[{kinds.bits(), path}];
+    if (!finder)
+        finder = std::make_unique<Finder>(kinds, path);
+    return *finder;
 }
 
 // clang-format off

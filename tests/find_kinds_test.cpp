@@ -51,8 +51,7 @@ TEST(FindKindsTest, EveryCaseFindsWhatItMarksInEveryPath)
     for (FindPath path : supportedPaths()) {
         for (const FindCase& c : kFindCases) {
             const auto m = unmark(c.marked);
-            Finder finder(only(c.kind), path);
-            const std::vector<TextMatch> found = finder.find(m.text);
+            const std::vector<TextMatch> found = testing::sharedFinder(only(c.kind), path).find(m.text);
             std::vector<std::string> got, want;
             for (const TextMatch& match : found)
                 got.push_back(std::to_string(match.begin) + ":" + match.value);
@@ -83,8 +82,7 @@ TEST(FindKindsTest, ValuesAtTheVeryEdgesOfTheirText)
             const auto m = unmark(c.marked);
             for (const auto& span : m.finds) {
                 const std::string value = m.text.substr(span.begin, span.end - span.begin);
-                Finder finder(only(c.kind), path);
-                const auto found = finder.find(value);
+                const auto found = testing::sharedFinder(only(c.kind), path).find(value);
                 ASSERT_EQ(found.size(), 1u) << value;
                 EXPECT_EQ(found.front().value, value);
             }

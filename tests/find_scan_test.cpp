@@ -77,7 +77,7 @@ std::vector<Recorded> findIn(const std::string& bytes, KindSet kinds, FindPath p
     if (settings.inflate)
         inflate.emplace();
     ScanInput input(source, inflate);
-    Finder finder(kinds, path);
+    Finder& finder = testing::sharedFinder(kinds, path);
     Recorder recorder;
     FindScan scan(finder, recorder, settings.strings);
     OriginStringSink placed(scan, input.origins());
