@@ -1,5 +1,6 @@
 // Replays the fuzz seed corpus and every kept crash input through the same
 // checks the fuzz targets run, so a fixed finding stays fixed.
+#include "checks/find_agreement.h"
 #include "checks/inflate_agreement.h"
 #include "checks/integer_agreement.h"
 #include "checks/scan_agreement.h"
@@ -26,7 +27,8 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
 {
     const std::filesystem::path root = QUARROW_FUZZ_DIR;
     int replayed = 0;
-    for (const FuzzTarget& target : {FuzzTarget{"inflate_fuzz", fuzz::inflateDisagreement},
+    for (const FuzzTarget& target : {FuzzTarget{"find_fuzz", fuzz::findDisagreement},
+                                     FuzzTarget{"inflate_fuzz", fuzz::inflateDisagreement},
                                      FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
                                      FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
                                      FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement},

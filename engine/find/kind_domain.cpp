@@ -65,7 +65,8 @@ void findDomain(std::string_view text, FindContext& context, std::vector<TextMat
         if (token.find('_') == std::string_view::npos && token.find('.') != std::string_view::npos &&
             leadDots <= 1) {
             const bool marked = (begin >= 1 && text[begin - 1] == '@') ||
-                                (begin >= 3 && text.substr(begin - 3, 3) == "://") || token.starts_with("www.");
+                                (begin >= 3 && text.substr(begin - 3, 3) == "://") ||
+                                (token.starts_with("www.") && labelCount(token) >= 3);
             if (isDomainName(token, marked ? HostSetting::Marked : HostSetting::Free, context) &&
                 (leadDots == 0 || afterDotCounts(text, i, token)))
                 out.push_back({FindKind::Domain, begin, end, std::string(token), {}});
@@ -80,7 +81,7 @@ void findDomain(std::string_view text, FindContext& context, std::vector<TextMat
 // or, the whole name in upper case, in upper case, and ending its word.
 constexpr Trigger kTriggers[] = {
     {"(://|@)[A-Za-z0-9][A-Za-z0-9.-]*\\.[A-Za-z][A-Za-z-]"},
-    {"www\\.[A-Za-z0-9-]+\\.[A-Za-z][A-Za-z-]", true},
+    {"www\\.[A-Za-z0-9-]+\\.[A-Za-z0-9]", true},
     {"[A-Za-z0-9]\\.(com|net|org|edu|gov|mil|int|info|biz|ar|at|au|be|br|ca|ch|cl|cn|cz|de|dk|es|eu|fi|fr|gr|hk|"
      "hu|ie|il|jp|kr|mx|nl|nz|pt|ro|ru|se|sg|tr|tw|ua|uk|us|za)[^A-Za-z0-9_]"},
     {"[A-Z0-9]\\.(COM|NET|ORG|EDU|GOV|MIL|INT|INFO|BIZ|AR|AT|AU|BE|BR|CA|CH|CL|CN|CZ|DE|DK|ES|EU|FI|FR|GR|HK|"
