@@ -152,6 +152,8 @@ void FindScan::lookAt(std::size_t count)
         return;
     matches_.clear();
     finder_.find(batch_, matches_, count);
+    // Kept apart: what base64 blobs decode to is looked at in between.
+    lookedFor_ = finder_.lookedFor();
     const bool joinPem = finder_.kinds().has(FindKind::Pem);
     std::size_t next = 0;
     for (std::size_t k = 0; k < count; ++k) {
@@ -161,8 +163,15 @@ void FindScan::lookAt(std::size_t count)
         run.text = batch_.text(k);
         for (; next < matches_.size() && matches_[next].run == k; ++next)
             handOn(run, matches_[next].match, 0);
-        if (joinPem) {
-            if (auto block = pemLinesFor(run.encoding).offer(run, finder_.context())) {
+        // PEM lines only matter after a BEGIN line.
+        PemLines* pem = joinPem && (pemGathering_ > 0 || lookedFor_[k].has(FindKind::Pem))
+                            ? &pemLinesFor(run.encoding)
+                            : nullptr;
+        if (pem) {
+            const bool was = pem->gathering();
+            auto block = pem->offer(run, finder_.context());
+            pemGathering_ += (pem->gathering() ? 1 : 0) - (was ? 1 : 0);
+            if (block) {
                 const Placement at = placementAt(block->beginRun, block->beginIndex);
                 sink_.found({FindKind::Pem, block->value, block->label, at.offset, block->beginRun.encoding,
                              at.origin});

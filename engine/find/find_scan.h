@@ -61,7 +61,9 @@ private:
     std::vector<TextRun> runs_;  // one per text of the batch; their texts are the batch's
     std::optional<std::size_t> openUtf16_;  // a text whose UTF-16 shadow may still come
     std::vector<BatchMatch> matches_;
+    std::vector<KindSet> lookedFor_;
     std::vector<std::pair<std::string, PemLines>> pem_;
+    int pemGathering_ = 0;  // of pem_, how many gather a block
     std::string detail_;
     std::uint64_t looked_ = 0;
 };

@@ -45,7 +45,14 @@ FindPath defaultFindPath()
 Finder::Finder(KindSet kinds, FindPath path) : kinds_(kinds), path_(path)
 {
     if (path_ == FindPath::Vectorscan)
-        triggers_ = std::make_unique<TriggerScan>(kinds_);
+        compiling_ = std::async(std::launch::async, [kinds] { return std::make_unique<TriggerScan>(kinds); });
+}
+
+TriggerScan& Finder::triggers()
+{
+    if (!triggers_)
+        triggers_ = compiling_.get();
+    return *triggers_;
 }
 
 Finder::~Finder() = default;
@@ -53,8 +60,8 @@ Finder::~Finder() = default;
 void Finder::find(const TextBatch& texts, std::vector<BatchMatch>& out, std::size_t count)
 {
     count = std::min(count, texts.size());
-    if (triggers_)
-        triggers_->flag(texts, count, flags_);
+    if (path_ == FindPath::Vectorscan)
+        triggers().flag(texts, count, flags_);
     else
         flags_.assign(count, kinds_);
     for (std::size_t run = 0; run < count; ++run) {

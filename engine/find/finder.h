@@ -12,6 +12,7 @@
 #include "find/text_match.h"
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,12 +51,19 @@ public:
     void find(const TextBatch& texts, std::vector<BatchMatch>& out, std::size_t count = SIZE_MAX);
     std::vector<TextMatch> find(std::string_view text);
 
+    // The kinds each text of the last find() was looked at for.
+    const std::vector<KindSet>& lookedFor() const { return flags_; }
+
     // out[i]: the kinds text i holds a find of.
     void kindsIn(const TextBatch& texts, std::vector<KindSet>& out);
 
 private:
+    TriggerScan& triggers();
+
     KindSet kinds_;
     FindPath path_;
+    // Compiled on a thread of its own, while the scan finds the first strings.
+    std::future<std::unique_ptr<TriggerScan>> compiling_;
     std::unique_ptr<TriggerScan> triggers_;
     FindContext context_;
     std::vector<KindSet> flags_;

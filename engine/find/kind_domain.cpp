@@ -76,18 +76,17 @@ void findDomain(std::string_view text, FindContext& context, std::vector<TextMat
 }
 
 // Every name the kind takes holds one of these: a marked name, a "www." one,
-// or one ending in a top-level domain free text allows (kFreeTopLevels and
-// kFreeTopLevelsThreeLabels, which the tests hold these to), in lower case
-// or, the whole name in upper case, in upper case, and ending its word.
+// or one ending its word in a top-level domain free text allows
+// (kFreeTopLevels and kFreeTopLevelsThreeLabels, which the tests hold these
+// to). Case is left to the code: Vectorscan is much slower with the lists
+// in two cases than with one list matched in any case.
 constexpr Trigger kTriggers[] = {
-    {"(://|@)[A-Za-z0-9][A-Za-z0-9.-]*\\.[A-Za-z][A-Za-z-]"},
+    {"(://|@)[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]"},
     {"www\\.[A-Za-z0-9-]+\\.[A-Za-z0-9]", true},
     {"[A-Za-z0-9]\\.(com|net|org|edu|gov|mil|int|info|biz|ar|at|au|be|br|ca|ch|cl|cn|cz|de|dk|es|eu|fi|fr|gr|hk|"
-     "hu|ie|il|jp|kr|mx|nl|nz|pt|ro|ru|se|sg|tr|tw|ua|uk|us|za)[^A-Za-z0-9_]"},
-    {"[A-Z0-9]\\.(COM|NET|ORG|EDU|GOV|MIL|INT|INFO|BIZ|AR|AT|AU|BE|BR|CA|CH|CL|CN|CZ|DE|DK|ES|EU|FI|FR|GR|HK|"
-     "HU|IE|IL|JP|KR|MX|NL|NZ|PT|RO|RU|SE|SG|TR|TW|UA|UK|US|ZA)[^A-Za-z0-9_]"},
-    {"[A-Za-z0-9]\\.[A-Za-z0-9-]+\\.(io|co|me|tv|dev|app)[^A-Za-z0-9_]"},
-    {"[A-Z0-9]\\.[A-Z0-9-]+\\.(IO|CO|ME|TV|DEV|APP)[^A-Za-z0-9_]"},
+     "hu|ie|il|jp|kr|mx|nl|nz|pt|ro|ru|se|sg|tr|tw|ua|uk|us|za)[^A-Za-z0-9_]",
+     true},
+    {"[A-Za-z0-9]\\.[A-Za-z0-9-]+\\.(io|co|me|tv|dev|app)[^A-Za-z0-9_]", true},
 };
 
 }  // namespace

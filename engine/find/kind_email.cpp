@@ -51,7 +51,7 @@ void findEmail(std::string_view text, FindContext& context, std::vector<TextMatc
     }
 }
 
-constexpr Trigger kTriggers[] = {{"@[A-Za-z0-9][A-Za-z0-9.-]*\\.[A-Za-z]{2}"}};
+constexpr Trigger kTriggers[] = {{"@[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]"}};
 
 }  // namespace
 

@@ -46,6 +46,9 @@ public:
 
     // A finished and valid block, if this string ended one.
     std::optional<Block> offer(const TextRun& run, FindContext& context);
+    // Whether a block is being gathered: only then, or when a string holds
+    // "-----BEGIN ", need it be offered.
+    bool gathering() const { return open_; }
 
 private:
     // Where the run ends in the scanned bytes, in a way comparable with the

@@ -7,6 +7,7 @@
 // text into the next.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +23,16 @@ public:
         joined_.append(text);
         joined_ += '\0';
         starts_.push_back(joined_.size());
-        dropped_.push_back(false);
+        dropped_.push_back(0);
         return dropped_.size() - 1;
     }
 
     // A text that is to be left out: the finders do not look at it.
-    void drop(std::size_t index) { dropped_[index] = true; }
+    void drop(std::size_t index) { dropped_[index] = 1; }
 
     std::size_t size() const { return dropped_.size(); }
     bool empty() const { return dropped_.empty(); }
-    bool dropped(std::size_t index) const { return dropped_[index]; }
+    bool dropped(std::size_t index) const { return dropped_[index] != 0; }
     std::string_view text(std::size_t index) const
     {
         return std::string_view(joined_).substr(starts_[index], starts_[index + 1] - starts_[index] - 1);
@@ -69,7 +70,7 @@ public:
 private:
     std::string joined_;
     std::vector<std::size_t> starts_;
-    std::vector<bool> dropped_;
+    std::vector<std::uint8_t> dropped_;
 };
 
 }  // namespace quarrow

@@ -19,22 +19,6 @@ struct Pass {
     std::size_t run;  // the string of the last match, a hint for the next
 };
 
-}  // namespace
-
-struct TriggerScan::Compiled {
-    hs_database_t* database = nullptr;
-    hs_scratch_t* scratch = nullptr;
-    std::vector<FindKind> kindOfId;
-
-    ~Compiled()
-    {
-        hs_free_scratch(scratch);
-        hs_free_database(database);
-    }
-};
-
-namespace {
-
 // Matches come roughly in order of their end, so the string of the last one
 // is the first guess for the next.
 int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned int, void* context)
@@ -50,7 +34,100 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
     return 0;
 }
 
+// Whether `text` holds `length` characters of class bit `bit` in a row. The
+// last character of each window is looked at first: one outside the class
+// lets the window jump past it, so a rare class costs a look every `length`
+// characters, and no character is looked at more than twice.
+bool holdsRun(std::string_view text, const std::array<std::uint8_t, 256>& classes, unsigned bit,
+              std::size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t start = 0;
+    std::size_t checked = 0;  // members known from start on
+    while (start + length <= size) {
+        std::size_t end = start + length;
+        while (end > start + checked && (classes[bytes[end - 1]] >> bit) & 1u)
+            --end;
+        if (end == start + checked)
+            return true;
+        // bytes[end - 1] is outside the class; what follows it up to the
+        // window's end is in it.
+        checked = start + length - end;
+        start = end;
+    }
+    return false;
+}
+
+// One Vectorscan database and its scratch space.
+class Database {
+public:
+    void add(const Trigger& trigger, FindKind kind)
+    {
+        patterns_.emplace_back(trigger.pattern);
+        flags_.push_back(trigger.caseless ? HS_FLAG_CASELESS : 0);
+        kindOfId_.push_back(kind);
+    }
+
+    void compile()
+    {
+        if (patterns_.empty())
+            return;
+        std::vector<const char*> expressions;
+        std::vector<unsigned> ids;
+        for (const std::string& p : patterns_) {
+            ids.push_back(static_cast<unsigned>(expressions.size()));
+            expressions.push_back(p.c_str());
+        }
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_multi(expressions.data(), flags_.data(), ids.data(), static_cast<unsigned>(expressions.size()),
+                             HS_MODE_BLOCK, nullptr, &database_, &error) != HS_SUCCESS) {
+            const std::string message = error && error->message ? error->message : "unknown error";
+            const int which = error ? error->expression : -1;
+            hs_free_compile_error(error);
+            throw std::runtime_error("Vectorscan refused the trigger " +
+                                     (which >= 0 ? patterns_[static_cast<std::size_t>(which)] : std::string()) + ": " +
+                                     message);
+        }
+        if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
+            throw std::runtime_error("Vectorscan found no memory for its scratch space");
+    }
+
+    void scan(std::string_view bytes, const std::vector<std::size_t>& starts, std::vector<KindSet>& flags)
+    {
+        if (!database_)
+            return;
+        Pass pass{&starts, &flags, &kindOfId_, 0};
+        const hs_error_t status =
+            hs_scan(database_, bytes.data(), static_cast<unsigned>(bytes.size()), 0, scratch_, onMatch, &pass);
+        if (status != HS_SUCCESS)
+            throw std::runtime_error("Vectorscan failed to scan (" + std::to_string(status) + ")");
+    }
+
+    ~Database()
+    {
+        hs_free_scratch(scratch_);
+        hs_free_database(database_);
+    }
+
+private:
+    std::vector<std::string> patterns_;
+    std::vector<unsigned> flags_;
+    std::vector<FindKind> kindOfId_;
+    hs_database_t* database_ = nullptr;
+    hs_scratch_t* scratch_ = nullptr;
+};
+
 }  // namespace
+
+// Each kind's triggers are a database of their own, scanned one after the
+// other: on programs' strings that is faster, to compile and to scan, than
+// all of them in one database, where the mix of many literals and classes
+// leads Vectorscan to slower matchers (measured with
+// quarrow-find-engines-bench; see the report in bench/find_compare.sh).
+struct TriggerScan::Compiled {
+    std::vector<std::unique_ptr<Database>> databases;
+};
 
 bool TriggerScan::supported()
 {
@@ -61,11 +138,10 @@ TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>()
 {
     if (!supported())
         throw std::runtime_error("Vectorscan does not run on this CPU");
-    std::vector<std::string> patterns;
-    std::vector<unsigned> flags, ids;
     for (const KindDefinition* definition : kindDefinitions()) {
         if (!kinds.has(definition->kind))
             continue;
+        Database* database = nullptr;
         for (const Trigger& trigger : definition->triggers) {
             if (trigger.run.member) {
                 if (runs_.size() == 8)
@@ -78,27 +154,15 @@ TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>()
                 shortestRun_ = std::min<std::size_t>(shortestRun_, trigger.run.length);
                 continue;
             }
-            ids.push_back(static_cast<unsigned>(compiled_->kindOfId.size()));
-            compiled_->kindOfId.push_back(definition->kind);
-            patterns.emplace_back(trigger.pattern);
-            flags.push_back(trigger.caseless ? HS_FLAG_CASELESS : 0);
+            if (!database) {
+                compiled_->databases.push_back(std::make_unique<Database>());
+                database = compiled_->databases.back().get();
+            }
+            database->add(trigger, definition->kind);
         }
     }
-    if (patterns.empty())
-        return;
-    std::vector<const char*> expressions;
-    for (const std::string& p : patterns)
-        expressions.push_back(p.c_str());
-    hs_compile_error_t* error = nullptr;
-    if (hs_compile_multi(expressions.data(), flags.data(), ids.data(), static_cast<unsigned>(expressions.size()),
-                         HS_MODE_BLOCK, nullptr, &compiled_->database, &error) != HS_SUCCESS) {
-        const std::string message = error && error->message ? error->message : "unknown error";
-        const int which = error ? error->expression : -1;
-        hs_free_compile_error(error);
-        throw std::runtime_error("Vectorscan refused trigger " + std::to_string(which) + ": " + message);
-    }
-    if (hs_alloc_scratch(compiled_->database, &compiled_->scratch) != HS_SUCCESS)
-        throw std::runtime_error("Vectorscan found no memory for its scratch space");
+    for (const auto& database : compiled_->databases)
+        database->compile();
 }
 
 TriggerScan::~TriggerScan() = default;
@@ -108,38 +172,25 @@ void TriggerScan::flag(const TextBatch& texts, std::size_t count, std::vector<Ki
     flags.assign(count, KindSet());
     if (count == 0)
         return;
-    if (!runs_.empty()) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view text = texts.text(i);
-            if (text.size() < shortestRun_)
-                continue;
-            std::array<std::size_t, 8> run{};
-            unsigned found = 0;
-            const unsigned all = (1u << runs_.size()) - 1;
-            for (char c : text) {
-                const unsigned in = classes_[static_cast<unsigned char>(c)];
-                for (std::size_t k = 0; k < runs_.size(); ++k) {
-                    run[k] = (in >> k) & 1u ? run[k] + 1 : 0;
-                    if (run[k] >= runs_[k].length)
-                        found |= 1u << k;
-                }
-                if (found == all)
-                    break;
-            }
-            for (std::size_t k = 0; k < runs_.size(); ++k) {
-                if ((found >> k) & 1u)
-                    flags[i].add(runs_[k].kind);
-            }
+    if (!runs_.empty())
+        flagRuns(texts, count, flags);
+    const std::string_view joined = texts.joined().substr(0, texts.starts()[count]);
+    for (const auto& database : compiled_->databases)
+        database->scan(joined, texts.starts(), flags);
+}
+
+void TriggerScan::flagRuns(const TextBatch& texts, std::size_t count, std::vector<KindSet>& flags) const
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view text = texts.text(i);
+        if (text.size() < shortestRun_)
+            continue;
+        for (std::size_t k = 0; k < runs_.size(); ++k) {
+            if (!flags[i].has(runs_[k].kind) &&
+                holdsRun(text, classes_, static_cast<unsigned>(k), runs_[k].length))
+                flags[i].add(runs_[k].kind);
         }
     }
-    if (!compiled_->database)
-        return;
-    Pass pass{&texts.starts(), &flags, &compiled_->kindOfId, 0};
-    const std::string_view joined = texts.joined().substr(0, texts.starts()[count]);
-    const hs_error_t status = hs_scan(compiled_->database, joined.data(), static_cast<unsigned>(joined.size()), 0,
-                                      compiled_->scratch, onMatch, &pass);
-    if (status != HS_SUCCESS)
-        throw std::runtime_error("Vectorscan failed to scan (" + std::to_string(status) + ")");
 }
 
 }  // namespace quarrow

@@ -32,6 +32,8 @@ public:
     struct Compiled;
 
 private:
+    void flagRuns(const TextBatch& texts, std::size_t count, std::vector<KindSet>& flags) const;
+
     // The triggers that are runs of one class, looked for together by a
     // plain loop: bit k of classes_[byte] says the byte is in run k's class.
     struct RunCheck {
