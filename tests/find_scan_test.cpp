@@ -353,12 +353,13 @@ TEST(FindScanTest, BothPathsFindTheSameInProgramsAndRandomBytes)
     std::string planted;
     for (const FindCase& c : kFindCases)
         planted += unmark(c.marked).text + '\n';
+    // Random bytes find next to nothing: there, the two must agree on that.
     for (const std::string& bytes :
-         {someOfThisProgram(), testing::randomBytes(2u << 20, 7), planted, utf16(planted, false)}) {
+         {someOfThisProgram(), planted, utf16(planted, false), testing::randomBytes(2u << 20, 7)}) {
         const auto reference = findIn(bytes, KindSet::all(), FindPath::Reference);
         const auto fast = findIn(bytes, KindSet::all(), FindPath::Vectorscan);
         EXPECT_EQ(reference, fast);
-        EXPECT_FALSE(reference.empty());
+        EXPECT_TRUE(!reference.empty() || bytes.size() == 2u << 20);
     }
 }
 

@@ -126,6 +126,9 @@ bool isDomainName(std::string_view name, HostSetting setting, FindContext& conte
         return false;
     if (first == "www" && labels >= 3)
         return true;
+    // "s.ua", "Uk.kr": two letters and a country are what random bytes make.
+    if (labels == 2 && first.size() < 3)
+        return false;
     if (among(std::span(kFreeTopLevels, kFreeTopLevelCount), tld))
         return true;
     return labels >= 3 && shortest >= 2 &&

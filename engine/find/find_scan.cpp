@@ -86,8 +86,10 @@ bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& l
     const Place b = placeOf(later.offset, later.origin);
     if (a.inflated != b.inflated || a.stream != b.stream || b.position != a.position + 1)
         return false;
+    // The longer reading; of two as long ("\0A\0B\0C\0\0" is both), the one at
+    // an even offset, as UTF-16 text in files is aligned.
     const std::size_t earlierLength = batch_.text(earlier).size();
-    laterWins = later.text.size() > earlierLength || (later.text.size() == earlierLength && laterLe);
+    laterWins = later.text.size() > earlierLength || (later.text.size() == earlierLength && b.position % 2 == 0);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // - UTF-16 text is read both ways: "A\0B\0C\0" is little-endian text and, one
 //   byte on, big-endian text one character shorter. Of two UTF-16 strings of
 //   opposite byte orders that start one byte apart, only the longer (or, the
-//   same length, the little-endian one) is looked at, so a find is not
+//   same length, the one at an even offset) is looked at, so a find is not
 //   reported twice.
 // - PEM blocks whose lines came as strings of their own are joined (PemLines).
 // - The text a base64 blob decodes to is scanned for strings again, with the

@@ -17,6 +17,17 @@ using detail::isWordChar;
 
 bool inToken(char c) { return isHex(c) || c == ':' || c == '.'; }
 
+// "::9", "8b::": one group of one or two digits next to "::" is what random
+// bytes and program text make; addresses with one group are "::1" and
+// prefixes such as "fe80::" and "ff02::".
+bool loneShortGroup(std::string_view token)
+{
+    if (token == "::1" || token.find("::") == std::string_view::npos)
+        return false;
+    const auto colons = std::count(token.begin(), token.end(), ':');
+    return colons == 2 && token.size() <= 4;
+}
+
 void findIpv6(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
 {
     context.work += text.size();
@@ -33,8 +44,8 @@ void findIpv6(std::string_view text, FindContext& context, std::vector<TextMatch
             --end;
         const std::string_view token = text.substr(i, end - i);
         const bool ownWord = (i == 0 || !isWordChar(text[i - 1])) && (tokenEnd == text.size() || !isWordChar(text[tokenEnd]));
-        if (ownWord && token.size() >= 3 && token != "::" && std::any_of(token.begin(), token.end(), isDigit) &&
-            detail::singleCase(token) && isIpv6Address(token))
+        if (ownWord && token.size() >= 3 && std::any_of(token.begin(), token.end(), isDigit) &&
+            detail::singleCase(token) && !loneShortGroup(token) && isIpv6Address(token))
             out.push_back({FindKind::Ipv6, i, end, std::string(token), {}});
         i = tokenEnd;
     }

@@ -54,6 +54,22 @@ bool looksLikeBase64(std::string_view part)
     return lower && upper && digit;
 }
 
+// Random bytes make "/D/wW" or "/P1+/KA" a few times a MiB: a path's first
+// name begins with a letter, a digit, '.' or '_', one name has three
+// characters or more, and the names hold four letters between them.
+bool looksReal(std::string_view path)
+{
+    const char first = path.size() > 1 ? path[1] : '\0';
+    if (!(isAlnum(first) || first == '.' || first == '_'))
+        return false;
+    std::size_t longest = 0, run = 0;
+    for (char c : path) {
+        run = c == '/' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest >= 3 && std::count_if(path.begin(), path.end(), isAlpha) >= 4;
+}
+
 void findPathUnix(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
 {
     context.work += text.size();
@@ -81,7 +97,7 @@ void findPathUnix(std::string_view text, FindContext& context, std::vector<TextM
         // A path ending in "/" keeps it.
         if (end < text.size() && text[end] == '/' && parts > 0)
             ++end;
-        if (parts >= 2 && named && !base64 && !tooLong &&
+        if (parts >= 2 && named && !base64 && !tooLong && looksReal(text.substr(i, end - i)) &&
             (end == text.size() || !(text[end] == '/' || text[end] == '\\'))) {
             // A sentence's full stop or comma is not part of the last name
             // ("see /etc/ssl/certs/."), though ".." is.

@@ -19,6 +19,20 @@ constexpr std::size_t kMaxPath = 4096;
 
 bool serverChar(char c) { return isAlnum(c) || c == '.' || c == '-' || c == '_' || c == '$'; }
 
+// A path's names begin with a letter, a digit or one of "._$%~" and hold
+// three letters between them: "C:\Windows", "D:/x1/y2", not "C:/+s" or
+// "Q:\H", which random bytes make a few times a MiB.
+bool namesLookReal(std::string_view path)
+{
+    const std::size_t first = path.find_first_not_of(":\\/", path[1] == ':' ? 2 : 0);
+    if (first == std::string_view::npos)
+        return false;
+    const char c = path[first];
+    if (!(isAlnum(c) || c == '.' || c == '_' || c == '$' || c == '%' || c == '~'))
+        return false;
+    return std::count_if(path.begin() + static_cast<std::ptrdiff_t>(first), path.end(), isAlpha) >= 3;
+}
+
 void findPathWindows(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
 {
     context.work += text.size();
@@ -37,7 +51,7 @@ void findPathWindows(std::string_view text, FindContext& context, std::vector<Te
             if (server < text.size() && text[server] == '\\')
                 end = detail::windowsNamesEnd(text, server, std::min(text.size(), i + kMaxPath), 1, true, context);
         }
-        if (end == 0) {
+        if (end == 0 || !namesLookReal(text.substr(i, end - i))) {
             ++i;
             continue;
         }
