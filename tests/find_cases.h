@@ -75,7 +75,8 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Url, "www.example"},
     {FindKind::Url, "http:/example.com/"},
     {FindKind::Url, "https://exa_mple.com/"},
-    {FindKind::Url, "http://example.com:port/"},
+    {FindKind::Url, "http://example.com:port/ file:/// file://"},
+    {FindKind::Url, "(«http://www.w3.org/1999/xhtml»)-600(html)-600(application/xhtml+xml)]TJ"},
     // email
     {FindKind::Email, "«john.doe+tag@example.org»"},
     {FindKind::Email, "mailto:«a_b@sub.example.co.uk»"},
@@ -84,7 +85,7 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Email, "user@localhost"},
     {FindKind::Email, "john..doe@example.com"},
     {FindKind::Email, "memcpy@GLIBC_2.14"},
-    {FindKind::Email, "%s@%s.com"},
+    {FindKind::Email, "%s@%s.com Jjlq@a.gI"},
     // domain
     {FindKind::Domain, "«example.com»"},
     {FindKind::Domain, "host «WWW.EXAMPLE.COM» up"},
@@ -96,12 +97,14 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Domain, "libc.so.6 setup.py java.io System.IO this.name config.h.in"},
     {FindKind::Domain, "org.gnome.Shell com.example.service .data.rel.ro type..eq.github.com"},
     {FindKind::Domain, "example.notatld co.uk foo_bar.example.com 1234.com report.pdf.zip"},
+    {FindKind::Domain, "err.info mul.ar s.ua Uk.kr «gnu.org»"},
     // ipv4
     {FindKind::Ipv4, "«192.168.1.1»"},
     {FindKind::Ipv4, "ip=«10.0.0.255»:80, «8.8.8.8»."},
     {FindKind::Ipv4, "«0.0.0.0»"},
     {FindKind::Ipv4, "256.1.1.1 1.2.3.4.5 version 1.2.3.4 v1.2.3.4"},
     {FindKind::Ipv4, "01.2.3.4 1.2.3.4-beta 1.2.3 Build: 10.0.19041.1"},
+    {FindKind::Ipv4, "2.5.29.14 1.3.6.1 0.2.11.2 «1.1.1.1»"},
     // ipv6
     {FindKind::Ipv6, "«::1»"},
     {FindKind::Ipv6, "«fe80::1ff:fe23:4567:890a»%eth0"},
@@ -109,6 +112,7 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Ipv6, "«2001:0db8:85a3:0000:0000:8a2e:0370:7334»"},
     {FindKind::Ipv6, "[«2001:db8::1»]:443"},
     {FindKind::Ipv6, "std::vector :: 1:2:3:4:5:6:7 2001:db8::1::2 dead::beef 12:34:56 fe80::1ffff"},
+    {FindKind::Ipv6, "::9 8b:: 1::2 «fe80::»"},
     // mac
     {FindKind::Mac, "«00:1a:2b:3c:4d:5e»"},
     {FindKind::Mac, "hw «00-1A-2B-3C-4D-5E»."},
@@ -120,12 +124,14 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::PathWindows, R"(«D:/data/file.bin»)"},
     {FindKind::PathWindows, R"(«C:\\Users\\me\\x.txt»)"},
     {FindKind::PathWindows, R"(C:\ xC:\foo C:foo \\ \\server)"},
+    {FindKind::PathWindows, R"(\\t\\r\\n \\..\\impl\\bbb \\x21-\\x7E] C:/+sUs Q:\H «C:\abc\def»`)"},
     // path-unix
     {FindKind::PathUnix, "«/usr/lib/x86_64-linux-gnu/libc.so.6»"},
     {FindKind::PathUnix, "PATH=«/usr/local/bin»:«/usr/bin»"},
     {FindKind::PathUnix, "open(«/proc/%d/maps»)"},
     {FindKind::PathUnix, "«/etc/ssl/certs/»."},
     {FindKind::PathUnix, "/etc a/b/c http://example.com/a/b /%s/%s /9j/4AAQSkZJRgABAQAAAQABAAD"},
+    {FindKind::PathUnix, "/A/B/C/comma/d /D/wW /P1+/KA «/bin/sh»"},
     // registry
     {FindKind::Registry, R"(«HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion» key)"},
     {FindKind::Registry, R"(«HKLM\SYSTEM\CurrentControlSet»)"},
@@ -161,6 +167,7 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Base64, "data:image/png;base64,«iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ»", "png"},
     {FindKind::Base64, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/ yMnKy8zNzs/Q0dLT1NXW19jZ2tvc3d7f4OHi4+Tl"},
     {FindKind::Base64, "aGVsbG8gd29ybGQ= id-aHR0cDovL2V4YW1wbGUubmV0L2hpZGRlbg=="},
+    {FindKind::Base64, "666666666666666666666666666666666666666666666666"},
     // hex
     {FindKind::Hex, "md5 «d41d8cd98f00b204e9800998ecf8427e»", "md5-like"},
     {FindKind::Hex, "«da39a3ee5e6b4b0d3255bfef95601890afd80709»", "sha1-like"},
@@ -168,6 +175,7 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Hex, "0x«d41d8cd98f00b204e9800998ecf8427e»", "md5-like"},
     {FindKind::Hex, "0123456789abcdef0123456789abcdef D41d8cd98f00b204e9800998ecf8427e d41d8cd98f00b204e9800998ecf8427"},
     {FindKind::Hex, "gd41d8cd98f00b204e9800998ecf8427e 0xfb6916095ca1df60bb79ce92ce3ea74c37c5d359"},
+    {FindKind::Hex, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"},
     // card
     {FindKind::Card, "card «4111 1111 1111 1111»", "visa"},
     {FindKind::Card, "«4012888888881881»", "visa"},

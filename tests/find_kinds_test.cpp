@@ -7,6 +7,7 @@
 #include "find/domain_name.h"
 #include "find/find_kinds.h"
 #include "find/finder.h"
+#include "find/text_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,62 @@ TEST(FindKindsTest, ValuesAtTheVeryEdgesOfTheirText)
                 EXPECT_EQ(found.front().value, value);
             }
         }
+    }
+}
+
+// The fast path at every position within a vector's width, in short and
+// long batches.
+TEST(FindKindsTest, TheFastPathFindsEveryValidCaseAtEveryAlignment)
+{
+    if (!findPathSupported(FindPath::Vectorscan))
+        GTEST_SKIP() << "Vectorscan does not run here";
+    Finder& fast = testing::sharedFinder(KindSet::all(), FindPath::Vectorscan);
+    // Strings as a program's come, then a path: Vectorscan 5.4.9 missed the
+    // path at 25 of 64 alignments of this batch.
+    const std::vector<std::string> program = {
+        "\\$ H", "L$(H", "|$0H", "t$8L", "D$@L", "L$HL", "l$(M9,$", "v.UH", "\\$0H", "L$8H", "l$(f", "M9,$u",
+        "L$xH",  "L$xH", "L$xH", "D$pH", "\\$xH", "D$pH", "\\$xH", "M9,$", "L$xH", "L$xH",
+        "/usr/lib/market194/portal266.so.2"};
+    std::vector<std::string> cases;
+    std::vector<std::size_t> wanted;  // finds of each text's own kind
+    std::vector<FindKind> kinds;
+    for (const FindCase& c : kFindCases) {
+        const auto m = unmark(c.marked);
+        if (m.finds.empty())
+            continue;
+        cases.push_back(m.text);
+        wanted.push_back(m.finds.size());
+        kinds.push_back(c.kind);
+    }
+    const auto check = [&](std::size_t filler, const std::vector<std::string>& texts,
+                           const std::vector<std::size_t>& want, const std::vector<FindKind>& kind) {
+        for (std::size_t shift = 0; shift < 64; ++shift) {
+            TextBatch batch;
+            if (filler + shift > 0)
+                batch.add(std::string(filler + shift, 'x'));
+            const std::size_t first = batch.size();
+            for (const std::string& text : texts)
+                batch.add(text);
+            std::vector<BatchMatch> found;
+            fast.find(batch, found);
+            std::vector<std::size_t> got(texts.size());
+            for (const BatchMatch& m : found) {
+                if (m.run >= first && m.match.kind == kind[m.run - first])
+                    ++got[m.run - first];
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                if (want[i] != 0) {
+                    EXPECT_EQ(got[i], want[i]) << texts[i] << " after " << filler + shift << " bytes";
+                }
+            }
+        }
+    };
+    std::vector<std::size_t> programWant(program.size(), 0);
+    programWant[program.size() - 1] = 1;
+    const std::vector<FindKind> programKinds(program.size(), FindKind::PathUnix);
+    for (const std::size_t filler : {std::size_t{0}, std::size_t{1} << 16}) {
+        check(filler, program, programWant, programKinds);
+        check(filler, cases, wanted, kinds);
     }
 }
 

@@ -126,8 +126,12 @@ bool isDomainName(std::string_view name, HostSetting setting, FindContext& conte
         return false;
     if (first == "www" && labels >= 3)
         return true;
-    // "s.ua", "Uk.kr": two letters and a country are what random bytes make.
+    // "s.ua", "Uk.kr": two letters and a country are what random bytes make;
+    // three ("err.info", "mul.ar") what program words make, except under the
+    // old generic domains (gnu.org, ibm.com).
     if (labels == 2 && first.size() < 3)
+        return false;
+    if (labels == 2 && first.size() == 3 && !among(std::span(kFreeTopLevels, 5), tld))
         return false;
     if (among(std::span(kFreeTopLevels, kFreeTopLevelCount), tld))
         return true;

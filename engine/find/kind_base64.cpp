@@ -7,12 +7,39 @@
 #include "find/find_context.h"
 #include "find/find_kinds.h"
 
+#include <algorithm>
+#include <array>
+
 namespace quarrow {
 namespace {
 
 using detail::isBase64Char;
 
 constexpr std::size_t kMinChars = 20;
+
+// Text, and a quarter of it ASCII at least: a run of one character
+// ("666...") decodes to valid UTF-8 of one repeated character.
+bool mostlyAsciiText(std::string_view decoded)
+{
+    const auto ascii = std::count_if(decoded.begin(), decoded.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return looksLikeText(decoded) && 4 * static_cast<std::size_t>(ascii) >= decoded.size();
+}
+
+// Four different characters at least.
+bool variedEnough(std::string_view blob)
+{
+    std::array<bool, 256> seen{};
+    int distinct = 0;
+    for (char c : blob) {
+        auto& s = seen[static_cast<unsigned char>(c)];
+        distinct += s ? 0 : 1;
+        s = true;
+        if (distinct >= 4)
+            return true;
+    }
+    return false;
+}
 
 void findBase64(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
 {
@@ -39,8 +66,8 @@ void findBase64(std::string_view text, FindContext& context, std::vector<TextMat
         if (padded - i >= kMinChars && !joined) {
             context.work += padded - i;
             const std::string_view blob = text.substr(i, padded - i);
-            if (decodeBase64(blob, Base64Alphabet::Standard, context.decoded)) {
-                std::string_view what = looksLikeText(context.decoded) ? "text" : fileMagicName(context.decoded);
+            if (decodeBase64(blob, Base64Alphabet::Standard, context.decoded) && variedEnough(blob)) {
+                std::string_view what = mostlyAsciiText(context.decoded) ? "text" : fileMagicName(context.decoded);
                 if (!what.empty())
                     out.push_back({FindKind::Base64, i, padded, std::string(blob), std::string(what)});
             }

@@ -44,7 +44,9 @@ void findEmail(std::string_view text, FindContext& context, std::vector<TextMatc
             continue;
         if (end < text.size() && (text[end] == '@' || text[end] == '_'))
             continue;
-        if (!isDomainName(domain, HostSetting::Marked, context))
+        // "Jjlq@a.gI": a top-level domain in mixed case is not one.
+        if (!detail::singleCase(domain.substr(domain.rfind('.') + 1)) ||
+            !isDomainName(domain, HostSetting::Marked, context))
             continue;
         out.push_back({FindKind::Email, begin, end, std::string(text.substr(begin, end - begin)), {}});
         taken = end;

@@ -2,8 +2,9 @@
 // named by their length as the hashes they may be: md5-like (32), sha1-like
 // (40), sha224-like (56), sha256-like (64), sha384-like (96), sha512-like
 // (128). Not what programs write on purpose: letters of both cases, only
-// letters or only digits, the same digit eight times running, or six digits
-// counting up or down ("0123456789abcdef", the hex alphabet itself).
+// letters or only digits, the same digit eight times running, six digits
+// counting up or down ("0123456789abcdef", the hex alphabet itself), or four
+// bytes doing so.
 #include "find/char_classes.h"
 #include "find/find_context.h"
 #include "find/find_kinds.h"
@@ -42,6 +43,20 @@ bool looksMade(std::string_view digits)
     const bool decimal = std::any_of(digits.begin(), digits.end(), isDigit);
     if (!letters || !decimal)
         return true;
+    // Bytes counting up or down, "000102030405...", a table's contents.
+    for (std::size_t i = 0; i + 8 <= digits.size(); i += 2) {
+        int step = 0;
+        bool counting = true;
+        for (std::size_t k = 0; k < 3 && counting; ++k) {
+            const int a = hexValue(digits[i + 2 * k]) * 16 + hexValue(digits[i + 2 * k + 1]);
+            const int b = hexValue(digits[i + 2 * k + 2]) * 16 + hexValue(digits[i + 2 * k + 3]);
+            if (k == 0)
+                step = b - a;
+            counting = (step == 1 || step == -1) && b - a == step;
+        }
+        if (counting)
+            return true;
+    }
     int same = 1, up = 1, down = 1;
     for (std::size_t i = 1; i < digits.size(); ++i) {
         const int step = hexValue(digits[i]) - hexValue(digits[i - 1]);

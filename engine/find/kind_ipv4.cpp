@@ -42,6 +42,16 @@ bool afterVersionWord(std::string_view text, std::size_t at)
     return false;
 }
 
+// Object identifiers of X.500 and of the Internet ("2.5.29.14", "1.3.6.1")
+// are four numbers too, as are PDF numbers such as "0.2.11.2"; addresses
+// in 0.0.0.0/8 other than 0.0.0.0 itself are not written in practice.
+bool looksLikeIdentifier(std::string_view address)
+{
+    if (address.starts_with("0.") && address != "0.0.0.0")
+        return true;
+    return address.starts_with("2.5.") || address.starts_with("1.3.6.");
+}
+
 bool versionAround(std::string_view text, std::size_t begin, std::size_t end)
 {
     if (begin > 0) {
@@ -77,7 +87,7 @@ void findIpv4(std::string_view text, FindContext& context, std::vector<TextMatch
         if (end - i > 7 && text[end - 1] == '.' && text[end - 2] != '.')
             --end;
         const std::string_view token = text.substr(i, end - i);
-        if (token.size() >= 7 && isIpv4Address(token) && !versionAround(text, i, end))
+        if (token.size() >= 7 && isIpv4Address(token) && !looksLikeIdentifier(token) && !versionAround(text, i, end))
             out.push_back({FindKind::Ipv4, i, end, std::string(token), {}});
         i = tokenEnd;
     }

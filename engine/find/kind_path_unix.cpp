@@ -62,11 +62,22 @@ bool looksReal(std::string_view path)
     const char first = path.size() > 1 ? path[1] : '\0';
     if (!(isAlnum(first) || first == '.' || first == '_'))
         return false;
-    std::size_t longest = 0, run = 0;
-    for (char c : path) {
-        run = c == '/' ? 0 : run + 1;
+    // PDF name arrays ("/A/B/C/comma/d") are mostly names of one letter.
+    std::size_t longest = 0, run = 0, parts = 0, single = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (i > 0) {
+                ++parts;
+                single += run == 1 ? 1 : 0;
+            }
+            run = 0;
+            continue;
+        }
+        ++run;
         longest = std::max(longest, run);
     }
+    if (parts >= 3 && 2 * single > parts)
+        return false;
     return longest >= 3 && std::count_if(path.begin(), path.end(), isAlpha) >= 4;
 }
 

@@ -41,15 +41,17 @@ void findPathWindows(std::string_view text, FindContext& context, std::vector<Te
         std::size_t end = 0;
         if (wordStart && isAlpha(text[i]) && text[i + 1] == ':' && (text[i + 2] == '\\' || text[i + 2] == '/')) {
             // C:\name... : one name at least.
-            end = detail::windowsNamesEnd(text, i + 2, std::min(text.size(), i + kMaxPath), 1, true, context);
+            end = detail::windowsNamesEnd(text, i + 2, std::min(text.size(), i + kMaxPath), 1, true, true, context);
         } else if (wordStart && text[i] == '\\' && text[i + 1] == '\\' && serverChar(text[i + 2])) {
             // \\server\share...: the server, then one name at least.
             std::size_t server = i + 2;
             while (server < text.size() && server - i < 64 && serverChar(text[server]))
                 ++server;
             context.work += server - i;
-            if (server < text.size() && text[server] == '\\')
-                end = detail::windowsNamesEnd(text, server, std::min(text.size(), i + kMaxPath), 1, true, context);
+            const std::string_view name = text.substr(i + 2, server - i - 2);
+            if (server < text.size() && text[server] == '\\' && name.size() >= 2 &&
+                std::any_of(name.begin(), name.end(), isAlpha))
+                end = detail::windowsNamesEnd(text, server, std::min(text.size(), i + kMaxPath), 1, true, false, context);
         }
         if (end == 0 || !namesLookReal(text.substr(i, end - i))) {
             ++i;

@@ -66,7 +66,7 @@ void findRegistry(std::string_view text, FindContext& context, std::vector<TextM
             ++keys;
         std::size_t end = 0;
         if (keys < text.size() && text[keys] == '\\')
-            end = detail::windowsNamesEnd(text, keys, std::min(text.size(), i + kMaxKey), 1, false, context);
+            end = detail::windowsNamesEnd(text, keys, std::min(text.size(), i + kMaxKey), 1, false, true, context);
         if (end == 0 && root->standsAlone)
             end = rootEnd;
         if (end == 0) {

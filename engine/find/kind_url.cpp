@@ -128,7 +128,8 @@ std::size_t authorityEnd(std::string_view text, std::size_t at, Start start, Fin
     context.work += hostEnd - at;
     if (start == Start::File && hostEnd == hostStart) {
         // file:///path: no host, and a path must follow.
-        return hostEnd < text.size() && text[hostEnd] == '/' ? hostEnd : 0;
+        const bool path = hostEnd + 1 < text.size() && text[hostEnd] == '/' && urlChar(text[hostEnd + 1]);
+        return path ? hostEnd : 0;
     }
     if (hostEnd == hostStart || !hostIsValid(text.substr(hostStart, hostEnd - hostStart), start, context))
         return 0;
@@ -186,8 +187,16 @@ void findUrl(std::string_view text, FindContext& context, std::vector<TextMatch>
         }
         std::size_t end = authority;
         const std::size_t limit = std::min(text.size(), i + kMaxUrl);
-        while (end < limit && urlChar(text[end]))
-            ++end;
+        // A closing bracket that closes nothing in the URL ends it: "(see
+        // http://example.com/a)", and PDF text such as "(http://x/y)-600(z)".
+        int parens = 0, brackets = 0;
+        for (; end < limit && urlChar(text[end]); ++end) {
+            const char p = text[end];
+            parens += p == '(' ? 1 : p == ')' ? -1 : 0;
+            brackets += p == '[' ? 1 : p == ']' ? -1 : 0;
+            if (parens < 0 || brackets < 0)
+                break;
+        }
         context.work += end - authority;
         end = trimmedEnd(text, i, end, authority);
         out.push_back({FindKind::Url, i, end, std::string(text.substr(i, end - i)), {}});

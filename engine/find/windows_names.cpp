@@ -23,17 +23,19 @@ bool nameChar(char c, bool slashSeparates)
 }  // namespace
 
 std::size_t windowsNamesEnd(std::string_view text, std::size_t at, std::size_t limit, int minNames,
-                            bool slashSeparates, FindContext& context)
+                            bool slashSeparates, bool mayDouble, FindContext& context)
 {
     const auto separator = [slashSeparates](char c) { return c == '\\' || (slashSeparates && c == '/'); };
+    // Separators written doubled, as in C or JSON ("C:\\dir\\file"), are
+    // doubled throughout; "\\t\\r\\n" and "\\x21-\\x7E" are escapes, not a path.
+    const std::size_t width = mayDouble && at + 1 < limit && separator(text[at + 1]) ? 2 : 1;
     int names = 0;
     std::size_t end = at;  // the end of the last whole name
     std::size_t pos = at;
-    while (pos < limit && separator(text[pos])) {
-        // Doubled separators ("C:\\dir\\file" written for C) count as one.
-        std::size_t nameStart = pos + 1;
-        while (nameStart < limit && separator(text[nameStart]) && nameStart - pos < 2)
-            ++nameStart;
+    while (pos + width <= limit && separator(text[pos]) && separator(text[pos + width - 1])) {
+        const std::size_t nameStart = pos + width;
+        if (nameStart < limit && separator(text[nameStart]))
+            break;
         std::size_t nameEnd = nameStart;
         while (nameEnd < limit && nameChar(text[nameEnd], slashSeparates))
             ++nameEnd;
@@ -52,7 +54,8 @@ std::size_t windowsNamesEnd(std::string_view text, std::size_t at, std::size_t l
         while (last < nameEnd && text[last] != ' ')
             ++last;
         while (last > nameStart && (text[last - 1] == '.' || text[last - 1] == ',' || text[last - 1] == ';' ||
-                                    text[last - 1] == ')' || text[last - 1] == '\''))
+                                    text[last - 1] == ')' || text[last - 1] == ']' || text[last - 1] == '\'' ||
+                                    text[last - 1] == '`'))
             --last;
         if (last > nameStart) {
             ++names;

@@ -16,9 +16,10 @@ namespace quarrow::detail {
 // name, again and again, up to `limit`: a name is any characters Windows
 // allows in one ("<>:\"/\\|?*" and control characters not) and may hold
 // spaces, except the last name, which ends at its first space; sentence
-// punctuation after the last name is left out. Returns the end of the last
+// punctuation after the last name is left out. With `mayDouble`, the
+// separators may all be written twice ("\\\\"), as C and JSON escape them. Returns the end of the last
 // name when there are at least `minNames`, else 0.
 std::size_t windowsNamesEnd(std::string_view text, std::size_t at, std::size_t limit, int minNames,
-                            bool slashSeparates, FindContext& context);
+                            bool slashSeparates, bool mayDouble, FindContext& context);
 
 }  // namespace quarrow::detail
