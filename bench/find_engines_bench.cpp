@@ -1,11 +1,11 @@
 // The finders' engine measured: the strings of a file (tab and bytes 32 to
 // 126, every encoding, as --find reads them) are gathered once, then each
-// way of picking the strings a kind looks at is timed on them: Vectorscan
+// way of picking the strings a kind looks at is timed on them: Hyperscan
 // running every trigger over a batch in one pass, and RE2::Set matching the
 // same triggers string by string; then the whole finders with each, and with
 // no picking at all (the reference path), checked to give the same finds.
 // Also the time each kind's own code takes on every string, and each kind's
-// triggers alone in Vectorscan. Prints the best of ROUNDS for each.
+// triggers alone in Hyperscan. Prints the best of ROUNDS for each.
 // Usage: quarrow-find-engines-bench FILE [ROUNDS]
 
 #include "find/find_context.h"
@@ -147,16 +147,16 @@ int main(int argc, char** argv)
     std::uint64_t flagged = 0;
 
     double compileVs = bestOf(rounds, [&] { TriggerScan scan(all); });
-    TriggerScan vectorscan(all);
+    TriggerScan hyperscan(all);
     const double vs = bestOf(rounds, [&] {
         flagged = 0;
         for (const TextBatch& b : gather.batches) {
-            vectorscan.flag(b, b.size(), flags);
+            hyperscan.flag(b, b.size(), flags);
             for (KindSet f : flags)
                 flagged += f.empty() ? 0 : 1;
         }
     });
-    std::printf("%-34s %8.3f s  %8.0f MiB/s of text  (%llu strings picked; compile %.3f s)\n", "pick: Vectorscan, one pass",
+    std::printf("%-34s %8.3f s  %8.0f MiB/s of text  (%llu strings picked; compile %.3f s)\n", "pick: Hyperscan, one pass",
                 vs, static_cast<double>(gather.bytes) / (1 << 20) / vs, static_cast<unsigned long long>(flagged),
                 compileVs);
     double compileRe2 = bestOf(rounds, [&] { Re2Triggers set(all); });
@@ -188,7 +188,7 @@ int main(int argc, char** argv)
                [&] {
                    findsVs = 0;
                    for (const TextBatch& b : gather.batches) {
-                       vectorscan.flag(b, b.size(), flags);
+                       hyperscan.flag(b, b.size(), flags);
                        findsVs += findWithFlags(b, flags, context);
                    }
                }),
@@ -201,13 +201,13 @@ int main(int argc, char** argv)
                    }
                }),
     };
-    const char* names[3] = {"finders: reference (no picking)", "finders: Vectorscan picks", "finders: RE2::Set picks"};
+    const char* names[3] = {"finders: reference (no picking)", "finders: Hyperscan picks", "finders: RE2::Set picks"};
     const std::uint64_t finds[3] = {findsRef, findsVs, findsRe2};
     for (int i = 0; i < 3; ++i)
         std::printf("%-34s %8.3f s  %8.0f MiB/s of file  (%llu finds)\n", names[i], whole[i], mib / whole[i],
                     static_cast<unsigned long long>(finds[i]));
 
-    std::printf("\nper kind: its code on every string | its triggers alone in Vectorscan (and compiling them) | "
+    std::printf("\nper kind: its code on every string | its triggers alone in Hyperscan (and compiling them) | "
                 "strings picked\n");
     for (const KindDefinition* definition : kindDefinitions()) {
         KindSet one;

@@ -24,8 +24,8 @@ using testing::unmark;
 std::vector<FindPath> supportedPaths()
 {
     std::vector<FindPath> paths{FindPath::Reference};
-    if (findPathSupported(FindPath::Vectorscan))
-        paths.push_back(FindPath::Vectorscan);
+    if (findPathSupported(FindPath::Hyperscan))
+        paths.push_back(FindPath::Hyperscan);
     return paths;
 }
 
@@ -95,10 +95,10 @@ TEST(FindKindsTest, ValuesAtTheVeryEdgesOfTheirText)
 // long batches.
 TEST(FindKindsTest, TheFastPathFindsEveryValidCaseAtEveryAlignment)
 {
-    if (!findPathSupported(FindPath::Vectorscan))
-        GTEST_SKIP() << "Vectorscan does not run here";
-    Finder& fast = testing::sharedFinder(KindSet::all(), FindPath::Vectorscan);
-    // Strings as a program's come, then a path: Vectorscan 5.4.9 missed the
+    if (!findPathSupported(FindPath::Hyperscan))
+        GTEST_SKIP() << "Hyperscan does not run here";
+    Finder& fast = testing::sharedFinder(KindSet::all(), FindPath::Hyperscan);
+    // Strings as a program's come, then a path: Debian 12's Vectorscan 5.4.9 missed the
     // path at 25 of 64 alignments of this batch.
     const std::vector<std::string> program = {
         "\\$ H", "L$(H", "|$0H", "t$8L", "D$@L", "L$HL", "l$(M9,$", "v.UH", "\\$0H", "L$8H", "l$(f", "M9,$u",
@@ -177,9 +177,9 @@ TEST(FindKindsTest, HashesMatchTheirPublishedValues)
 
 TEST(FindKindsTest, TheDomainTriggersCoverEveryTopLevelDomainFreeTextAllows)
 {
-    if (!findPathSupported(FindPath::Vectorscan))
-        GTEST_SKIP() << "Vectorscan does not run here";
-    Finder fast(only(FindKind::Domain), FindPath::Vectorscan);
+    if (!findPathSupported(FindPath::Hyperscan))
+        GTEST_SKIP() << "Hyperscan does not run here";
+    Finder fast(only(FindKind::Domain), FindPath::Hyperscan);
     for (std::size_t i = 0; i < kFreeTopLevelCount; ++i) {
         const std::string tld(kFreeTopLevels[i]);
         // South Africa registers names below co.za and the like only.

@@ -92,8 +92,8 @@ std::vector<Recorded> findIn(const std::string& bytes, KindSet kinds, FindPath p
 std::vector<FindPath> supportedPaths()
 {
     std::vector<FindPath> paths{FindPath::Reference};
-    if (findPathSupported(FindPath::Vectorscan))
-        paths.push_back(FindPath::Vectorscan);
+    if (findPathSupported(FindPath::Hyperscan))
+        paths.push_back(FindPath::Hyperscan);
     return paths;
 }
 
@@ -348,8 +348,8 @@ std::string someOfThisProgram()
 
 TEST(FindScanTest, BothPathsFindTheSameInProgramsAndRandomBytes)
 {
-    if (!findPathSupported(FindPath::Vectorscan))
-        GTEST_SKIP() << "Vectorscan does not run here";
+    if (!findPathSupported(FindPath::Hyperscan))
+        GTEST_SKIP() << "Hyperscan does not run here";
     std::string planted;
     for (const FindCase& c : kFindCases)
         planted += unmark(c.marked).text + '\n';
@@ -357,7 +357,7 @@ TEST(FindScanTest, BothPathsFindTheSameInProgramsAndRandomBytes)
     for (const std::string& bytes :
          {someOfThisProgram(), planted, utf16(planted, false), testing::randomBytes(2u << 20, 7)}) {
         const auto reference = findIn(bytes, KindSet::all(), FindPath::Reference);
-        const auto fast = findIn(bytes, KindSet::all(), FindPath::Vectorscan);
+        const auto fast = findIn(bytes, KindSet::all(), FindPath::Hyperscan);
         EXPECT_EQ(reference, fast);
         EXPECT_TRUE(!reference.empty() || bytes.size() == 2u << 20);
     }

@@ -28,7 +28,7 @@ struct CharRun {
     unsigned length = 0;
 };
 
-// A pattern in the syntax Vectorscan and RE2 share (classes, counted
+// A pattern in the syntax Hyperscan and RE2 share (classes, counted
 // repeats, alternation; no anchors, no back-references). Its one promise:
 // every text in which the kind finds something holds a match of one of the
 // kind's triggers. The fast path looks at a string for a kind only when one
@@ -38,7 +38,7 @@ struct CharRun {
 //
 // A trigger that is only a run of one class ("[A-Za-z0-9+/]{18}") also gives
 // the run: the fast path looks for it with a plain loop instead, as such
-// runs cover much of a program's text, where Vectorscan slows down.
+// runs cover much of a program's text, where Hyperscan slows down.
 struct Trigger {
     std::string_view pattern;
     bool caseless = false;

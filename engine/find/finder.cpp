@@ -13,7 +13,7 @@ namespace {
 FindPath chooseFindPath()
 {
     if (const char* forced = std::getenv("QUARROW_FIND_PATH"); forced && *forced) {
-        for (FindPath path : {FindPath::Reference, FindPath::Vectorscan}) {
+        for (FindPath path : {FindPath::Reference, FindPath::Hyperscan}) {
             if (std::string_view(forced) == findPathName(path) && findPathSupported(path))
                 return path;
         }
@@ -21,14 +21,14 @@ FindPath chooseFindPath()
         std::fprintf(stderr, "QUARROW_FIND_PATH=%s is not a path this machine runs\n", forced);
         std::abort();
     }
-    return findPathSupported(FindPath::Vectorscan) ? FindPath::Vectorscan : FindPath::Reference;
+    return findPathSupported(FindPath::Hyperscan) ? FindPath::Hyperscan : FindPath::Reference;
 }
 
 }  // namespace
 
 const char* findPathName(FindPath path)
 {
-    return path == FindPath::Reference ? "reference" : "vectorscan";
+    return path == FindPath::Reference ? "reference" : "hyperscan";
 }
 
 bool findPathSupported(FindPath path)
@@ -44,7 +44,7 @@ FindPath defaultFindPath()
 
 Finder::Finder(KindSet kinds, FindPath path) : kinds_(kinds), path_(path)
 {
-    if (path_ == FindPath::Vectorscan)
+    if (path_ == FindPath::Hyperscan)
         compiling_ = std::async(std::launch::async, [kinds] { return std::make_unique<TriggerScan>(kinds); });
 }
 
@@ -60,7 +60,7 @@ Finder::~Finder() = default;
 void Finder::find(const TextBatch& texts, std::vector<BatchMatch>& out, std::size_t count)
 {
     count = std::min(count, texts.size());
-    if (path_ == FindPath::Vectorscan)
+    if (path_ == FindPath::Hyperscan)
         triggers().flag(texts, count, flags_);
     else
         flags_.assign(count, kinds_);

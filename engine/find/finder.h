@@ -1,10 +1,10 @@
 #pragma once
 // The finders over many runs of text at once. Two paths give the same finds:
 // the reference path lets every chosen kind look at every text; the fast
-// path first runs all the kinds' triggers through Vectorscan in one pass
+// path first runs all the kinds' triggers through Hyperscan in one pass
 // and lets a kind look only at the texts where one of its triggers matched.
-// The path is chosen once: the fast one where Vectorscan runs, unless
-// QUARROW_FIND_PATH=reference (or =vectorscan) forces one.
+// The path is chosen once: the fast one where Hyperscan runs, unless
+// QUARROW_FIND_PATH=reference (or =hyperscan) forces one.
 
 #include "find/find_context.h"
 #include "find/find_kind.h"
@@ -23,9 +23,9 @@ namespace quarrow {
 
 class TriggerScan;
 
-enum class FindPath { Reference, Vectorscan };
+enum class FindPath { Reference, Hyperscan };
 
-const char* findPathName(FindPath path);  // "reference", "vectorscan"
+const char* findPathName(FindPath path);  // "reference", "hyperscan"
 bool findPathSupported(FindPath path);
 FindPath defaultFindPath();
 

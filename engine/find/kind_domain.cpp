@@ -78,7 +78,7 @@ void findDomain(std::string_view text, FindContext& context, std::vector<TextMat
 // Every name the kind takes holds one of these: a marked name, a "www." one,
 // or one ending its word in a top-level domain free text allows
 // (kFreeTopLevels and kFreeTopLevelsThreeLabels, which the tests hold these
-// to). Case is left to the code: Vectorscan is much slower with the lists
+// to). Case is left to the code: Hyperscan is much slower with the lists
 // in two cases than with one list matched in any case.
 constexpr Trigger kTriggers[] = {
     {"(://|@)[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]"},

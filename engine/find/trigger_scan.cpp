@@ -59,7 +59,7 @@ bool holdsRun(std::string_view text, const std::array<std::uint8_t, 256>& classe
     return false;
 }
 
-// One Vectorscan database and its scratch space.
+// One Hyperscan database and its scratch space.
 class Database {
 public:
     void add(const Trigger& trigger, FindKind kind)
@@ -85,12 +85,12 @@ public:
             const std::string message = error && error->message ? error->message : "unknown error";
             const int which = error ? error->expression : -1;
             hs_free_compile_error(error);
-            throw std::runtime_error("Vectorscan refused the trigger " +
+            throw std::runtime_error("Hyperscan refused the trigger " +
                                      (which >= 0 ? patterns_[static_cast<std::size_t>(which)] : std::string()) + ": " +
                                      message);
         }
         if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
-            throw std::runtime_error("Vectorscan found no memory for its scratch space");
+            throw std::runtime_error("Hyperscan found no memory for its scratch space");
     }
 
     void scan(std::string_view bytes, const std::vector<std::size_t>& starts, std::vector<KindSet>& flags)
@@ -101,7 +101,7 @@ public:
         const hs_error_t status =
             hs_scan(database_, bytes.data(), static_cast<unsigned>(bytes.size()), 0, scratch_, onMatch, &pass);
         if (status != HS_SUCCESS)
-            throw std::runtime_error("Vectorscan failed to scan (" + std::to_string(status) + ")");
+            throw std::runtime_error("Hyperscan failed to scan (" + std::to_string(status) + ")");
     }
 
     ~Database()
@@ -123,7 +123,7 @@ private:
 // Each kind's triggers are a database of their own, scanned one after the
 // other: on programs' strings that is faster, to compile and to scan, than
 // all of them in one database, where the mix of many literals and classes
-// leads Vectorscan to slower matchers (measured with
+// leads Hyperscan to slower matchers (measured with
 // quarrow-find-engines-bench; see the report in bench/find_compare.sh).
 struct TriggerScan::Compiled {
     std::vector<std::unique_ptr<Database>> databases;
@@ -137,7 +137,7 @@ bool TriggerScan::supported()
 TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>())
 {
     if (!supported())
-        throw std::runtime_error("Vectorscan does not run on this CPU");
+        throw std::runtime_error("Hyperscan does not run on this CPU");
     for (const KindDefinition* definition : kindDefinitions()) {
         if (!kinds.has(definition->kind))
             continue;

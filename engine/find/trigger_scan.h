@@ -1,5 +1,5 @@
 #pragma once
-// The fast path's first step: Vectorscan runs every chosen kind's triggers
+// The fast path's first step: Hyperscan runs every chosen kind's triggers
 // over many strings in one pass and tells, for each string, which kinds
 // matched a trigger somewhere in it. Only those kinds look at the string.
 
@@ -16,13 +16,13 @@ namespace quarrow {
 class TriggerScan {
 public:
     // Compiles the triggers of `kinds`; throws std::runtime_error when
-    // Vectorscan refuses them or cannot run on this CPU.
+    // Hyperscan refuses them or cannot run on this CPU.
     explicit TriggerScan(KindSet kinds);
     ~TriggerScan();
     TriggerScan(const TriggerScan&) = delete;
     TriggerScan& operator=(const TriggerScan&) = delete;
 
-    // Whether Vectorscan runs on this CPU.
+    // Whether Hyperscan runs on this CPU.
     static bool supported();
 
     // flags[i]: the kinds whose triggers match somewhere in text i, for the

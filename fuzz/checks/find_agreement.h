@@ -1,5 +1,5 @@
 #pragma once
-// The finders' fast path (Vectorscan picking the strings each kind looks
+// The finders' fast path (Hyperscan picking the strings each kind looks
 // at) against the plain reference (every kind on every string), on the same
 // input: as one text, and as the strings a --find scan reads from it (every
 // encoding, so UTF-16 readings, PEM lines and base64 blobs too). Also the
@@ -63,10 +63,10 @@ inline std::string describe(const std::vector<FindRecord>& records)
 // The first byte sets the strings' minimum length (1 to 8).
 inline std::string findDisagreement(const std::uint8_t* data, std::size_t size)
 {
-    if (!findPathSupported(FindPath::Vectorscan))
+    if (!findPathSupported(FindPath::Hyperscan))
         return {};
     static Finder reference(KindSet::all(), FindPath::Reference);
-    static Finder fast(KindSet::all(), FindPath::Vectorscan);
+    static Finder fast(KindSet::all(), FindPath::Hyperscan);
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
     const std::uint64_t before = reference.context().work;
