@@ -11,12 +11,12 @@ namespace quarrow {
 
 // Hosts in free text end in the old generic top-level domains and in the
 // country codes hosts use widely that are not also file extensions or words
-// programs use as names (libc.so, setup.py, java.io, Makefile.am, this.is,
-// sync.mu): that keeps a program's own words out. "io", "co", "me", "tv",
+// programs or prose use as names (libc.so, setup.py, java.io, Makefile.am,
+// this.is, sync.mu, to.be): that keeps a program's own words out. "io", "co", "me", "tv",
 // "dev" and "app" carry many hosts too, but as many names in programs, so a
 // name in them needs three labels (go.opencensus.io, not java.io).
 const std::string_view kFreeTopLevels[] = {
-    "com", "net", "org", "edu", "gov", "mil", "int", "info", "biz", "ar", "at", "au", "be", "br", "ca", "ch", "cl",
+    "com", "net", "org", "edu", "gov", "mil", "int", "info", "biz", "ar", "at", "au", "br", "ca", "ch", "cl",
     "cn",  "cz",  "de",  "dk",  "es",  "eu",  "fi",  "fr",   "gr",  "hk", "hu", "ie", "il", "jp", "kr", "mx", "nl",
     "nz",  "pt",  "ro",  "ru",  "se",  "sg",  "tr",  "tw",   "ua",  "uk", "us", "za",
 };

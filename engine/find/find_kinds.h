@@ -43,6 +43,9 @@ struct Trigger {
     std::string_view pattern;
     bool caseless = false;
     CharRun run = {};
+    // Scanned in a pass of its own: a pattern that slows the others down in
+    // one database (measured with quarrow-find-engines-bench).
+    bool alone = false;
 };
 
 struct KindDefinition {

@@ -30,7 +30,7 @@ namespace quarrow {
 
 class FindScan final : public StringSink {
 public:
-    static constexpr std::size_t kBatchBytes = 256 * 1024;
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
     static constexpr int kMaxBase64Depth = 2;
 
     // `strings` are the settings the strings came from, used again on what

@@ -143,9 +143,11 @@ void findBitcoin(std::string_view text, FindContext& context, std::vector<TextMa
     }
 }
 
+bool base58(char c) { return kBase58.find(c) != std::string_view::npos; }
+
 constexpr Trigger kTriggers[] = {
-    {"[^0-9A-Za-z][13][1-9A-HJ-NP-Za-km-z]{25}"},
-    {"[^0-9A-Za-z]bc1[qpzry9x8gf2tvdw0s3jn54khce6mua7l]{11}", true},
+    {"[1-9A-HJ-NP-Za-km-z]{26}", false, {base58, 26}},
+    {"bc1[qpzry9x8gf2tvdw0s3jn54khce6mua7l]{11}", true},
 };
 
 }  // namespace

@@ -186,10 +186,12 @@ void findCard(std::string_view text, FindContext& context, std::vector<TextMatch
 }
 
 bool digit(char c) { return isDigit(c); }
+bool digitOrSeparator(char c) { return isDigit(c) || c == ' ' || c == '-'; }
 
 constexpr Trigger kTriggers[] = {
     {"[0-9]{13}", false, {digit, 13}},
-    {"[0-9]{4}[ -][0-9]{4,6}[ -][0-9]{4}"},
+    // The shortest printed grouping, 4-6-4.
+    {"[0-9 -]{16}", false, {digitOrSeparator, 16}},
 };
 
 }  // namespace

@@ -79,14 +79,14 @@ void findDomain(std::string_view text, FindContext& context, std::vector<TextMat
 // or one ending its word in a top-level domain free text allows
 // (kFreeTopLevels and kFreeTopLevelsThreeLabels, which the tests hold these
 // to). Case is left to the code: Hyperscan is much slower with the lists
-// in two cases than with one list matched in any case.
+// in two cases than with one list matched in any case, and slower again with
+// a class before the dot.
 constexpr Trigger kTriggers[] = {
-    {"(://|@)[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]"},
+    {"(://|@)[A-Za-z0-9][A-Za-z0-9-]*\\."},
     {"www\\.[A-Za-z0-9-]+\\.[A-Za-z0-9]", true},
-    {"[A-Za-z0-9]\\.(com|net|org|edu|gov|mil|int|info|biz|ar|at|au|be|br|ca|ch|cl|cn|cz|de|dk|es|eu|fi|fr|gr|hk|"
-     "hu|ie|il|jp|kr|mx|nl|nz|pt|ro|ru|se|sg|tr|tw|ua|uk|us|za)[^A-Za-z0-9_]",
-     true},
-    {"[A-Za-z0-9]\\.[A-Za-z0-9-]+\\.(io|co|me|tv|dev|app)[^A-Za-z0-9_]", true},
+    {"\\.(com|net|org|edu|gov|mil|int|info|biz|ar|at|au|br|ca|ch|cl|cn|cz|de|dk|es|eu|fi|fr|gr|hk|"
+     "hu|ie|il|jp|kr|mx|nl|nz|pt|ro|ru|se|sg|tr|tw|ua|uk|us|za|io|co|me|tv|dev|app)[^A-Za-z0-9_]",
+     true, {}, true},
 };
 
 }  // namespace

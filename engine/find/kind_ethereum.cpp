@@ -58,7 +58,10 @@ void findEthereum(std::string_view text, FindContext& context, std::vector<TextM
     }
 }
 
-constexpr Trigger kTriggers[] = {{"[^0-9A-Za-z_]0[xX][0-9A-Fa-f]{40}"}};
+// "0x" and forty hex digits: 42 characters of hex digits and x.
+bool hexOrX(char c) { return isHex(c) || c == 'x' || c == 'X'; }
+
+constexpr Trigger kTriggers[] = {{"[0-9A-Fa-fxX]{42}", false, {hexOrX, 42}}};
 
 }  // namespace
 

@@ -48,9 +48,7 @@ void findGuid(std::string_view text, FindContext& context, std::vector<TextMatch
     }
 }
 
-constexpr Trigger kTriggers[] = {
-    {"[^0-9A-Za-z_{}-]\\{?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"},
-};
+constexpr Trigger kTriggers[] = {{"[0-9A-Fa-f{}-]{36}", false, {inToken, 36}}};
 
 }  // namespace
 

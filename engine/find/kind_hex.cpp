@@ -92,9 +92,9 @@ void findHex(std::string_view text, FindContext& context, std::vector<TextMatch>
     }
 }
 
-constexpr Trigger kTriggers[] = {
-    {"[0-9A-Fa-f]{32}"},
-};
+bool hexDigit(char c) { return isHex(c); }
+
+constexpr Trigger kTriggers[] = {{"[0-9A-Fa-f]{32}", false, {hexDigit, static_cast<unsigned>(kMinDigits)}}};
 
 }  // namespace
 

@@ -112,7 +112,10 @@ void findIban(std::string_view text, FindContext& context, std::vector<TextMatch
     }
 }
 
-constexpr Trigger kTriggers[] = {{"[A-Z]{2}[0-9]{2} ?[A-Z0-9]{4}"}};
+// The shortest IBAN, Norway's, has 15 characters.
+bool ibanOrSpace(char c) { return ibanChar(c) || c == ' '; }
+
+constexpr Trigger kTriggers[] = {{"[A-Z0-9 ]{15}", false, {ibanOrSpace, 15}}};
 
 }  // namespace
 

@@ -93,7 +93,7 @@ void findIpv4(std::string_view text, FindContext& context, std::vector<TextMatch
     }
 }
 
-constexpr Trigger kTriggers[] = {{"[^0-9A-Za-z_.][0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]"}};
+constexpr Trigger kTriggers[] = {{"[0-9.]{7}", false, {inToken, 7}}};
 
 }  // namespace
 

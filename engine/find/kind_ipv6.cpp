@@ -53,7 +53,8 @@ void findIpv6(std::string_view text, FindContext& context, std::vector<TextMatch
 
 constexpr Trigger kTriggers[] = {
     {"::"},
-    {"[0-9A-Fa-f]{1,4}:[0-9A-Fa-f]{1,4}:[0-9A-Fa-f]{1,4}:"},
+    // Eight groups and seven colons, at least.
+    {"[0-9A-Fa-f:.]{15}", false, {inToken, 15}},
 };
 
 }  // namespace

@@ -52,9 +52,7 @@ void findMac(std::string_view text, FindContext& context, std::vector<TextMatch>
     }
 }
 
-constexpr Trigger kTriggers[] = {
-    {"[0-9A-Fa-f]{2}[:-][0-9A-Fa-f]{2}[:-][0-9A-Fa-f]{2}[:-][0-9A-Fa-f]{2}[:-][0-9A-Fa-f]{2}[:-][0-9A-Fa-f]{2}"},
-};
+constexpr Trigger kTriggers[] = {{"[0-9A-Fa-f:-]{17}", false, {inToken, 17}}};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <hs/hs.h>
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 namespace quarrow {
@@ -32,31 +33,6 @@ int onMatch(unsigned int id, unsigned long long, unsigned long long to, unsigned
     pass.run = run;
     (*pass.flags)[run].add((*pass.kindOfId)[id]);
     return 0;
-}
-
-// Whether `text` holds `length` characters of class bit `bit` in a row. The
-// last character of each window is looked at first: one outside the class
-// lets the window jump past it, so a rare class costs a look every `length`
-// characters, and no character is looked at more than twice.
-bool holdsRun(std::string_view text, const std::array<std::uint8_t, 256>& classes, unsigned bit,
-              std::size_t length)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t start = 0;
-    std::size_t checked = 0;  // members known from start on
-    while (start + length <= size) {
-        std::size_t end = start + length;
-        while (end > start + checked && (classes[bytes[end - 1]] >> bit) & 1u)
-            --end;
-        if (end == start + checked)
-            return true;
-        // bytes[end - 1] is outside the class; what follows it up to the
-        // window's end is in it.
-        checked = start + length - end;
-        start = end;
-    }
-    return false;
 }
 
 // One Hyperscan database and its scratch space.
@@ -120,13 +96,15 @@ private:
 
 }  // namespace
 
-// Each kind's triggers are a database of their own, scanned one after the
-// other: on programs' strings that is faster, to compile and to scan, than
-// all of them in one database, where the mix of many literals and classes
-// leads Hyperscan to slower matchers (measured with
-// quarrow-find-engines-bench; see the report in bench/find_compare.sh).
+// The patterns are one database, scanned in one pass, but for those that
+// ask for a pass of their own (a long list of top-level domains after a dot
+// makes the shared pass three times slower on prose). The triggers that are
+// runs of one class are not among them: on text full of letters and digits
+// such classes keep Hyperscan's automata busy at every byte, and RunScan
+// finds them several times faster (measured with quarrow-find-engines-bench).
 struct TriggerScan::Compiled {
-    std::vector<std::unique_ptr<Database>> databases;
+    Database shared;
+    std::vector<std::unique_ptr<Database>> alone;
 };
 
 bool TriggerScan::supported()
@@ -138,31 +116,33 @@ TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>()
 {
     if (!supported())
         throw std::runtime_error("Hyperscan does not run on this CPU");
+    std::vector<RunClass> runClasses;
     for (const KindDefinition* definition : kindDefinitions()) {
         if (!kinds.has(definition->kind))
             continue;
-        Database* database = nullptr;
         for (const Trigger& trigger : definition->triggers) {
             if (trigger.run.member) {
-                if (runs_.size() == 8)
-                    throw std::logic_error("more than eight run triggers");
-                for (int b = 0; b < 256; ++b) {
-                    if (trigger.run.member(static_cast<char>(b)))
-                        classes_[static_cast<std::size_t>(b)] |= static_cast<std::uint8_t>(1u << runs_.size());
-                }
-                runs_.push_back({definition->kind, trigger.run.length});
-                shortestRun_ = std::min<std::size_t>(shortestRun_, trigger.run.length);
+                RunClass run;
+                for (int b = 0; b < 256; ++b)
+                    run.member[static_cast<std::size_t>(b)] = trigger.run.member(static_cast<char>(b));
+                run.length = trigger.run.length;
+                runClasses.push_back(run);
+                runKinds_.push_back(definition->kind);
                 continue;
             }
-            if (!database) {
-                compiled_->databases.push_back(std::make_unique<Database>());
-                database = compiled_->databases.back().get();
+            if (trigger.alone) {
+                compiled_->alone.push_back(std::make_unique<Database>());
+                compiled_->alone.back()->add(trigger, definition->kind);
+            } else {
+                compiled_->shared.add(trigger, definition->kind);
             }
-            database->add(trigger, definition->kind);
         }
     }
-    for (const auto& database : compiled_->databases)
+    compiled_->shared.compile();
+    for (const auto& database : compiled_->alone)
         database->compile();
+    if (!runClasses.empty())
+        runs_ = std::make_unique<RunScan>(std::move(runClasses));
 }
 
 TriggerScan::~TriggerScan() = default;
@@ -172,25 +152,17 @@ void TriggerScan::flag(const TextBatch& texts, std::size_t count, std::vector<Ki
     flags.assign(count, KindSet());
     if (count == 0)
         return;
-    if (!runs_.empty())
-        flagRuns(texts, count, flags);
-    const std::string_view joined = texts.joined().substr(0, texts.starts()[count]);
-    for (const auto& database : compiled_->databases)
-        database->scan(joined, texts.starts(), flags);
-}
-
-void TriggerScan::flagRuns(const TextBatch& texts, std::size_t count, std::vector<KindSet>& flags) const
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view text = texts.text(i);
-        if (text.size() < shortestRun_)
-            continue;
-        for (std::size_t k = 0; k < runs_.size(); ++k) {
-            if (!flags[i].has(runs_[k].kind) &&
-                holdsRun(text, classes_, static_cast<unsigned>(k), runs_[k].length))
-                flags[i].add(runs_[k].kind);
+    if (runs_) {
+        runs_->scan(texts, count, runFound_);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::uint16_t found = runFound_[i]; found != 0; found &= static_cast<std::uint16_t>(found - 1))
+                flags[i].add(runKinds_[static_cast<std::size_t>(std::countr_zero(found))]);
         }
     }
+    const std::string_view joined = texts.joined().substr(0, texts.starts()[count]);
+    compiled_->shared.scan(joined, texts.starts(), flags);
+    for (const auto& database : compiled_->alone)
+        database->scan(joined, texts.starts(), flags);
 }
 
 }  // namespace quarrow

@@ -4,9 +4,10 @@
 // matched a trigger somewhere in it. Only those kinds look at the string.
 
 #include "find/find_kind.h"
+#include "find/find_kinds.h"
+#include "find/run_scan.h"
 #include "find/text_batch.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,19 +33,11 @@ public:
     struct Compiled;
 
 private:
-    void flagRuns(const TextBatch& texts, std::size_t count, std::vector<KindSet>& flags) const;
-
-    // The triggers that are runs of one class, looked for together by a
-    // plain loop: bit k of classes_[byte] says the byte is in run k's class.
-    struct RunCheck {
-        FindKind kind;
-        std::size_t length;
-    };
-
     std::unique_ptr<Compiled> compiled_;
-    std::vector<RunCheck> runs_;  // at most 8
-    std::array<std::uint8_t, 256> classes_{};
-    std::size_t shortestRun_ = SIZE_MAX;
+    // The triggers that are runs of one class, and the kind of each.
+    std::unique_ptr<RunScan> runs_;
+    std::vector<FindKind> runKinds_;
+    std::vector<std::uint16_t> runFound_;
 };
 
 }  // namespace quarrow
