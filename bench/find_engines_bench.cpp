@@ -1,11 +1,12 @@
 // The finders' engine measured: the strings of a file (tab and bytes 32 to
 // 126, every encoding, as --find reads them) are gathered once, then each
-// way of picking the strings a kind looks at is timed on them: Hyperscan
-// running every trigger over a batch in one pass, and RE2::Set matching the
-// same triggers string by string; then the whole finders with each, and with
-// no picking at all (the reference path), checked to give the same finds.
-// Also the time each kind's own code takes on every string, and each kind's
-// triggers alone in Hyperscan. Prints the best of ROUNDS for each.
+// way of picking the strings a kind looks at is timed on them: as --find
+// does (Hyperscan for the patterns, RunScan for the runs of one class),
+// Hyperscan with every trigger a pattern in one database, and RE2::Set
+// matching every trigger string by string; then the whole finders with each,
+// and with no picking at all (the reference path), checked to give the same
+// finds. Also the time each kind's own code takes on every string, and each
+// kind's triggers alone. Prints the best of ROUNDS for each (CPU time).
 // Usage: quarrow-find-engines-bench FILE [ROUNDS]
 
 #include "find/find_context.h"
@@ -15,11 +16,13 @@
 #include "find/trigger_scan.h"
 #include "strings/strings_scan.h"
 
+#include <hs/hs.h>
 #include <re2/re2.h>
 #include <re2/set.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -48,16 +51,76 @@ struct Gather final : StringSink {
     }
 };
 
+// CPU seconds, which the other programs on a shared machine disturb less.
 double bestOf(int rounds, const std::function<void()>& run)
 {
     double best = 1e100;
     for (int i = 0; i < rounds; ++i) {
-        const auto t0 = Clock::now();
+        const std::clock_t t0 = std::clock();
         run();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        best = std::min(best, static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC);
     }
     return best;
 }
+
+// Hyperscan with every trigger, runs of one class too, as patterns of one
+// database.
+class HyperscanAll {
+public:
+    explicit HyperscanAll(KindSet kinds)
+    {
+        std::vector<std::string> patterns;
+        std::vector<unsigned> flags, ids;
+        for (const KindDefinition* definition : kindDefinitions()) {
+            if (!kinds.has(definition->kind))
+                continue;
+            for (const Trigger& trigger : definition->triggers) {
+                ids.push_back(static_cast<unsigned>(kindOf_.size()));
+                kindOf_.push_back(definition->kind);
+                patterns.emplace_back(trigger.pattern);
+                flags.push_back(trigger.caseless ? HS_FLAG_CASELESS : 0);
+            }
+        }
+        std::vector<const char*> expressions;
+        for (const std::string& p : patterns)
+            expressions.push_back(p.c_str());
+        hs_compile_error_t* error = nullptr;
+        if (hs_compile_multi(expressions.data(), flags.data(), ids.data(), static_cast<unsigned>(expressions.size()),
+                             HS_MODE_BLOCK, nullptr, &database_, &error) != HS_SUCCESS ||
+            hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
+            std::abort();
+    }
+    ~HyperscanAll()
+    {
+        hs_free_scratch(scratch_);
+        hs_free_database(database_);
+    }
+    void flag(const TextBatch& texts, std::vector<KindSet>& flags)
+    {
+        flags.assign(texts.size(), KindSet());
+        struct Pass {
+            const TextBatch* texts;
+            std::vector<KindSet>* flags;
+            const std::vector<FindKind>* kindOf;
+        } pass{&texts, &flags, &kindOf_};
+        hs_scan(database_, texts.joined().data(), static_cast<unsigned>(texts.joined().size()), 0, scratch_,
+                [](unsigned id, unsigned long long, unsigned long long to, unsigned, void* context) {
+                    auto& p = *static_cast<Pass*>(context);
+                    const auto& starts = p.texts->starts();
+                    const auto run = static_cast<std::size_t>(
+                        std::upper_bound(starts.begin(), starts.end(), static_cast<std::size_t>(to) - 1) -
+                        starts.begin() - 1);
+                    (*p.flags)[run].add((*p.kindOf)[id]);
+                    return 0;
+                },
+                &pass);
+    }
+
+private:
+    hs_database_t* database_ = nullptr;
+    hs_scratch_t* scratch_ = nullptr;
+    std::vector<FindKind> kindOf_;
+};
 
 // RE2::Set over the same triggers, one string at a time.
 class Re2Triggers {
@@ -145,34 +208,48 @@ int main(int argc, char** argv)
     const KindSet all = KindSet::all();
     std::vector<KindSet> flags;
     std::uint64_t flagged = 0;
-
-    double compileVs = bestOf(rounds, [&] { TriggerScan scan(all); });
-    TriggerScan hyperscan(all);
-    const double vs = bestOf(rounds, [&] {
+    const auto report = [&](const char* name, double seconds, std::uint64_t picked, double compile) {
+        std::printf("%-44s %8.3f s  %8.0f MiB/s of text  (%llu strings picked; compile %.3f s)\n", name, seconds,
+                    static_cast<double>(gather.bytes) / (1 << 20) / seconds, static_cast<unsigned long long>(picked),
+                    compile);
+    };
+    const auto count = [&flags] {
+        std::uint64_t n = 0;
+        for (KindSet f : flags)
+            n += f.empty() ? 0 : 1;
+        return n;
+    };
+    const double compileAsFind = bestOf(rounds, [&] { TriggerScan scan(all); });
+    TriggerScan asFind(all);
+    const double pickAsFind = bestOf(rounds, [&] {
         flagged = 0;
         for (const TextBatch& b : gather.batches) {
-            hyperscan.flag(b, b.size(), flags);
-            for (KindSet f : flags)
-                flagged += f.empty() ? 0 : 1;
+            asFind.flag(b, b.size(), flags);
+            flagged += count();
         }
     });
-    std::printf("%-34s %8.3f s  %8.0f MiB/s of text  (%llu strings picked; compile %.3f s)\n", "pick: Hyperscan, one pass",
-                vs, static_cast<double>(gather.bytes) / (1 << 20) / vs, static_cast<unsigned long long>(flagged),
-                compileVs);
-    double compileRe2 = bestOf(rounds, [&] { Re2Triggers set(all); });
+    report("pick: Hyperscan patterns + RunScan (--find)", pickAsFind, flagged, compileAsFind);
+    const double compileHsAll = bestOf(rounds, [&] { HyperscanAll scan(all); });
+    HyperscanAll hsAll(all);
+    const double pickHsAll = bestOf(rounds, [&] {
+        flagged = 0;
+        for (const TextBatch& b : gather.batches) {
+            hsAll.flag(b, flags);
+            flagged += count();
+        }
+    });
+    report("pick: Hyperscan, every trigger a pattern", pickHsAll, flagged, compileHsAll);
+    const double compileRe2 = bestOf(rounds, [&] { Re2Triggers set(all); });
     Re2Triggers re2(all);
     std::uint64_t flaggedRe2 = 0;
-    const double r = bestOf(rounds, [&] {
+    const double pickRe2 = bestOf(rounds, [&] {
         flaggedRe2 = 0;
         for (const TextBatch& b : gather.batches) {
             re2.flag(b, flags);
-            for (KindSet f : flags)
-                flaggedRe2 += f.empty() ? 0 : 1;
+            flaggedRe2 += count();
         }
     });
-    std::printf("%-34s %8.3f s  %8.0f MiB/s of text  (%llu strings picked; compile %.3f s)\n",
-                "pick: RE2::Set, string by string", r, static_cast<double>(gather.bytes) / (1 << 20) / r,
-                static_cast<unsigned long long>(flaggedRe2), compileRe2);
+    report("pick: RE2::Set, every trigger, string by string", pickRe2, flaggedRe2, compileRe2);
 
     // The whole finders.
     std::uint64_t findsRef = 0, findsVs = 0, findsRe2 = 0;
@@ -188,7 +265,7 @@ int main(int argc, char** argv)
                [&] {
                    findsVs = 0;
                    for (const TextBatch& b : gather.batches) {
-                       hyperscan.flag(b, b.size(), flags);
+                       asFind.flag(b, b.size(), flags);
                        findsVs += findWithFlags(b, flags, context);
                    }
                }),
