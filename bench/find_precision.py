@@ -171,7 +171,8 @@ class Values:
                 return "www.%s.%s" % (self.word(), r.choice(["app", "dev", "xyz", "online", "io"]))
             return "%s.%s.io" % (self.word(), self.word())
         if kind == "ipv4":
-            return ".".join(str(r.randint(0, 255)) for _ in range(4))
+            # 0.x.y.z is left out on purpose (kind_ipv4.cpp): not an address in use.
+            return ".".join(str(r.randint(1 if i == 0 else 0, 255)) for i in range(4))
         if kind == "ipv6":
             a = ipaddress.IPv6Address(r.getrandbits(128) & ~(0xffff << 48) if r.random() < 0.5 else r.getrandbits(128))
             form = r.randint(0, 2)
