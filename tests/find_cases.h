@@ -75,7 +75,7 @@ inline const std::vector<FindCase> kFindCases = {
     {FindKind::Url, "www.example"},
     {FindKind::Url, "http:/example.com/"},
     {FindKind::Url, "https://exa_mple.com/"},
-    {FindKind::Url, "http://example.com:port/ file:/// file://"},
+    {FindKind::Url, "http://example.com:port/ file:/// file:// (file:///)"},
     {FindKind::Url, "(«http://www.w3.org/1999/xhtml»)-600(html)-600(application/xhtml+xml)]TJ"},
     // email
     {FindKind::Email, "«john.doe+tag@example.org»"},

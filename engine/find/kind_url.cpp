@@ -128,7 +128,9 @@ std::size_t authorityEnd(std::string_view text, std::size_t at, Start start, Fin
     context.work += hostEnd - at;
     if (start == Start::File && hostEnd == hostStart) {
         // file:///path: no host, and a path must follow.
-        const bool path = hostEnd + 1 < text.size() && text[hostEnd] == '/' && urlChar(text[hostEnd + 1]);
+        const bool path = hostEnd + 1 < text.size() && text[hostEnd] == '/' &&
+                          (isAlnum(text[hostEnd + 1]) || text[hostEnd + 1] == '.' || text[hostEnd + 1] == '_' ||
+                           text[hostEnd + 1] == '~' || text[hostEnd + 1] == '%');
         return path ? hostEnd : 0;
     }
     if (hostEnd == hostStart || !hostIsValid(text.substr(hostStart, hostEnd - hostStart), start, context))
