@@ -5,10 +5,13 @@
 # 1 GiB mixed corpus (bench/data/, made as bench/compare.sh makes them).
 # Medians of RUNS rounds; the tools take turns within each round, so a change
 # of load touches them all alike. Also user+system CPU seconds and peak memory.
-#   bench/find_compare.sh [RUNS]
+#   bench/find_compare.sh [RUNS] [FILE-NAME...]   (binaries-256m mixed-1g by default)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-3}"
+shift || true
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(binaries-256m mixed-1g)
 bin="$root/build/bin"
 data="$root/bench/data"
 export LC_ALL=C
@@ -47,6 +50,7 @@ run_once() {
     strings-all) cmd="'$bin/quarrow-scan' --strings --printable -e all '$file'" ;;
     find-all) cmd="'$bin/quarrow-scan' --find=all '$file'" ;;
     find-url-email) cmd="'$bin/quarrow-scan' --find=url,email '$file'" ;;
+    find-url-email-s) cmd="'$bin/quarrow-scan' --find=url,email -e s '$file'" ;;
     strings-grep) cmd="strings -a '$file' | grep -E -o '$url|$email'" ;;
   esac
   t0=$(date +%s%N)
@@ -60,8 +64,9 @@ run_once() {
 echo "runs: $runs; load: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
 printf '%-16s %-16s %10s %10s %10s %8s\n' file tool "median s" "cpu s" "peak MiB" "lines"
 summary=()
-tools=(strings-all find-all find-url-email strings-grep)
-for name in binaries-256m mixed-1g; do
+# strings | grep reads single bytes only: --find=url,email -e s is its like.
+tools=(strings-all find-all find-url-email find-url-email-s strings-grep)
+for name in "${names[@]}"; do
   file="$data/$name.bin"
   cat "$file" >/dev/null
   rm -f "$data"/.times.*
@@ -78,8 +83,8 @@ for name in binaries-256m mixed-1g; do
       'BEGIN { printf "%-16s %-16s %10.3f %10.3f %10.1f %8d\n", f, t, us / 1e6, c / 1e6, k / 1024, l }'
   done
   summary+=("$(awk -v f="$name" -v fa="${med[find-all]}" -v sa="${med[strings-all]}" -v fu="${med[find-url-email]}" \
-    -v sg="${med[strings-grep]}" -v cfa="${cpu[find-all]}" -v csa="${cpu[strings-all]}" \
-    'BEGIN { printf "%-16s --find=all / --strings -e all %5.2f (cpu %5.2f)   strings|grep / --find=all %6.1f   strings|grep / --find=url,email %6.1f", f, fa / sa, cfa / csa, sg / fa, sg / fu }')")
+    -v fs="${med[find-url-email-s]}" -v sg="${med[strings-grep]}" -v cfa="${cpu[find-all]}" -v csa="${cpu[strings-all]}" \
+    'BEGIN { printf "%-16s --find=all / --strings -e all %5.2f (cpu %5.2f)   strings|grep / --find=all %5.1f   / --find=url,email %5.1f   / --find=url,email -e s %5.1f", f, fa / sa, cfa / csa, sg / fa, sg / fu, sg / fs }')")
   unset med cpu
 done
 echo
