@@ -14,6 +14,8 @@ enum class OptionId {
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format, Unicode, AllWhitespace, OutputSeparator,
     Charset, Script, KeepNoise,
+    // Find mode
+    Find, Histogram,
 };
 
 struct KnownOption {
@@ -47,6 +49,9 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Charset, 0, "charset", true},
     {OptionId::Script, 0, "script", true},
     {OptionId::KeepNoise, 0, "keep-noise", false},
+    // Find mode
+    {OptionId::Find, 0, "find", true},
+    {OptionId::Histogram, 0, "histogram", false},
 };
 
 // The items of a comma-separated list.
@@ -171,6 +176,13 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::KeepNoise:
         options.keepNoise = true;
         break;
+    // Find mode
+    case OptionId::Find:
+        options.findText = std::string(value);
+        break;
+    case OptionId::Histogram:
+        options.histogram = true;
+        break;
     }
 }
 
@@ -253,14 +265,27 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             break;
         }
     }
-    if (options.help || options.version || options.charsetHelp)
+    if (options.help || options.version || options.charsetHelp || options.findText == "help")
         return options;
+    // Find mode reads strings as the strings mode does, with the characters
+    // of --printable; it is a mode of its own.
+    if (options.findText) {
+        if (options.strings)
+            throw UsageError("options --find and --strings cannot be used together");
+        if (options.symbols.any())
+            throw UsageError("option -s does not apply to --find, which reads tab and bytes 32 to 126");
+        if (options.crlf || options.widthText != "80" || options.maxLinesText != "30000")
+            throw UsageError("options -w, -m and --crlf do not apply to --find");
+    } else if (options.histogram) {
+        throw UsageError("option --histogram needs --find");
+    }
     // Strings mode: its options mean nothing to the scan, and the scan's
     // row options nothing to it.
-    if (!options.strings && (options.minLengthText || options.encodingText || options.formatText ||
-                             options.printable || options.unicodeText || options.allWhitespace ||
-                             options.outputSeparator || !options.charsetTexts.empty() ||
-                             !options.scriptTexts.empty() || options.keepNoise))
+    if (!options.strings && !options.findText &&
+        (options.minLengthText || options.encodingText || options.formatText || options.printable))
+        throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
+    if (!options.strings && (options.unicodeText || options.allWhitespace || options.outputSeparator ||
+                             !options.charsetTexts.empty() || !options.scriptTexts.empty() || options.keepNoise))
         throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
         throw UsageError("options --width, -m and --crlf do not apply to --strings");
@@ -293,6 +318,8 @@ std::string usageText()
            "                    [-U MODE] [-w] [-t d|o|x] [--format=text|csv|json]\n"
            "                    [--output-separator=TEXT] [--charset=LABEL[,...]]\n"
            "                    [--script=NAME[,...]] [--keep-noise] [-o FILE] FILE\n"
+           "       quarrow-scan --find=KINDS|all|help [--histogram] [-n N] [-e s|l|b|all]\n"
+           "                    [-t d|o|x] [--format=text|csv|json] [-z] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"
@@ -347,6 +374,17 @@ std::string usageText()
            "                        Unicode scripts (Cyrillic, Greek, Han, Hangul...)\n"
            "      --keep-noise      with --charset: report every run, also those the\n"
            "                        noise rule takes for random bytes\n"
+           "\n"
+           "      --find=KINDS      find mode: addresses, names, keys and numbers in the\n"
+           "                        strings (tab and bytes 32 to 126, all encodings\n"
+           "                        unless -e says), one per line: [offset] kind value;\n"
+           "                        KINDS is all or names joined by commas,\n"
+           "                        --find=help lists them; -n, -e, -t, --format and -z\n"
+           "                        apply (CSV and JSON records: offset, kind, value,\n"
+           "                        encoding, with -z inflated_offset and container,\n"
+           "                        then detail)\n"
+           "      --histogram       with --find: each kind's distinct values with their\n"
+           "                        counts, most frequent first, instead of the finds\n"
            "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"

@@ -44,6 +44,11 @@ struct CliOptions {
     std::vector<std::string> scriptTexts;   // --script
     bool keepNoise = false;                 // --keep-noise
     bool charsetHelp = false;               // --charset=help: list the charsets
+
+    // Find mode (--find=KINDS): the finds in the strings, or with
+    // --histogram their counts. -n, -e, -t, --format and -z apply.
+    std::optional<std::string> findText;  // checked when the mode starts; "help" lists the kinds
+    bool histogram = false;
 };
 
 // A command line that cannot be run; what() names the fault.

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "cli/cli_files.h"
 #include "cli/cli_options.h"
+#include "cli/find_command.h"
 #include "cli/interrupt.h"
 #include "cli/output_troubles.h"
 #include "cli/stream_sink.h"
@@ -116,6 +117,8 @@ int run(int argc, char** argv)
     }
     cli::installInterruptHandler();
     try {
+        if (options.findText)
+            return cli::runFind(options);
         if (options.strings)
             return cli::runStrings(options);
         return scan(options);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a bounded time, niced.
 #   fuzz/run.sh SECONDS [TARGET...]     (default: every fuzz/<target>.cpp)
-# Targets: decode_fuzz integer_text_fuzz row_search_fuzz scan_paths_fuzz strings_fuzz.
+# Targets: charset_fuzz decode_fuzz find_fuzz integer_text_fuzz row_search_fuzz scan_paths_fuzz strings_fuzz.
 # The seeds in fuzz/corpus/<target>/ are copied into build-fuzz/corpus/, so
 # the repository stays untouched; crashes land in build-fuzz/artifacts/<target>/.
 # Keep a crash input as a regression in fuzz/regressions/<target>/ (the tests
@@ -38,6 +38,7 @@ for target in "${targets[@]}"; do
     scan_paths_fuzz) extra=(-max_len=6000) ;;
     strings_fuzz) extra=(-max_len=6000) ;;
     decode_fuzz) extra=(-max_len=20000) ;;
+    find_fuzz) extra=(-max_len=8000) ;;
   esac
   inputs=("$corpus")
   [ -d "$root/fuzz/regressions/$target" ] && inputs+=("$root/fuzz/regressions/$target")

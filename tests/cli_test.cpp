@@ -42,6 +42,18 @@ protected:
         }
         return testing::runQuarrowScan(args, {.stdinFd = stdinFd, .addressSpaceLimit = addressSpaceLimit});
     }
+
+    // The smallest address space, to the MiB, in which the program scans a
+    // short input: its libraries and buffers, whatever they come to.
+    rlim_t smallestAddressSpace()
+    {
+        for (rlim_t limit = 8 << 20; limit <= rlim_t{512} << 20; limit += 1 << 20) {
+            addressSpaceLimit = limit;
+            if (run({"@in"}, "Hello world").end.exitCode == 0)
+                return limit;
+        }
+        return 0;
+    }
 };
 
 // Rows of the engine itself, joined as quarrow-scan prints them; with a
@@ -274,13 +286,15 @@ constexpr bool kAddressSpaceIsLarge = false;
 #endif
 
 // A row longer than memory allows goes out while it is gathered: 40 MiB of
-// letters with no row end fit in a 24 MiB address space.
+// letters with no row end fit in 8 MiB more address space than a short row.
 TEST_F(CliTest, EndlessRowNeedsNoMoreMemoryThanAShortOne)
 {
     if (kAddressSpaceIsLarge)
         GTEST_SKIP() << "address space limits do not fit a sanitizer build";
     const std::string letters(40 << 20, 'w');
-    addressSpaceLimit = 24 << 20;
+    const rlim_t smallest = smallestAddressSpace();
+    ASSERT_NE(smallest, 0u);
+    addressSpaceLimit = smallest + (8 << 20);
     const Ran ran = run({"-w", "2147483647", "@in"}, letters);
     EXPECT_EQ(ran.end.exitCode, 0);
     EXPECT_EQ(ran.err, "");
@@ -293,7 +307,9 @@ TEST_F(CliTest, MissingMemoryIsReportedNotAborted)
 {
     if (kAddressSpaceIsLarge)
         GTEST_SKIP() << "address space limits do not fit a sanitizer build";
-    for (rlim_t limit = 16 << 20; limit >= 1 << 20; limit -= 128 << 10) {
+    const rlim_t smallest = smallestAddressSpace();
+    ASSERT_NE(smallest, 0u);
+    for (rlim_t limit = smallest + (1 << 20); limit >= 1 << 20; limit -= 128 << 10) {
         addressSpaceLimit = limit;
         const Ran ran = run({"@in"}, kHello);
         if (ran.end.exitCode == 0)

@@ -2,6 +2,7 @@
 // checks the fuzz targets run, so a fixed finding stays fixed.
 #include "checks/charset_agreement.h"
 #include "checks/decode_agreement.h"
+#include "checks/find_agreement.h"
 #include "checks/integer_agreement.h"
 #include "checks/scan_agreement.h"
 #include "checks/search_agreement.h"
@@ -29,6 +30,7 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
     int replayed = 0;
     for (const FuzzTarget& target : {FuzzTarget{"charset_fuzz", fuzz::charsetDisagreement},
                                      FuzzTarget{"decode_fuzz", fuzz::decodeDisagreement},
+                                     FuzzTarget{"find_fuzz", fuzz::findDisagreement},
                                      FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
                                      FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
                                      FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement},

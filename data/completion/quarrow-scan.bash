@@ -47,6 +47,15 @@ _quarrow_scan()
             mapfile -t COMPREPLY < <(compgen -W 'text csv json' -- "$cur")
             return
             ;;
+        --find)
+            # Kinds separated by commas: complete the last one.
+            local done=${cur%"${cur##*,}"}
+            local kinds='url email domain ipv4 ipv6 mac path-windows path-unix registry guid pem jwt base64 hex card iban bitcoin ethereum'
+            [[ -z $done ]] && kinds+=' all help'
+            mapfile -t COMPREPLY < <(compgen -P "$done" -W "$kinds" -- "${cur##*,}")
+            compopt -o nospace 2>/dev/null
+            return
+            ;;
         -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit | --output-separator)
             # A number or a set of symbols: nothing to offer.
             COMPREPLY=()
@@ -63,7 +72,7 @@ _quarrow_scan()
             COMPREPLY=()
             ;;
         -*)
-            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --help --version -w -m -s -o -t -z -n -e -U -h' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --find= --histogram --help --version -w -m -s -o -t -z -n -e -U -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;

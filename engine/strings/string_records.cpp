@@ -160,6 +160,16 @@ void appendJsonRecord(std::string& out, const FoundString& string, bool withScri
     out += "}\n";
 }
 
+void appendCsvText(std::string& out, std::string_view text)
+{
+    appendCsvField(out, text);
+}
+
+void appendJsonText(std::string& out, std::string_view text)
+{
+    appendJsonString(out, text);
+}
+
 }  // namespace quarrow
 
 namespace quarrow {

@@ -64,4 +64,9 @@ private:
     std::string record_;
 };
 
+// One text field as the records above write it (CSV: quoted, quotes doubled;
+// JSON: a string with the escapes above), for other records of the same make.
+void appendCsvText(std::string& out, std::string_view text);
+void appendJsonText(std::string& out, std::string_view text);
+
 }  // namespace quarrow

@@ -53,9 +53,9 @@ struct StringsOptions {
     // (letters, marks, numbers, punctuation, symbols, spaces and tab) and
     // minLength counts characters. A run of ASCII only is reported by the
     // first ASCII-compatible charset listed, not by each.
-    std::vector<std::uint8_t> charsets;
+    std::vector<std::uint8_t> charsets{};
     // --script: only charset runs whose main script is one of these.
-    std::vector<ScriptCode> scripts;
+    std::vector<ScriptCode> scripts{};
     // --keep-noise: charset runs are not judged (text/text_model.h).
     bool keepNoise = false;
 };

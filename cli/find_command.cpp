@@ -1,0 +1,160 @@
+#include "cli/find_command.h"
+
+#include "base/messages.h"
+#include "cli/cli_files.h"
+#include "cli/find_printer.h"
+#include "cli/output_troubles.h"
+#include "find/find_histogram.h"
+#include "find/find_kinds.h"
+#include "find/find_scan.h"
+#include "find/finder.h"
+#include "io/buffered_writer.h"
+#include "io/byte_source.h"
+#include "session/scan_session.h"
+#include "strings/strings_scan.h"
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace quarrow::cli {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 128 + 2;
+
+void report(std::string_view message)
+{
+    std::string line = "quarrow-scan: ";
+    line.append(message);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+struct FindSettings {
+    KindSet kinds;
+    // The finders read what GNU strings reads (tab and bytes 32 to 126), in
+    // every encoding unless -e narrows it.
+    StringsOptions strings{.minLength = 4, .single = true, .utf16le = true, .utf16be = true, .printable = true};
+    StringsFormat format = StringsFormat::Text;
+    std::optional<OffsetRadix> radix;
+    bool histogram = false;
+};
+
+// Reads the option texts; throws UsageError naming the first bad one.
+FindSettings readSettings(const CliOptions& cli)
+{
+    FindSettings s;
+    try {
+        s.kinds = kindsNamed(*cli.findText);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError("'" + std::string(e.what()) + "' is not a kind to find; --find=help lists them");
+    }
+    if (cli.minLengthText) {
+        const std::string& text = *cli.minLengthText;
+        int value = 0;
+        const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || fault != std::errc() || end != text.data() + text.size() || value < 1)
+            throw UsageError("'" + text + "' is not a valid minimum length (a whole number from 1)");
+        s.strings.minLength = value;
+    }
+    if (cli.encodingText) {
+        const std::string& e = *cli.encodingText;
+        if (e != "s" && e != "l" && e != "b" && e != "all")
+            throw UsageError("'" + e + "' is not an encoding: s, l, b or all");
+        s.strings.single = e == "s" || e == "all";
+        s.strings.utf16le = e == "l" || e == "all";
+        s.strings.utf16be = e == "b" || e == "all";
+    }
+    s.radix = cli.offsetRadix;
+    if (cli.formatText) {
+        const std::string& f = *cli.formatText;
+        if (f == "text")
+            s.format = StringsFormat::Text;
+        else if (f == "csv")
+            s.format = StringsFormat::Csv;
+        else if (f == "json")
+            s.format = StringsFormat::Json;
+        else
+            throw UsageError("'" + f + "' is not a format: text, csv or json");
+    }
+    s.histogram = cli.histogram;
+    return s;
+}
+
+}  // namespace
+
+int runFind(const CliOptions& cli)
+{
+    if (*cli.findText == "help") {
+        std::fputs(findKindsHelp().c_str(), stdout);
+        return kExitOk;
+    }
+    FindSettings settings;
+    try {
+        settings = readSettings(cli);
+    } catch (const UsageError& e) {
+        report(e.what());
+        std::fputs("Try 'quarrow-scan --help'.\n", stderr);
+        return kExitUsage;
+    }
+
+    std::unique_ptr<ByteSource> input;
+    int outputFd = -1;
+    try {
+        // The input first, so a missing input never truncates the output file.
+        input = openInput(cli.inputPath);
+        outputFd = openOutput(cli.outputPath);
+    } catch (const Error& e) {
+        report(e.what());
+        return kExitFailed;
+    }
+
+    // -z: the strings of the decoded bytes, each placed where its stream
+    // starts in the file, and the finds in them too.
+    ScanSession session(*input, sessionSettings(cli));
+
+    BufferedWriter out(outputFd, onOutputTrouble);
+    int status = kExitOk;
+    try {
+        try {
+            const bool inflating = session.looksInside();
+            Finder finder(settings.kinds);
+            std::optional<FindPrinter> printer;
+            CliHistogram histogram;
+            if (!settings.histogram)
+                printer.emplace(out, settings.format, settings.radix, inflating);
+            FindSink& finds = printer ? static_cast<FindSink&>(*printer) : histogram;
+            FindScan scan(finder, finds, settings.strings);
+            if (session.scanStrings(settings.strings, scan) == StringsEnd::Cancelled)
+                status = kExitInterrupted;
+            scan.finish();
+            if (settings.histogram) {
+                writeHistogram(out, histogram, settings.kinds, settings.format);
+                for (const KindDefinition* definition : kindDefinitions()) {
+                    if (const std::uint64_t lost = histogram.notKept(definition->kind); lost != 0)
+                        report("note: the histogram of " + std::string(definition->name) + " leaves out " +
+                               std::to_string(lost) + " finds of values seen after its memory was full");
+                }
+            }
+            for (const std::string& note : session.notes())
+                report("note: " + note);
+        } catch (const Error& e) {
+            report(e.what());
+            out.flush();
+            closeOutput(outputFd);
+            return kExitFailed;
+        }
+        out.flush();
+        closeOutput(outputFd);
+    } catch (const Error& e) {
+        report(e.what());
+        return kExitFailed;
+    }
+    return status;
+}
+
+}  // namespace quarrow::cli

@@ -1,0 +1,46 @@
+#pragma once
+// Writes the finds of --find as they come: text lines ("[offset ]kind value",
+// with " (detail)" when there is one), CSV with a header, or JSON Lines; and
+// at the end of --histogram, each kind's distinct values with their counts.
+
+#include "cli/offset_column.h"
+#include "cli/strings_printer.h"
+#include "find/find_histogram.h"
+#include "find/find_sink.h"
+#include "io/buffered_writer.h"
+
+#include <optional>
+#include <string>
+
+namespace quarrow::cli {
+
+class FindPrinter : public FindSink {
+public:
+    // withOrigins: the finds carry origins (-z), which the CSV header names.
+    FindPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix, bool withOrigins);
+
+    void found(const PlacedFind& find) override;
+    bool keepGoing(const ScanProgress&) override;
+
+private:
+    BufferedWriter& out_;
+    StringsFormat format_;
+    std::optional<OffsetRadix> radix_;
+    std::string line_;
+};
+
+// The histogram --histogram fills, stopped by Ctrl-C like the printer.
+class CliHistogram final : public FindHistogram {
+public:
+    bool keepGoing(const ScanProgress&) override;
+};
+
+// Text: "  COUNT kind value" lines (the count in seven columns, as uniq -c
+// writes it); CSV and JSON: kind,count,value records. Kinds in the order of
+// the table, values most frequent first.
+void writeHistogram(BufferedWriter& out, const FindHistogram& histogram, KindSet kinds, StringsFormat format);
+
+// The text of --find=help.
+std::string findKindsHelp();
+
+}  // namespace quarrow::cli

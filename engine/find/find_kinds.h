@@ -1,0 +1,69 @@
+#pragma once
+// The table of kinds: for each, its name, its one-line summary, the patterns
+// that pick the strings worth its time, and the code that finds and checks
+// it. One file per kind (kind_url.cpp, ...) holds its definition; this table
+// lists them, and everything else (the command line, --find=help, the
+// records, the engine's patterns) reads it.
+
+#include "find/find_kind.h"
+#include "find/text_match.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quarrow {
+
+struct FindContext;
+
+// Appends the kind's finds in `text`, in order of position. Must take time
+// linear in the text's length whatever it holds, and add what it looked at to
+// context.work.
+using FindFunction = void (*)(std::string_view text, FindContext& context, std::vector<TextMatch>& out);
+
+// A run of at least `length` characters of one class.
+struct CharRun {
+    bool (*member)(char) = nullptr;
+    unsigned length = 0;
+};
+
+// A pattern in the syntax Hyperscan and RE2 share (classes, counted
+// repeats, alternation; no anchors, no back-references). Its one promise:
+// every text in which the kind finds something holds a match of one of the
+// kind's triggers. The fast path looks at a string for a kind only when one
+// matched; the reference path looks at every string for every kind. Texts
+// are scanned with a NUL before each (see TextBatch), so "[^A-Za-z0-9]x"
+// also matches an x that begins a text.
+//
+// A trigger that is only a run of one class ("[A-Za-z0-9+/]{18}") also gives
+// the run: the fast path looks for it with a plain loop instead, as such
+// runs cover much of a program's text, where Hyperscan slows down.
+struct Trigger {
+    std::string_view pattern;
+    bool caseless = false;
+    CharRun run = {};
+    // Scanned in a pass of its own: a pattern that slows the others down in
+    // one database (measured with quarrow-find-engines-bench).
+    bool alone = false;
+};
+
+struct KindDefinition {
+    FindKind kind;
+    std::string_view name;
+    std::string_view summary;
+    std::span<const Trigger> triggers;
+    FindFunction find;
+};
+
+// Every kind, in the order of FindKind.
+std::span<const KindDefinition* const> kindDefinitions();
+const KindDefinition& definitionOf(FindKind kind);
+std::string_view kindName(FindKind kind);
+std::optional<FindKind> kindNamed(std::string_view name);
+
+// Reads "all" or names separated by commas ("url,email"); throws
+// std::invalid_argument naming the first unknown one.
+KindSet kindsNamed(std::string_view list);
+
+}  // namespace quarrow
