@@ -3,6 +3,7 @@
 #include "base/char_filter.h"
 #include "cli/cli_files.h"
 #include "cli/cli_options.h"
+#include "cli/image_input.h"
 #include "session/scan_input.h"
 #include "cli/interrupt.h"
 #include "base/messages.h"
@@ -54,10 +55,11 @@ int scan(const cli::CliOptions& options)
     }
 
     std::unique_ptr<ByteSource> input;
+    std::optional<ImageMap> map;  // --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = cli::openInput(options.inputPath);
+        input = cli::openScanInput(options, map);
         outputFd = cli::openOutput(options.outputPath);
     } catch (const Error& e) {
         report(e.what());
@@ -79,6 +81,8 @@ int scan(const cli::CliOptions& options)
 
     BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink printer(out, options.crlf, options.offsetRadix);
+    if (map)
+        printer.setPlaces(&map->places);
     OriginRowSink placed(printer, scanInput.origins());
     RowSink& sink = scanInput.inflating() ? static_cast<RowSink&>(placed) : printer;
     int status = kExitOk;

@@ -5,10 +5,13 @@
 // before it.
 
 #include "io/buffered_writer.h"
+#include "base/origin.h"
 #include "cli/offset_column.h"
+#include "cli/place_column.h"
 #include "rows/row_sink.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quarrow::cli {
@@ -37,12 +40,20 @@ public:
 
     bool keepGoing(const ScanProgress&) override;
 
+    // With a mapped disk image: each row's place follows its offset.
+    void setPlaces(const PlaceFinder* places) { places_ = places; }
+
 private:
     void startRow(std::uint64_t offset)
     {
         if (offsetRadix_ && !rowStarted_) {
             OffsetColumnBuffer buffer;
             out_.write(offsetColumn(offset, *offsetRadix_, buffer));
+        }
+        if (places_ && !rowStarted_) {
+            placeText_.clear();
+            appendPlaceColumn(placeText_, places_->placeOf(offset), offsetRadix_.value_or(OffsetRadix::Decimal));
+            out_.write(placeText_);
         }
         rowStarted_ = true;
     }
@@ -51,6 +62,8 @@ private:
     std::string_view lineEnd_;
     std::optional<OffsetRadix> offsetRadix_;
     bool rowStarted_ = false;
+    const PlaceFinder* places_ = nullptr;
+    std::string placeText_;
 };
 
 }  // namespace quarrow::cli

@@ -4,6 +4,8 @@
 #include "base/messages.h"
 #include "io/buffered_writer.h"
 #include "cli/cli_files.h"
+#include "cli/image_input.h"
+#include "places/placing_string_sink.h"
 #include "session/origin_sinks.h"
 #include "cli/output_troubles.h"
 #include "session/scan_input.h"
@@ -91,10 +93,11 @@ int runStrings(const CliOptions& cli)
     }
 
     std::unique_ptr<ByteSource> input;
+    std::optional<ImageMap> map;  // --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = openInput(cli.inputPath);
+        input = openScanInput(cli, map);
         outputFd = openOutput(cli.outputPath);
     } catch (const Error& e) {
         report(e.what());
@@ -115,9 +118,14 @@ int runStrings(const CliOptions& cli)
     try {
         try {
             const bool inflating = scanInput.inflating() != nullptr;
-            StringsPrinter printer(out, settings.format, settings.radix, inflating);
-            OriginStringSink placed(printer, scanInput.origins());
-            StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
+            StringsPrinter printer(out, settings.format, settings.radix, inflating, map.has_value());
+            // --map-files: each string in the file holding it, cut at a file's seams.
+            std::optional<PlacingStringSink> inFiles;
+            if (map)
+                inFiles.emplace(printer, map->places, settings.options.minLength);
+            StringSink& printed = inFiles ? static_cast<StringSink&>(*inFiles) : printer;
+            OriginStringSink placed(printed, scanInput.origins());
+            StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printed;
             if (scanStrings(scanInput.bytes(), settings.options, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
             for (const std::string& note : scanInput.notes())

@@ -1,6 +1,7 @@
 #include "cli/strings_printer.h"
 
 #include "cli/interrupt.h"
+#include "cli/place_column.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,11 +9,11 @@
 namespace quarrow::cli {
 
 StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
-                               bool withOrigins)
+                               bool withOrigins, bool withPlaces)
     : out_(out), format_(format), radix_(radix)
 {
     if (format_ == StringsFormat::Csv)
-        out_.write(withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
+        out_.write(withPlaces ? csvHeader(withOrigins, true) : withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
 }
 
 bool StringsPrinter::keepGoing(const ScanProgress&)
@@ -44,6 +45,11 @@ void StringsPrinter::writeText(const FoundString& string)
     if (!midRun_ && radix_) {
         OffsetColumnBuffer column;
         out_.write(offsetColumn(string.offset, *radix_, column));
+    }
+    if (!midRun_ && string.place) {
+        line_.clear();
+        appendPlaceColumn(line_, *string.place, radix_.value_or(OffsetRadix::Decimal));
+        out_.write(line_);
     }
     out_.write(string.text);
     midRun_ = string.continues;

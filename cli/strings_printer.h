@@ -18,9 +18,10 @@ enum class StringsFormat { Text, Csv, Json };
 
 class StringsPrinter : public StringSink {
 public:
-    // withOrigins: the strings carry origins (-z), which the CSV header names.
+    // withOrigins: the strings carry origins (-z), which the CSV header names;
+    // withPlaces: they carry places in a disk image's files (--map-files).
     StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
-                   bool withOrigins = false);
+                   bool withOrigins = false, bool withPlaces = false);
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;

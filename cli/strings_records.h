@@ -8,6 +8,7 @@ namespace quarrow::cli {
 
 using quarrow::appendCsvRecord;
 using quarrow::appendJsonRecord;
+using quarrow::csvHeader;
 using quarrow::kCsvHeader;
 using quarrow::kCsvHeaderWithOrigin;
 

@@ -23,4 +23,23 @@ const char* containerKindName(ContainerKind kind)
     return "file";
 }
 
+const char* fsStateName(FsState state)
+{
+    switch (state) {
+    case FsState::Unknown:
+        return "";
+    case FsState::Allocated:
+        return "allocated";
+    case FsState::Deleted:
+        return "deleted";
+    case FsState::Unallocated:
+        return "unallocated";
+    case FsState::Slack:
+        return "slack";
+    case FsState::Metadata:
+        return "metadata";
+    }
+    return "";
+}
+
 }  // namespace quarrow

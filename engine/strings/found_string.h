@@ -27,6 +27,9 @@ struct FoundString {
     // Set only when the scan looks inside compressed data: what holds the
     // string and where it lies in it (offset is then already the file's).
     std::optional<Origin> origin = std::nullopt;
+    // Set only when the scan maps a disk image to its files: the file holding
+    // the string's first character. Valid during found() only.
+    const FilePlace* place = nullptr;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;

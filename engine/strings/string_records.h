@@ -16,15 +16,26 @@ inline constexpr std::string_view kCsvHeader = "offset,encoding,length,text\r\n"
 inline constexpr std::string_view kCsvHeaderWithOrigin =
     "offset,encoding,length,text,inflated_offset,container\r\n";
 
+// When the scan maps a disk image to its files, every string has a place;
+// its fields follow the others.
+inline constexpr std::string_view kCsvPlaceFields = ",volume,volume_start,fs_path,fs_offset,fs_state";
+
+// The CSV header: the plain one, with origins (-z) and/or places.
+std::string csvHeader(bool withOrigins, bool withPlaces);
+
 // offset,encoding,length,"text"CRLF; a string with an origin adds
 // ,inflated_offset,container: the offset within the inflated bytes (empty for
-// the file's own bytes) and file, zip, gzip or zlib.
+// the file's own bytes) and file, zip, gzip or zlib. A string with a place
+// adds ,volume,volume_start,"fs_path",fs_offset,fs_state, each empty when
+// not known.
 void appendCsvRecord(std::string& out, const FoundString& string);
 
 // {"offset":N,"encoding":"s","length":N,"text":"..."}LF. Quotes, backslashes
 // and control characters are escaped; a byte of 0x7f and up is written as
 // the \u escape of the character with that number. A string with an origin
 // adds ,"inflated_offset":N (null for the file's own bytes),"container":"zip".
+// A string with a place adds ,"volume":N,"volume_start":N,"fs_path":"...",
+// "fs_offset":N,"fs_state":"allocated", each null when not known.
 void appendJsonRecord(std::string& out, const FoundString& string);
 
 }  // namespace quarrow

@@ -1,0 +1,38 @@
+#pragma once
+// Mapping a disk image to its files, once, before the scan: the walk runs in
+// a sandboxed child and sends back its records; what it could not finish
+// (a crash, a hang, damaged records) leaves those volumes unmapped, with a
+// note naming each.
+
+#include "fsmap/extent_map.h"
+#include "fsmap/sandbox.h"
+#include "fsmap/walk_records.h"
+#include "image/image_reader.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+struct MapSettings {
+    // Unset: a minute plus four seconds per GiB of media, and 4 GiB of
+    // address space.
+    std::optional<SandboxLimits> limits;
+    // What the child runs; tests put a failing walk here.
+    std::function<void(ImageReader&, WalkWriter&)> walk;
+};
+
+struct ImageMap {
+    ExtentMap places;
+    std::vector<std::string> notes;  // for the user, one a line
+};
+
+// Throws quarrow::Error when the image cannot be opened; a walk that fails
+// only leaves the map short.
+ImageMap mapImage(const ImageSpec& spec, const MapSettings& settings = {});
+
+// The notes for a walk that ended as `result` and sent `walk`.
+std::vector<std::string> walkNotes(const SandboxResult& result, const WalkResult& walk);
+
+}  // namespace quarrow
