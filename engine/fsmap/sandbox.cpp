@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -67,6 +69,10 @@ bool lockDown(int outputFd)
     limit(RLIMIT_CPU, static_cast<rlim_t>(seconds));
     limit(RLIMIT_CORE, 0);
     limit(RLIMIT_NPROC, 0);
+    // File systems' times are turned into local time, which would open the
+    // zone file; a fixed zone needs no file, and the walk wants no times.
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
     if (!lockDown(outputFd))
         ::_exit(125);
     work(outputFd);
