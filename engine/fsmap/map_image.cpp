@@ -24,10 +24,15 @@ SandboxLimits defaultLimits(std::uint64_t mediaSize)
 
 std::vector<std::string> walkNotes(const SandboxResult& result, const WalkResult& walk)
 {
+    // What a finished volume's walk had to say, a few lines at most; an
+    // unfinished one's may be anything.
+    constexpr std::size_t kMostVolumeNotes = 16;
     std::vector<std::string> notes;
     for (const WalkVolume& volume : walk.volumes) {
-        for (const std::string& note : volume.notes)
-            notes.push_back(volumeName(volume) + ": " + note);
+        for (const std::string& note : volume.notes) {
+            if (volume.done && notes.size() < kMostVolumeNotes)
+                notes.push_back(volumeName(volume) + ": " + note.substr(0, 200));
+        }
     }
     std::string trouble;
     if (result.end != SandboxEnd::Finished)

@@ -253,6 +253,10 @@ private:
     {
         const std::uint64_t blockSize = fs_->block_size;
         const std::uint64_t size = attr->size > 0 ? static_cast<std::uint64_t>(attr->size) : 0;
+        // No run reaches past what the attribute has allocated (ext4's
+        // extent-tree attribute says more in its runs than it holds).
+        const std::uint64_t allocated =
+            attr->nrd.allocsize > 0 ? std::max(static_cast<std::uint64_t>(attr->nrd.allocsize), size) : UINT64_MAX;
         int guard = 0;
         for (const TSK_FS_ATTR_RUN* run = attr->nrd.run; run && guard < 1000000; run = run->next, ++guard) {
             if (run->flags & (TSK_FS_ATTR_RUN_FLAG_FILLER | TSK_FS_ATTR_RUN_FLAG_SPARSE) || run->len == 0)
@@ -261,7 +265,9 @@ private:
                 run->offset > (UINT64_MAX / blockSize))
                 continue;
             const std::uint64_t fileStart = run->offset * blockSize;
-            const std::uint64_t length = run->len * blockSize;
+            if (fileStart >= allocated)
+                continue;
+            const std::uint64_t length = std::min(run->len * blockSize, allocated - fileStart);
             const std::uint64_t imageStart = fs_->offset + run->addr * blockSize;
             if (!data || state == FsState::Metadata) {
                 emit(imageStart, length, fileStart, path, state, ExtentLayer::FileRuns);
