@@ -8,6 +8,7 @@
 #include "base/origin.h"
 #include "cli/offset_column.h"
 #include "cli/place_column.h"
+#include "places/place_cursor.h"
 #include "rows/row_sink.h"
 
 #include <optional>
@@ -19,7 +20,8 @@ namespace quarrow::cli {
 class StreamSink : public RowSink {
 public:
     StreamSink(BufferedWriter& out, bool crlf, std::optional<OffsetRadix> offsetRadix = std::nullopt)
-        : out_(out), lineEnd_(crlf ? "\r\n" : "\n"), offsetRadix_(offsetRadix)
+        : out_(out), lineEnd_(crlf ? "\r\n" : "\n"), offsetRadix_(offsetRadix),
+          placeColumn_(offsetRadix.value_or(OffsetRadix::Decimal))
     {
     }
 
@@ -41,7 +43,11 @@ public:
     bool keepGoing(const ScanProgress&) override;
 
     // With a mapped disk image: each row's place follows its offset.
-    void setPlaces(const PlaceFinder* places) { places_ = places; }
+    void setPlaces(const PlaceFinder* places)
+    {
+        if (places)
+            places_.emplace(*places);
+    }
 
 private:
     void startRow(std::uint64_t offset)
@@ -52,7 +58,7 @@ private:
         }
         if (places_ && !rowStarted_) {
             placeText_.clear();
-            appendPlaceColumn(placeText_, places_->placeOf(offset), offsetRadix_.value_or(OffsetRadix::Decimal));
+            placeColumn_.append(placeText_, places_->placeOf(offset));
             out_.write(placeText_);
         }
         rowStarted_ = true;
@@ -62,8 +68,9 @@ private:
     std::string_view lineEnd_;
     std::optional<OffsetRadix> offsetRadix_;
     bool rowStarted_ = false;
-    const PlaceFinder* places_ = nullptr;
+    std::optional<PlaceCursor> places_;
     std::string placeText_;
+    PlaceColumn placeColumn_;
 };
 
 }  // namespace quarrow::cli

@@ -10,7 +10,7 @@ namespace quarrow::cli {
 
 StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
                                bool withOrigins, bool withPlaces)
-    : out_(out), format_(format), radix_(radix)
+    : out_(out), format_(format), radix_(radix), placeColumn_(radix.value_or(OffsetRadix::Decimal))
 {
     if (format_ == StringsFormat::Csv)
         out_.write(withPlaces ? csvHeader(withOrigins, true) : withOrigins ? kCsvHeaderWithOrigin : kCsvHeader);
@@ -48,7 +48,7 @@ void StringsPrinter::writeText(const FoundString& string)
     }
     if (!midRun_ && string.place) {
         line_.clear();
-        appendPlaceColumn(line_, *string.place, radix_.value_or(OffsetRadix::Decimal));
+        placeColumn_.append(line_, *string.place);
         out_.write(line_);
     }
     out_.write(string.text);

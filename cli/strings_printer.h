@@ -6,6 +6,7 @@
 
 #include "io/buffered_writer.h"
 #include "cli/offset_column.h"
+#include "cli/place_column.h"
 #include "cli/strings_records.h"
 #include "strings/strings_scan.h"
 
@@ -34,6 +35,7 @@ private:
     std::optional<OffsetRadix> radix_;
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
+    PlaceColumn placeColumn_;
 };
 
 }  // namespace quarrow::cli

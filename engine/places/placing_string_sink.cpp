@@ -16,19 +16,26 @@ std::size_t bytesPerCharacter(StringEncoding encoding)
 void PlacingStringSink::found(const FoundString& string)
 {
     if (string.origin && string.origin->container != ContainerKind::File) {
-        place_ = places_.placeOf(string.offset);
         FoundString placed = string;
-        placed.place = &place_;
+        placed.place = &places_.placeOf(string.offset);
         inner_.found(placed);
         return;
     }
     const std::size_t width = bytesPerCharacter(string.encoding);
     const std::size_t length = string.text.size();
+    // Mostly the whole string lies in one file.
+    if (places_.continuesUntil(string.offset) - string.offset >= length * width) {
+        FoundString placed = string;
+        placed.place = &places_.placeOf(string.offset);
+        inner_.found(placed);
+        runGoesOn_ = string.continues;
+        return;
+    }
     bool partOfLongerRun = runGoesOn_;
     std::size_t from = 0;
     while (from < length) {
         const std::uint64_t at = string.offset + from * width;
-        const std::uint64_t until = places_.placeContinuesUntil(at);
+        const std::uint64_t until = places_.continuesUntil(at);
         const std::uint64_t room = until - at;
         const std::size_t whole = static_cast<std::size_t>(std::min<std::uint64_t>(length - from, room / width));
         if (from + whole == length) {
@@ -53,8 +60,7 @@ void PlacingStringSink::pass(const FoundString& string, std::size_t from, std::s
     part.offset = string.offset + from * width;
     part.text = string.text.substr(from, count);
     part.continues = continues;
-    place_ = places_.placeOf(part.offset);
-    part.place = &place_;
+    part.place = &places_.placeOf(part.offset);
     inner_.found(part);
 }
 

@@ -9,6 +9,7 @@
 // stream's start and not cut.
 
 #include "base/origin.h"
+#include "places/place_cursor.h"
 #include "strings/found_string.h"
 
 #include <cstddef>
@@ -30,10 +31,9 @@ private:
               bool partOfLongerRun);
 
     StringSink& inner_;
-    const PlaceFinder& places_;
+    PlaceCursor places_;
     std::size_t minLength_;
     bool runGoesOn_ = false;  // the last string passed on continues in the next
-    FilePlace place_;
 };
 
 }  // namespace quarrow
