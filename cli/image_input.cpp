@@ -1,6 +1,7 @@
 #include "cli/image_input.h"
 
 #include "cli/cli_files.h"
+#include "cli/interrupt.h"
 #include "image/image_spec.h"
 
 #include <cstdio>
@@ -18,7 +19,11 @@ std::unique_ptr<ByteSource> openScanInput(const CliOptions& options, std::option
     if (!options.image && spec.format != ImageFormat::Ewf)
         spec = {ImageFormat::Raw, {options.inputPath}};
     if (options.mapFiles) {
-        map = mapImage(spec);
+        MapSettings settings;
+        settings.keepGoing = [] { return !interruptRequested(); };
+        map = mapImage(spec, settings);
+        if (map->cancelled)
+            throw Interrupted();
         for (const std::string& note : map->notes) {
             const std::string line = "quarrow-scan: note: " + note + "\n";
             std::fwrite(line.data(), 1, line.size(), stderr);

@@ -365,6 +365,22 @@ TEST_F(MapImageTest, AHangIsCutAtTheTimeLimit)
     expectScanUnmapped(image);
 }
 
+TEST_F(MapImageTest, CancelStopsAHangingWalk)
+{
+    MapSettings settings;
+    settings.walk = [](ImageReader& reader, WalkWriter& out) {
+        startVolume(reader, out);
+        for (;;)
+            asm volatile("" ::: "memory");
+    };
+    int asked = 0;
+    settings.keepGoing = [&asked] { return ++asked < 3; };
+    // (Had it not stopped, the minute's limit would end it as timed out.)
+    const ImageMap image = mapImage({ImageFormat::Raw, {path_}}, settings);
+    EXPECT_TRUE(image.cancelled);
+    EXPECT_TRUE(image.notes.empty());
+}
+
 TEST_F(MapImageTest, GarbageIsRefused)
 {
     const ImageMap image = map([](ImageReader& reader, WalkWriter& out) {

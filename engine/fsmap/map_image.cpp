@@ -69,10 +69,13 @@ ImageMap mapImage(const ImageSpec& spec, const MapSettings& settings)
             walk(*reader, out);
             out.flush();
         },
-        settings.limits.value_or(defaultLimits(mediaSize)));
+        settings.limits.value_or(defaultLimits(mediaSize)), settings.keepGoing);
     reader.reset();
     WalkResult records = readWalk(result.output, mediaSize);
     ImageMap map;
+    map.cancelled = result.end == SandboxEnd::Cancelled;
+    if (map.cancelled)
+        return map;
     map.notes = walkNotes(result, records);
     map.places = ExtentMap::build(records);
     return map;

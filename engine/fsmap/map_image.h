@@ -21,11 +21,14 @@ struct MapSettings {
     std::optional<SandboxLimits> limits;
     // What the child runs; tests put a failing walk here.
     std::function<void(ImageReader&, WalkWriter&)> walk;
+    // Asked while the walk runs; false stops it (Cancel, Ctrl-C).
+    std::function<bool()> keepGoing;
 };
 
 struct ImageMap {
     ExtentMap places;
     std::vector<std::string> notes;  // for the user, one a line
+    bool cancelled = false;          // keepGoing said no
 };
 
 // Throws quarrow::Error when the image cannot be opened; a walk that fails

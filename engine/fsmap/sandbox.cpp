@@ -83,7 +83,8 @@ bool lockDown(int outputFd)
 
 }  // namespace
 
-SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const SandboxLimits& limits)
+SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const SandboxLimits& limits,
+                           const std::function<bool()>& keepGoing)
 {
     SandboxResult result;
     int fds[2];
@@ -96,6 +97,7 @@ SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const 
         return result;
     }
     if (pid == 0) {
+        ::signal(SIGINT, SIG_IGN);
         ::close(fds[0]);
         childMain(work, limits, fds[1]);
     }
@@ -112,8 +114,13 @@ SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const 
             killed = true;
             break;
         }
+        if (keepGoing && !keepGoing()) {
+            result.end = SandboxEnd::Cancelled;
+            killed = true;
+            break;
+        }
         pollfd entry{fds[0], POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 100)));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
@@ -169,6 +176,8 @@ std::string sandboxEndText(const SandboxResult& result)
         return "sent too much";
     case SandboxEnd::NotStarted:
         return "could not start";
+    case SandboxEnd::Cancelled:
+        return "was stopped";
     }
     return "failed";
 }

@@ -26,6 +26,7 @@ enum class SandboxEnd {
     TimedOut,        // outlived the time limit and was killed
     OutputTooLarge,  // wrote more than allowed and was killed
     NotStarted,      // no pipe or no process could be had
+    Cancelled,       // the caller stopped waiting and the child was killed
 };
 
 struct SandboxResult {
@@ -35,8 +36,11 @@ struct SandboxResult {
 };
 
 // `work` runs in the child with the pipe's write end; the child then exits.
-// Call with no other thread running (the child gets only the calling one).
-SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const SandboxLimits& limits);
+// `keepGoing`, when given, is asked several times a second while the child
+// runs; false kills it. Call with no other thread running (the child gets
+// only the calling one). The child ignores Ctrl-C: its parent decides.
+SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const SandboxLimits& limits,
+                           const std::function<bool()>& keepGoing = {});
 
 // Words for a result that is not Finished: "crashed (signal 11)", ...
 std::string sandboxEndText(const SandboxResult& result);
