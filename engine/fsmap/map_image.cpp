@@ -1,6 +1,8 @@
 #include "fsmap/map_image.h"
 
-#include "fsmap/tsk_walk.h"
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 namespace quarrow {
 namespace {
@@ -58,18 +60,64 @@ std::vector<std::string> walkNotes(const SandboxResult& result, const WalkResult
     return notes;
 }
 
+std::string fsWalkProgram()
+{
+    if (const char* forced = std::getenv("QUARROW_FS_WALK"))
+        return forced;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        for (const std::filesystem::path& candidate :
+             {self.parent_path() / "quarrow-fs-walk",
+              self.parent_path().parent_path() / "libexec" / "quarrow" / "quarrow-fs-walk"}) {
+            if (::access(candidate.c_str(), X_OK) == 0)
+                return candidate.string();
+        }
+    }
+    if (::access(QUARROW_FS_WALK_INSTALLED, X_OK) == 0)
+        return QUARROW_FS_WALK_INSTALLED;
+    return {};
+}
+
 ImageMap mapImage(const ImageSpec& spec, const MapSettings& settings)
 {
     std::unique_ptr<ImageReader> reader = openImage(spec);
     const std::uint64_t mediaSize = reader->size();
-    const auto walk = settings.walk ? settings.walk : walkWithTsk;
-    const SandboxResult result = runSandboxed(
-        [&](int fd) {
-            WalkWriter out(fd);
-            walk(*reader, out);
-            out.flush();
-        },
-        settings.limits.value_or(defaultLimits(mediaSize)), settings.keepGoing);
+    const SandboxLimits limits = settings.limits.value_or(defaultLimits(mediaSize));
+    SandboxResult result;
+    if (settings.walk) {
+        result = runSandboxed(
+            [&](int fd) {
+                WalkWriter out(fd);
+                settings.walk(*reader, out);
+                out.flush();
+            },
+            limits, settings.keepGoing);
+    } else {
+        reader.reset();
+        const std::string program = fsWalkProgram();
+        if (program.empty()) {
+            ImageMap map;
+            map.notes.push_back("the file-system walk's program quarrow-fs-walk is missing; strings are not mapped "
+                                "to files");
+            return map;
+        }
+        // Its arguments are made before the fork: the child only executes.
+        std::vector<std::string> args{program, spec.format == ImageFormat::Ewf ? "ewf" : "raw"};
+        args.insert(args.end(), spec.segments.begin(), spec.segments.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        result = runSandboxed(
+            [&argv](int fd) {
+                if (fd != STDOUT_FILENO && ::dup2(fd, STDOUT_FILENO) < 0)
+                    ::_exit(126);
+                ::execv(argv[0], argv.data());
+                ::_exit(127);
+            },
+            limits, settings.keepGoing, Confinement::ByWork);
+    }
     reader.reset();
     WalkResult records = readWalk(result.output, mediaSize);
     ImageMap map;

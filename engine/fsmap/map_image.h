@@ -19,7 +19,8 @@ struct MapSettings {
     // Unset: a minute plus four seconds per GiB of media, and 4 GiB of
     // address space.
     std::optional<SandboxLimits> limits;
-    // What the child runs; tests put a failing walk here.
+    // What the child runs; unset, the child executes quarrow-fs-walk (which
+    // alone loads The Sleuth Kit). Tests put a failing walk here.
     std::function<void(ImageReader&, WalkWriter&)> walk;
     // Asked while the walk runs; false stops it (Cancel, Ctrl-C).
     std::function<bool()> keepGoing;
@@ -34,6 +35,10 @@ struct ImageMap {
 // Throws quarrow::Error when the image cannot be opened; a walk that fails
 // only leaves the map short.
 ImageMap mapImage(const ImageSpec& spec, const MapSettings& settings = {});
+
+// The walk's program: $QUARROW_FS_WALK when set, else quarrow-fs-walk beside
+// the running program or where it is installed; empty when none is there.
+std::string fsWalkProgram();
 
 // The notes for a walk that ended as `result` and sent `walk`.
 std::vector<std::string> walkNotes(const SandboxResult& result, const WalkResult& walk);

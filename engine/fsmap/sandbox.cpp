@@ -59,7 +59,8 @@ bool lockDown(int outputFd)
     return ok;
 }
 
-[[noreturn]] void childMain(const std::function<void(int)>& work, const SandboxLimits& limits, int outputFd)
+[[noreturn]] void childMain(const std::function<void(int)>& work, const SandboxLimits& limits, int outputFd,
+                            Confinement confinement)
 {
 #ifndef QUARROW_ADDRESS_SANITIZER
     // The address sanitizer reserves terabytes of address space up front.
@@ -68,13 +69,11 @@ bool lockDown(int outputFd)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.time).count() + 1;
     limit(RLIMIT_CPU, static_cast<rlim_t>(seconds));
     limit(RLIMIT_CORE, 0);
-    limit(RLIMIT_NPROC, 0);
-    // File systems' times are turned into local time, which would open the
-    // zone file; a fixed zone needs no file, and the walk wants no times.
-    ::setenv("TZ", "UTC0", 1);
-    ::tzset();
-    if (!lockDown(outputFd))
-        ::_exit(125);
+    if (confinement == Confinement::BeforeWork) {
+        limit(RLIMIT_NPROC, 0);
+        if (!enterSandbox(outputFd))
+            ::_exit(125);
+    }
     work(outputFd);
     // No destructors, no atexit handlers, no leak check: they would need calls
     // the filter refuses, and the parent has what it needs.
@@ -83,8 +82,17 @@ bool lockDown(int outputFd)
 
 }  // namespace
 
+bool enterSandbox(int outputFd)
+{
+    // File systems' times are turned into local time, which would open the
+    // zone file; a fixed zone needs no file, and the walk wants no times.
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    return lockDown(outputFd);
+}
+
 SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const SandboxLimits& limits,
-                           const std::function<bool()>& keepGoing)
+                           const std::function<bool()>& keepGoing, Confinement confinement)
 {
     SandboxResult result;
     int fds[2];
@@ -99,7 +107,7 @@ SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const 
     if (pid == 0) {
         ::signal(SIGINT, SIG_IGN);
         ::close(fds[0]);
-        childMain(work, limits, fds[1]);
+        childMain(work, limits, fds[1], confinement);
     }
     ::close(fds[1]);
     ::fcntl(fds[0], F_SETFL, O_NONBLOCK);

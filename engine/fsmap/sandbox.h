@@ -35,12 +35,22 @@ struct SandboxResult {
     std::string output;  // what the pipe carried, cut at the limit
 };
 
+// Who puts the child under the filter: runSandboxed before the work, or the
+// work itself (a program it executes, once it has opened its files).
+enum class Confinement { BeforeWork, ByWork };
+
 // `work` runs in the child with the pipe's write end; the child then exits.
 // `keepGoing`, when given, is asked several times a second while the child
 // runs; false kills it. Call with no other thread running (the child gets
 // only the calling one). The child ignores Ctrl-C: its parent decides.
 SandboxResult runSandboxed(const std::function<void(int outputFd)>& work, const SandboxLimits& limits,
-                           const std::function<bool()>& keepGoing = {});
+                           const std::function<bool()>& keepGoing = {},
+                           Confinement confinement = Confinement::BeforeWork);
+
+// Puts the calling process under the filter described above, writing to
+// `outputFd` and standard error only; for a program that runSandboxed
+// executes, once it has opened what it reads. False when it could not.
+bool enterSandbox(int outputFd);
 
 // Words for a result that is not Finished: "crashed (signal 11)", ...
 std::string sandboxEndText(const SandboxResult& result);

@@ -1,4 +1,4 @@
-#include "fsmap/tsk_walk.h"
+#include "fswalk/tsk_walk.h"
 
 #include <tsk/libtsk.h>
 
