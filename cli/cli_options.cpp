@@ -10,7 +10,7 @@ namespace quarrow::cli {
 namespace {
 
 enum class OptionId {
-    Width, MaxLines, Symbols, Crlf, Output, LookInside, DecodeLimit, Help, Version,
+    Width, MaxLines, Symbols, Crlf, Output, LookInside, DecodeLimit, Help, Version, Image, MapFiles,
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format, Unicode, AllWhitespace, OutputSeparator,
     Charset, Script, KeepNoise,
@@ -35,6 +35,8 @@ constexpr KnownOption kOptions[] = {
     {OptionId::DecodeLimit, 0, "inflate-limit", true},
     {OptionId::Help, 'h', "help", false},
     {OptionId::Version, 0, "version", false},
+    {OptionId::Image, 0, "image", false},
+    {OptionId::MapFiles, 0, "map-files", false},
     // Strings mode
     {OptionId::Strings, 0, "strings", false},
     {OptionId::MinLength, 'n', "bytes", true},
@@ -132,6 +134,12 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
         break;
     case OptionId::Version:
         options.version = true;
+        break;
+    case OptionId::Image:
+        options.image = true;
+        break;
+    case OptionId::MapFiles:
+        options.mapFiles = true;
         break;
     // Strings mode
     case OptionId::Strings:
@@ -276,6 +284,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             throw UsageError("option -s does not apply to --find, which reads tab and bytes 32 to 126");
         if (options.crlf || options.widthText != "80" || options.maxLinesText != "30000")
             throw UsageError("options -w, -m and --crlf do not apply to --find");
+        if (options.mapFiles)
+            throw UsageError("option --map-files does not apply to --find");
     } else if (options.histogram) {
         throw UsageError("option --histogram needs --find");
     }
@@ -294,6 +304,8 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     if (operands.size() > 1)
         throw UsageError("only one FILE can be scanned, '" + std::string(operands[1]) + "' is one too many");
     options.inputPath = operands.front();
+    if ((options.image || options.mapFiles) && options.inputPath == "-")
+        throw UsageError("--image and --map-files read a FILE, not standard input");
     return options;
 }
 
@@ -335,6 +347,13 @@ std::string usageText()
            "      --inflate-limit=FACTOR\n"
            "                        with -z, inflate at most FACTOR times the input\n"
            "                        size, and at least 1 GiB (default 100)\n"
+           "      --image           read FILE as a disk image's media: raw, split raw\n"
+           "                        (FILE.001, FILE.002, ...) or EWF (E01, Ex01)\n"
+           "      --map-files       name the file holding each row and string in the\n"
+           "                        image's file systems: volume, state (allocated,\n"
+           "                        deleted, unallocated, slack, metadata), offset in\n"
+           "                        the file and path, after the offset; an EWF image\n"
+           "                        is read as one\n"
            "\n"
            "      --strings         strings mode: each run of text on its own line\n"
            "  -n, --bytes=N         with --strings: drop runs shorter than N (default 4)\n"
@@ -361,7 +380,9 @@ std::string usageText()
            "                        Lines); with -z each record adds inflated_offset\n"
            "                        (within the stream's inflated bytes, empty or null\n"
            "                        for the file's own bytes) and container (file, zip,\n"
-           "                        gzip or zlib); with --charset or -U, script\n"
+           "                        gzip or zlib); with --charset or -U, script; with\n"
+           "                        --map-files volume, volume_start, fs_path,\n"
+           "                        fs_offset and fs_state\n"
            "      --charset=LABEL[,LABEL...]\n"
            "                        with --strings: find text in these charsets (WHATWG\n"
            "                        labels: utf-8, utf-16le, windows-1251, shift_jis...;\n"

@@ -27,6 +27,12 @@ struct CliOptions {
     std::optional<std::uint64_t> decodeLimitFactor;  // --inflate-limit; implies -z
     bool help = false;
     bool version = false;
+    // Disk images: --image reads FILE as the media of a raw, split raw
+    // (disk.001, disk.002, ...) or EWF image; --map-files also maps each
+    // row and string to the file holding it (and reads an EWF image as one
+    // without --image).
+    bool image = false;
+    bool mapFiles = false;
 
     // Strings mode (--strings): each run of text on its own line. The texts
     // are checked when the mode starts; absent means the default.

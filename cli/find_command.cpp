@@ -10,6 +10,7 @@
 #include "find/finder.h"
 #include "io/buffered_writer.h"
 #include "io/byte_source.h"
+#include "cli/image_input.h"
 #include "session/scan_session.h"
 #include "strings/strings_scan.h"
 
@@ -103,10 +104,11 @@ int runFind(const CliOptions& cli)
     }
 
     std::unique_ptr<ByteSource> input;
+    std::optional<ImageMap> map;  // unused: --find takes --image, not --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = openInput(cli.inputPath);
+        input = openScanInput(cli, map);
         outputFd = openOutput(cli.outputPath);
     } catch (const Error& e) {
         report(e.what());

@@ -4,6 +4,7 @@
 #include "cli/cli_files.h"
 #include "cli/cli_options.h"
 #include "cli/find_command.h"
+#include "cli/image_input.h"
 #include "cli/interrupt.h"
 #include "cli/output_troubles.h"
 #include "cli/stream_sink.h"
@@ -52,10 +53,11 @@ int scan(const cli::CliOptions& options)
     }
 
     std::unique_ptr<ByteSource> input;
+    std::optional<ImageMap> map;  // --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = cli::openInput(options.inputPath);
+        input = cli::openScanInput(options, map);
         outputFd = cli::openOutput(options.outputPath);
     } catch (const Error& e) {
         report(e.what());
@@ -67,6 +69,8 @@ int scan(const cli::CliOptions& options)
     ScanSession session(*input, cli::sessionSettings(options));
     BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink printer(out, options.crlf, options.offsetRadix);
+    if (map)
+        printer.setPlaces(&map->places);
     int status = kExitOk;
     try {
         try {

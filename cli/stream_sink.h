@@ -5,10 +5,14 @@
 // before it.
 
 #include "io/buffered_writer.h"
+#include "base/file_place.h"
 #include "cli/offset_column.h"
+#include "cli/place_column.h"
+#include "places/place_cursor.h"
 #include "rows/row_sink.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quarrow::cli {
@@ -16,7 +20,8 @@ namespace quarrow::cli {
 class StreamSink : public RowSink {
 public:
     StreamSink(BufferedWriter& out, bool crlf, std::optional<OffsetRadix> offsetRadix = std::nullopt)
-        : out_(out), lineEnd_(crlf ? "\r\n" : "\n"), offsetRadix_(offsetRadix)
+        : out_(out), lineEnd_(crlf ? "\r\n" : "\n"), offsetRadix_(offsetRadix),
+          placeColumn_(offsetRadix.value_or(OffsetRadix::Decimal))
     {
     }
 
@@ -37,12 +42,24 @@ public:
 
     bool keepGoing(const ScanProgress&) override;
 
+    // With a mapped disk image: each row's place follows its offset.
+    void setPlaces(const PlaceFinder* places)
+    {
+        if (places)
+            places_.emplace(*places);
+    }
+
 private:
     void startRow(std::uint64_t offset)
     {
         if (offsetRadix_ && !rowStarted_) {
             OffsetColumnBuffer buffer;
             out_.write(offsetColumn(offset, *offsetRadix_, buffer));
+        }
+        if (places_ && !rowStarted_) {
+            placeText_.clear();
+            placeColumn_.append(placeText_, places_->placeOf(offset));
+            out_.write(placeText_);
         }
         rowStarted_ = true;
     }
@@ -51,6 +68,9 @@ private:
     std::string_view lineEnd_;
     std::optional<OffsetRadix> offsetRadix_;
     bool rowStarted_ = false;
+    std::optional<PlaceCursor> places_;
+    std::string placeText_;
+    PlaceColumn placeColumn_;
 };
 
 }  // namespace quarrow::cli

@@ -2,6 +2,8 @@
 
 #include "base/messages.h"
 #include "cli/cli_files.h"
+#include "cli/image_input.h"
+#include "places/placing_string_sink.h"
 #include "cli/output_troubles.h"
 #include "cli/strings_printer.h"
 #include "io/buffered_writer.h"
@@ -152,10 +154,11 @@ int runStrings(const CliOptions& cli)
     }
 
     std::unique_ptr<ByteSource> input;
+    std::optional<ImageMap> map;  // --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = openInput(cli.inputPath);
+        input = openScanInput(cli, map);
         outputFd = openOutput(cli.outputPath);
     } catch (const Error& e) {
         report(e.what());
@@ -172,8 +175,14 @@ int runStrings(const CliOptions& cli)
         try {
             settings.style.colours = ::isatty(outputFd) == 1;
             settings.fields.origins = session.looksInside();
+            settings.fields.places = map.has_value();
             StringsPrinter printer(out, settings.format, settings.style, settings.fields);
-            if (session.scanStrings(settings.options, printer) == StringsEnd::Cancelled)
+            // --map-files: each string in the file holding it, cut at a file's seams.
+            std::optional<PlacingStringSink> inFiles;
+            if (map)
+                inFiles.emplace(printer, map->places, settings.options.minLength);
+            StringSink& sink = inFiles ? static_cast<StringSink&>(*inFiles) : printer;
+            if (session.scanStrings(settings.options, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
             for (const std::string& note : session.notes())
                 report("note: " + note);

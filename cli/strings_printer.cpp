@@ -1,6 +1,7 @@
 #include "cli/strings_printer.h"
 
 #include "cli/interrupt.h"
+#include "cli/place_column.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -36,7 +37,7 @@ void appendEscape(std::string& out, const unsigned char* s, std::size_t length)
 }  // namespace
 
 StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields)
-    : out_(out), format_(format), style_(std::move(style))
+    : out_(out), format_(format), style_(std::move(style)), placeColumn_(style_.radix.value_or(OffsetRadix::Decimal))
 {
     if (format_ != StringsFormat::Text)
         records_.emplace(out_, format_ == StringsFormat::Csv ? RecordFormat::Csv : RecordFormat::Json, fields);
@@ -61,6 +62,11 @@ void StringsPrinter::writeText(const FoundString& string)
         OffsetColumnBuffer column;
         const std::uint64_t shift = style_.gnuOffsets && string.afterCutSequence ? std::uint64_t{1} << 32 : 0;
         out_.write(offsetColumn(string.offset + shift, *style_.radix, column));
+    }
+    if (!midRun_ && string.place) {
+        line_.clear();
+        placeColumn_.append(line_, *string.place);
+        out_.write(line_);
     }
     if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound)
         writeUtf8(string.text);

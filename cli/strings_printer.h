@@ -6,6 +6,7 @@
 
 #include "io/buffered_writer.h"
 #include "cli/offset_column.h"
+#include "cli/place_column.h"
 #include "strings/string_records.h"
 #include "strings/strings_scan.h"
 
@@ -50,6 +51,7 @@ private:
     std::optional<StringRecordWriter> records_;  // CSV and JSON
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
+    PlaceColumn placeColumn_;
 };
 
 }  // namespace quarrow::cli

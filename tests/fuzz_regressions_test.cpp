@@ -7,6 +7,7 @@
 #include "checks/scan_agreement.h"
 #include "checks/search_agreement.h"
 #include "checks/strings_agreement.h"
+#include "checks/walk_records_agreement.h"
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ TEST(FuzzRegressionsTest, EveryKeptInputPasses)
                                      FuzzTarget{"integer_text_fuzz", fuzz::integerDisagreement},
                                      FuzzTarget{"row_search_fuzz", fuzz::searchDisagreement},
                                      FuzzTarget{"scan_paths_fuzz", fuzz::scanDisagreement},
-                                     FuzzTarget{"strings_fuzz", fuzz::stringsDisagreement}}) {
+                                     FuzzTarget{"strings_fuzz", fuzz::stringsDisagreement},
+                                     FuzzTarget{"walk_records_fuzz", fuzz::walkRecordsDisagreement}}) {
         for (const char* folder : {"corpus", "regressions"}) {
             const auto dir = root / folder / target.name;
             if (!std::filesystem::exists(dir))

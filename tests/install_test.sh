@@ -39,6 +39,7 @@ usr=$root/usr
 expected=(
   bin/quarrow
   bin/quarrow-scan
+  libexec/quarrow/quarrow-fs-walk
   "share/applications/$id.desktop"
   share/bash-completion/completions/quarrow-scan
   "share/icons/hicolor/scalable/apps/$id.svg"

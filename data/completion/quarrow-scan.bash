@@ -72,7 +72,7 @@ _quarrow_scan()
             COMPREPLY=()
             ;;
         -*)
-            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --find= --histogram --help --version -w -m -s -o -t -z -n -e -U -h' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --image --map-files --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --find= --histogram --help --version -w -m -s -o -t -z -n -e -U -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;

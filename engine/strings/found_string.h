@@ -2,6 +2,7 @@
 // What the strings mode hands on: one run of text with its offset and
 // encoding, and the sink that takes it.
 
+#include "base/file_place.h"
 #include "base/origin.h"
 #include "base/scan_options.h"
 #include "text/scripts.h"
@@ -49,6 +50,9 @@ struct FoundString {
     // Charset runs: the run's main script (text/text_model.h); kNoScript
     // for the others, whose records work it out from the text.
     ScriptCode script = kNoScript;
+    // Set only when the scan maps a disk image to its files: the file holding
+    // the string's first character. Valid during found() only.
+    const FilePlace* place = nullptr;
 };
 
 inline constexpr std::size_t kStringPieceLength = std::size_t{1} << 20;

@@ -107,7 +107,63 @@ void appendJsonUtf8(std::string& out, std::string_view text)
     out += '"';
 }
 
+void appendCsvPlace(std::string& out, const FilePlace& place)
+{
+    out += ',';
+    if (place.volume) {
+        out += std::to_string(*place.volume);
+        out += ',';
+        out += std::to_string(place.volumeStart);
+    } else {
+        out += ',';
+    }
+    out += ',';
+    if (!place.path.empty())
+        appendCsvField(out, place.path);
+    out += ',';
+    if (!place.path.empty())
+        out += std::to_string(place.fileOffset);
+    out += ',';
+    out += fsStateName(place.state);
+}
+
+void appendJsonPlace(std::string& out, const FilePlace& place)
+{
+    out += ",\"volume\":";
+    out += place.volume ? std::to_string(*place.volume) : std::string("null");
+    out += ",\"volume_start\":";
+    out += place.volume ? std::to_string(place.volumeStart) : std::string("null");
+    out += ",\"fs_path\":";
+    if (place.path.empty())
+        out += "null";
+    else
+        appendJsonString(out, place.path);
+    out += ",\"fs_offset\":";
+    out += place.path.empty() ? std::string("null") : std::to_string(place.fileOffset);
+    out += ",\"fs_state\":";
+    if (place.state == FsState::Unknown) {
+        out += "null";
+    } else {
+        out += '"';
+        out += fsStateName(place.state);
+        out += '"';
+    }
+}
+
 }  // namespace
+
+std::string csvHeader(RecordFields fields)
+{
+    std::string header(kCsvHeader.substr(0, kCsvHeader.size() - 2));  // before the CR LF
+    if (fields.script)
+        header += ",script";
+    if (fields.origins)
+        header += ",inflated_offset,container";
+    if (fields.places)
+        header += kCsvPlaceFields;
+    header += "\r\n";
+    return header;
+}
 
 void appendCsvRecord(std::string& out, const FoundString& string, bool withScript)
 {
@@ -129,6 +185,8 @@ void appendCsvRecord(std::string& out, const FoundString& string, bool withScrip
         out += ',';
         out += origin->containerName();
     }
+    if (string.place)
+        appendCsvPlace(out, *string.place);
     out += "\r\n";
 }
 
@@ -157,6 +215,8 @@ void appendJsonRecord(std::string& out, const FoundString& string, bool withScri
         out += origin->containerName();
         out += '"';
     }
+    if (string.place)
+        appendJsonPlace(out, *string.place);
     out += "}\n";
 }
 
@@ -177,12 +237,8 @@ namespace quarrow {
 StringRecordWriter::StringRecordWriter(BufferedWriter& out, RecordFormat format, RecordFields fields)
     : out_(out), format_(format), fields_(fields)
 {
-    if (format_ != RecordFormat::Csv)
-        return;
-    if (fields_.script)
-        out_.write(fields_.origins ? kCsvHeaderWithScriptAndOrigin : kCsvHeaderWithScript);
-    else
-        out_.write(fields_.origins ? kCsvHeaderWithOrigin : kCsvHeader);
+    if (format_ == RecordFormat::Csv)
+        out_.write(csvHeader(fields_));
 }
 
 void StringRecordWriter::write(const FoundString& string)

@@ -22,13 +22,18 @@ inline constexpr std::string_view kCsvHeaderWithOrigin =
 inline constexpr std::string_view kCsvHeaderWithScript = "offset,encoding,length,text,script\r\n";
 inline constexpr std::string_view kCsvHeaderWithScriptAndOrigin =
     "offset,encoding,length,text,script,inflated_offset,container\r\n";
+// When the scan maps a disk image to its files, every string has a place;
+// its fields follow the others.
+inline constexpr std::string_view kCsvPlaceFields = ",volume,volume_start,fs_path,fs_offset,fs_state";
 
 // offset,encoding,length,"text"CRLF; withScript adds ,script (a Unicode
 // script name); a string with an origin adds ,inflated_offset,container: the
 // offset within its stream's decoded bytes (empty for the file's own bytes)
 // and "file" or the stream's format name (zip, gzip, zlib, xz, zstd, bzip2:
-// the stream formats' table). encoding is the charset's label for a charset
-// run, length counts characters.
+// the stream formats' table). A string with a place adds
+// ,volume,volume_start,"fs_path",fs_offset,fs_state, each empty when not
+// known. encoding is the charset's label for a charset run, length counts
+// characters.
 void appendCsvRecord(std::string& out, const FoundString& string, bool withScript = false);
 
 // {"offset":N,"encoding":"s","length":N,"text":"..."}LF. Quotes, backslashes
@@ -37,7 +42,9 @@ void appendCsvRecord(std::string& out, const FoundString& string, bool withScrip
 // UTF-8 text of charset and -U runs is written as it is (a sequence that is
 // not well-formed UTF-8 as U+FFFD). withScript adds ,"script":"Cyrillic"; a
 // string with an origin adds ,"inflated_offset":N (null for the file's own
-// bytes),"container":"zip".
+// bytes),"container":"zip"; a string with a place adds ,"volume":N,
+// "volume_start":N,"fs_path":"...","fs_offset":N,"fs_state":"allocated",
+// each null when not known.
 void appendJsonRecord(std::string& out, const FoundString& string, bool withScript = false);
 
 enum class RecordFormat { Csv, Json };
@@ -46,10 +53,13 @@ enum class RecordFormat { Csv, Json };
 struct RecordFields {
     bool origins = false;  // looking inside: inflated_offset and container
     bool script = false;   // --charset or -U: the run's main script
+    bool places = false;   // --map-files: the fields of kCsvPlaceFields
 };
 
-// Writes one record per string to `out`, after the CSV header, which names
-// the fields.
+// The CSV header naming those fields.
+std::string csvHeader(RecordFields fields);
+
+// Writes one record per string to `out`, after the CSV header.
 class StringRecordWriter {
 public:
     StringRecordWriter(BufferedWriter& out, RecordFormat format, RecordFields fields = {});
