@@ -10,6 +10,8 @@ enum class OptionId {
     Width, MaxLines, Symbols, Crlf, Output, Inflate, InflateLimit, Help, Version,
     // Strings mode
     Strings, MinLength, Encoding, Printable, Radix, Format,
+    // Many files
+    Recursive, FollowLinks, PrintFileName, Threads,
 };
 
 struct KnownOption {
@@ -36,6 +38,11 @@ constexpr KnownOption kOptions[] = {
     {OptionId::Printable, 0, "printable", false},
     {OptionId::Radix, 't', "radix", true},
     {OptionId::Format, 0, "format", true},
+    // Many files
+    {OptionId::Recursive, 'r', "recursive", false},
+    {OptionId::FollowLinks, 'L', "follow-links", false},
+    {OptionId::PrintFileName, 'f', "print-file-name", false},
+    {OptionId::Threads, 'j', "threads", true},
 };
 
 // A character as the user can read it in a message, even when unprintable.
@@ -123,6 +130,19 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
         break;
     case OptionId::Format:
         options.formatText = std::string(value);
+        break;
+    // Many files
+    case OptionId::Recursive:
+        options.recursive = true;
+        break;
+    case OptionId::FollowLinks:
+        options.followLinks = true;
+        break;
+    case OptionId::PrintFileName:
+        options.printFileName = true;
+        break;
+    case OptionId::Threads:
+        options.threadsText = std::string(value);
         break;
     }
 }
@@ -212,15 +232,14 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
         throw UsageError("options -w, -m and --crlf do not apply to --strings");
     if (operands.empty())
         throw UsageError("no FILE given");
-    if (operands.size() > 1)
-        throw UsageError("only one FILE can be scanned, '" + std::string(operands[1]) + "' is one too many");
     options.inputPath = operands.front();
+    options.inputPaths.assign(operands.begin(), operands.end());
     return options;
 }
 
 std::string usageText()
 {
-    return "Usage: quarrow-scan [OPTIONS] FILE\n"
+    return "Usage: quarrow-scan [OPTIONS] FILE...\n"
            "       quarrow-scan --strings [-n N] [-e s|l|b|all] [--printable] [-s CHARS]\n"
            "                    [-t d|o|x] [--format=text|csv|json] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
@@ -252,6 +271,14 @@ std::string usageText()
            "                        (within the stream's inflated bytes, empty or null\n"
            "                        for the file's own bytes) and container (file, zip,\n"
            "                        gzip or zlib)\n"
+           "\n"
+           "  -f, --print-file-name write each row's (string's) file name and \": \" before\n"
+           "                        it; CSV and JSON records get a path field, as they do\n"
+           "                        whenever several files are scanned\n"
+           "  -r, --recursive       scan the files in the folders named, and in their folders\n"
+           "  -L, --follow-links    with -r, follow symbolic links found in folders\n"
+           "  -j, --threads=N       scan with N threads (default: one per processor); the\n"
+           "                        output is the same whatever N\n"
            "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"

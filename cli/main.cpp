@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "session/scan_input.h"
 #include "cli/interrupt.h"
+#include "cli/many_files.h"
 #include "base/messages.h"
 #include "session/origin_sinks.h"
 #include "cli/output_troubles.h"
@@ -126,6 +127,8 @@ int run(int argc, char** argv)
     }
     cli::installInterruptHandler();
     try {
+        if (cli::wantsManyFiles(options))
+            return cli::runManyFiles(options);
         if (options.strings)
             return cli::runStrings(options);
         return scan(options);

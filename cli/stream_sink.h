@@ -9,6 +9,7 @@
 #include "rows/row_sink.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quarrow::cli {
@@ -37,9 +38,14 @@ public:
 
     bool keepGoing(const ScanProgress&) override;
 
+    // -f: written before each row (and before its offset), "name: ".
+    void setRowPrefix(std::string prefix) { rowPrefix_ = std::move(prefix); }
+
 private:
     void startRow(std::uint64_t offset)
     {
+        if (!rowStarted_)
+            out_.write(rowPrefix_);
         if (offsetRadix_ && !rowStarted_) {
             OffsetColumnBuffer buffer;
             out_.write(offsetColumn(offset, *offsetRadix_, buffer));
@@ -50,6 +56,7 @@ private:
     BufferedWriter& out_;
     std::string_view lineEnd_;
     std::optional<OffsetRadix> offsetRadix_;
+    std::string rowPrefix_;
     bool rowStarted_ = false;
 };
 

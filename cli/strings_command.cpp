@@ -34,14 +34,9 @@ void report(std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-struct StringsSettings {
-    StringsOptions options;
-    StringsFormat format = StringsFormat::Text;
-    std::optional<OffsetRadix> radix;
-};
+}  // namespace
 
-// Reads the mode's option texts; throws UsageError naming the first bad one.
-StringsSettings readSettings(const CliOptions& cli)
+StringsSettings readStringsSettings(const CliOptions& cli)
 {
     StringsSettings s;
     s.options.symbols = cli.symbols;
@@ -77,13 +72,11 @@ StringsSettings readSettings(const CliOptions& cli)
     return s;
 }
 
-}  // namespace
-
 int runStrings(const CliOptions& cli)
 {
     StringsSettings settings;
     try {
-        settings = readSettings(cli);
+        settings = readStringsSettings(cli);
     } catch (const UsageError& e) {
         report(e.what());
         std::fputs("Try 'quarrow-scan --help'.\n", stderr);

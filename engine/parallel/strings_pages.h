@@ -1,0 +1,54 @@
+#pragma once
+// The strings mode over a part of a file, and where its pages may be cut:
+// between two bytes that no run of any wanted encoding spans, so each page's
+// strings are exactly the strings one scan of the file finds there, in the
+// same order (the strings of one page all come before the next page's, as
+// their offsets do).
+
+#include "io/byte_source.h"
+#include "parallel/page_cuts.h"
+#include "strings/strings_scan.h"
+
+#include <array>
+#include <cstdint>
+
+namespace quarrow {
+
+class StringsCutRule final : public CutRule {
+public:
+    // Learns which bytes and UTF-16 units are characters by asking the
+    // strings scan itself, one byte or unit at a time, so the cuts follow
+    // whatever character set the options choose.
+    explicit StringsCutRule(const StringsOptions& options);
+
+    unsigned reach() const override { return 2; }
+    bool cutAt(const std::uint8_t* at, std::size_t before, std::size_t after) const override;
+
+private:
+    bool single_, le_, be_;
+    std::array<bool, 256> singleChar_{};  // the byte is a character
+    std::array<bool, 256> leChar_{};      // the unit (b, 0) is one
+    std::array<bool, 256> beChar_{};      // the unit (0, b) is one
+};
+
+// Reads [begin, end) of a descriptor the caller keeps open, with pread, so
+// the reads may run on a reading-ahead thread.
+class FileSpanSource final : public ByteSource {
+public:
+    FileSpanSource(int descriptor, FileSpan span) : descriptor_(descriptor), next_(span.begin), end_(span.end) {}
+    std::size_t read(char* buffer, std::size_t capacity) override;
+    std::optional<std::uint64_t> size() const override { return end_ - next_; }
+    bool readsOnAnyThread() const override { return true; }
+
+private:
+    int descriptor_;
+    std::uint64_t next_;
+    std::uint64_t end_;
+};
+
+// The strings of `span`, reported with their offsets in the file. Reading
+// ahead on a second thread follows tuning.readAhead.
+StringsEnd scanStringsSpan(int descriptor, FileSpan span, const StringsOptions& options, StringSink& sink,
+                           const ScanOptions& tuning = {});
+
+}  // namespace quarrow
