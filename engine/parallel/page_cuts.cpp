@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace quarrow {
@@ -44,15 +45,19 @@ std::optional<std::uint64_t> findCut(int descriptor, FileSpan span, std::uint64_
     std::uint64_t p = std::max(from, span.begin + 1);
     if (p >= stop)
         return std::nullopt;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSearchStep + 2 * reach);
+    // Most searches end within a few bytes: read small first, then larger.
+    std::uint64_t step = 256;
+    std::vector<std::uint8_t> buffer;
     while (p < stop) {
-        const std::uint64_t last = std::min(stop, p + kSearchStep);  // candidates [p, last)
+        step = std::min(step * 2, kSearchStep);
+        const std::uint64_t last = std::min(stop, p + step);  // candidates [p, last)
         const std::uint64_t lo = p - std::min(reach, p - span.begin);
         const std::uint64_t hi = std::min(span.end, last + reach);
-        const std::uint64_t got = lo + readAt(descriptor, buffer.get(), lo, hi);
+        buffer.resize(static_cast<std::size_t>(hi - lo));
+        const std::uint64_t got = lo + readAt(descriptor, buffer.data(), lo, hi);
         const std::uint64_t candidatesEnd = std::min(last, got);
         for (std::uint64_t q = p; q < candidatesEnd; ++q) {
-            const std::uint8_t* at = buffer.get() + (q - lo);
+            const std::uint8_t* at = buffer.data() + (q - lo);
             if (rule.cutAt(at, static_cast<std::size_t>(std::min(reach, q - lo)),
                            static_cast<std::size_t>(std::min(reach, got - q))))
                 return q;
