@@ -29,7 +29,7 @@ _quarrow_scan()
             mapfile -t COMPREPLY < <(compgen -W 'text csv json' -- "$cur")
             return
             ;;
-        -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit)
+        -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit | -j | --threads)
             # A number or a set of symbols: nothing to offer.
             COMPREPLY=()
             return
@@ -45,7 +45,7 @@ _quarrow_scan()
             COMPREPLY=()
             ;;
         -*)
-            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --help --version -w -m -s -o -t -z -n -e -h' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --strings --bytes= --encoding= --printable --format= --print-file-name --recursive --follow-links --threads= --help --version -w -m -s -o -t -z -n -e -f -r -L -j -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;
