@@ -87,6 +87,13 @@ public:
         output_.err(text);
     }
     void finish() { out_.flush(); }
+    // The scan was interrupted: the output ends with what this job wrote.
+    void interrupted(ManyRun& run)
+    {
+        run.interrupted = true;
+        out_.flush();
+        output_.endHere();
+    }
 
 private:
     JobOutput& output_;
@@ -113,7 +120,7 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
             OriginStringSink placed(printer, scanInput.origins());
             StringSink& sink = inflating ? static_cast<StringSink&>(placed) : printer;
             if (scanStrings(scanInput.bytes(), run.strings.options, sink) == StringsEnd::Cancelled)
-                run.interrupted = true;
+                writer.interrupted(run);
         } else {
             StreamSink printer(writer.out(), run.cli.crlf, run.cli.offsetRadix);
             if (run.cli.printFileName)
@@ -122,7 +129,7 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
             RowSink& sink = inflating ? static_cast<RowSink&>(placed) : printer;
             const ScanOutcome outcome = scanSource(scanInput.bytes(), run.limits, CharFilter(run.cli.symbols), sink);
             if (outcome.end == ScanEnd::Cancelled)
-                run.interrupted = true;
+                writer.interrupted(run);
         }
         for (const std::string& note : scanInput.notes())
             writer.message(fileMessage(run, path, "note: " + note));
@@ -191,7 +198,7 @@ public:
                 ScanOptions tuning;
                 tuning.readAhead = false;
                 if (scanStringsSpan(file_->fd, *part, run_.strings.options, printer, tuning) == StringsEnd::Cancelled)
-                    run_.interrupted = true;
+                    writer.interrupted(run_);
             }
         } catch (const Error& e) {
             writer.message(fileMessage(run_, file_->path, e.what()));

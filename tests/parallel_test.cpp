@@ -153,6 +153,51 @@ TEST(OrderedOutputTest, AFailingJobStopsTheRunAndIsThrownOnce)
     }
 }
 
+// Job 37 is interrupted: the output is jobs 0 to 37, however far the others got.
+class InterruptedJobs final : public JobSource {
+public:
+    std::unique_ptr<Job> next() override
+    {
+        if (next_ >= 100)
+            return nullptr;
+        return std::make_unique<Part>(next_++);
+    }
+
+private:
+    class Part final : public Job {
+    public:
+        explicit Part(int number) : number_(number) {}
+        void run(JobOutput& out) override
+        {
+            if (number_ == 37) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                out.out("37 cut short\n");
+                out.endHere();
+                return;
+            }
+            out.out(std::to_string(number_) + "\n");
+        }
+
+    private:
+        int number_;
+    };
+    int next_ = 0;
+};
+
+TEST(OrderedOutputTest, AnInterruptedJobEndsTheOutputWithItself)
+{
+    std::string expected;
+    for (int i = 0; i < 37; ++i)
+        expected += std::to_string(i) + "\n";
+    expected += "37 cut short\n";
+    for (unsigned workers : {1u, 2u, 7u}) {
+        InterruptedJobs jobs;
+        RecordingDestination destination;
+        runJobs(jobs, destination, {workers, 1 << 20, 16});
+        EXPECT_EQ(destination.out, expected);
+    }
+}
+
 // A file holding `bytes` for the page functions, which read by descriptor.
 class BytesFile {
 public:

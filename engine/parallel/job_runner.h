@@ -19,6 +19,8 @@ public:
     void take(std::string_view bytes) override { ordered_.write(job_, OutputChannel::Out, bytes); }
     void out(std::string_view bytes) { ordered_.write(job_, OutputChannel::Out, bytes); }
     void err(std::string_view bytes) { ordered_.write(job_, OutputChannel::Err, bytes); }
+    // The output ends with this job: the scan in it was interrupted.
+    void endHere() { ordered_.endAfter(job_); }
     // True once the output has stopped (a failed write elsewhere): a job may
     // then end early; its writes would only throw.
     bool stopped() const { return ordered_.stopped(); }

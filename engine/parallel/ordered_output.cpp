@@ -21,6 +21,8 @@ void OrderedOutput::write(std::uint64_t job, OutputChannel channel, std::string_
         std::unique_lock lock(mutex_);
         for (;;) {
             throwIfStopped();
+            if (job > lastJob_)
+                return;
             if (job == head_)
                 break;
             if (heldBytes_ + bytes.size() <= budget_) {
@@ -43,6 +45,8 @@ void OrderedOutput::write(std::uint64_t job, OutputChannel channel, std::string_
 void OrderedOutput::finish(std::uint64_t job)
 {
     std::unique_lock lock(mutex_);
+    if (job > lastJob_)
+        return;
     if (job != head_) {
         held_[job].finished = true;
         return;
@@ -52,6 +56,8 @@ void OrderedOutput::finish(std::uint64_t job)
     std::uint64_t next = job + 1;
     for (;;) {
         throwIfStopped();
+        if (next > lastJob_)
+            break;
         const auto it = held_.find(next);
         if (it == held_.end())
             break;
@@ -80,8 +86,21 @@ void OrderedOutput::finish(std::uint64_t job)
 void OrderedOutput::waitForTurnWithin(std::uint64_t job, std::uint64_t ahead)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopping_ || job < head_ + ahead; });
+    changed_.wait(lock, [&] { return stopping_ || job > lastJob_ || job < head_ + ahead; });
     throwIfStopped();
+}
+
+void OrderedOutput::endAfter(std::uint64_t job)
+{
+    std::lock_guard lock(mutex_);
+    if (job >= lastJob_)
+        return;
+    lastJob_ = job;
+    for (auto it = held_.upper_bound(job); it != held_.end();) {
+        heldBytes_ -= it->second.bytes;
+        it = held_.erase(it);
+    }
+    changed_.notify_all();
 }
 
 void OrderedOutput::stop()

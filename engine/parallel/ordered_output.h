@@ -10,6 +10,7 @@
 // The head never waits, so the jobs always move on.
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -52,6 +53,11 @@ public:
     // jobs started ahead of their turn stay few.
     void waitForTurnWithin(std::uint64_t job, std::uint64_t ahead);
 
+    // The output ends with this job (a scan was interrupted in it): what the
+    // jobs after it wrote or write is dropped, so the output is a prefix of
+    // the one a single thread would have written.
+    void endAfter(std::uint64_t job);
+
     // Ends everything: waiting jobs and later writes throw OutputStopped.
     void stop();
     bool stopped() const;
@@ -76,6 +82,7 @@ private:
     std::uint64_t head_ = 0;
     std::map<std::uint64_t, Held> held_;
     std::size_t heldBytes_ = 0;
+    std::uint64_t lastJob_ = UINT64_MAX;
     bool stopping_ = false;
 };
 
