@@ -76,28 +76,30 @@ void keepShortAbbreviations(std::vector<std::string>& args)
         }
         if (arg[1] == '-') {
             const std::size_t equals = arg.find('=');
-            std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            if (name == "t" || name == "r")
-                arg.replace(2, name.size(), name == "t" ? "target" : "radix");
-            name = arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos : arg.find('=') - 2);
-            if (arg.find('=') == std::string::npos) {
-                // A value in the next argument: skip it.
-                int matches = 0;
-                bool needsValue = false;
-                for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-                    if (std::string_view(o->name) == name) {
-                        matches = 1;
-                        needsValue = o->has_arg == required_argument;
-                        break;
-                    }
-                    if (std::string_view(o->name).starts_with(name)) {
-                        ++matches;
-                        needsValue = o->has_arg == required_argument;
-                    }
+            const std::size_t nameLength = (equals == std::string::npos ? arg.size() : equals) - 2;
+            if (nameLength == 1 && (arg[2] == 't' || arg[2] == 'r'))
+                arg.replace(2, 1, arg[2] == 't' ? "target" : "radix");
+            if (equals != std::string::npos)
+                continue;
+            // A long option that takes a value without "=" takes the next
+            // argument: skip it.
+            const std::string_view name = std::string_view(arg).substr(2);
+            int matches = 0;
+            bool needsValue = false;
+            for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+                const std::string_view candidate = o->name;
+                if (candidate == name) {
+                    matches = 1;
+                    needsValue = o->has_arg == required_argument;
+                    break;
                 }
-                if (matches == 1 && needsValue)
-                    ++i;
+                if (candidate.starts_with(name)) {
+                    ++matches;
+                    needsValue = o->has_arg == required_argument;
+                }
             }
+            if (matches == 1 && needsValue)
+                ++i;
             continue;
         }
         for (std::size_t k = 1; k < arg.size(); ++k) {
@@ -240,9 +242,7 @@ CommandLine readCommandLine(int argc, char** argv)
         return fatal("invalid minimum string length 0");
     if (unicodeSet && s.unicode != UnicodeDisplay::Default)
         s.encoding = 'S';
-    s.operands.assign(args.begin() + optind, args.end());
     // getopt permuted the pointers, not the strings they came from.
-    s.operands.clear();
     for (int i = optind; i < argc; ++i)
         s.operands.emplace_back(av[i]);
     line.run = true;

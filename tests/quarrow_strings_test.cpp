@@ -271,6 +271,13 @@ TEST_F(QuarrowStringsTest, CommandLineFaultsMatchGnuStrings)
         SCOPED_TRACE("strings " + fault);
         expectSame(words(fault));
     }
+    // POSIXLY_CORRECT: options end at the first operand.
+    Launch posix;
+    posix.environment = {"POSIXLY_CORRECT=1"};
+    for (const std::string args : {"random.bin -n 12", "--r x -t d empty -f", "-f -- -n random.bin"}) {
+        SCOPED_TRACE("POSIXLY_CORRECT=1 strings " + args);
+        expectSame(words(args), posix);
+    }
 }
 
 TEST_F(QuarrowStringsTest, OptionsFromAFileAreReadAsGnuStringsReadsThem)
