@@ -7,7 +7,7 @@
 // the other on this thread: finding where the page starts and ends (the cut
 // search), scanning it with quarrow-scan's printer into memory (what a worker
 // does), and then the part only one thread can do: handing the page's output
-// through the ordered output to the output (here /dev/null). Also the cost of
+// through the ordered output to the output (here a file in memory). Also the cost of
 // reading a page from the page cache alone. From these it prints the speed-up
 // the page times allow at 2, 8, 32 and 64 workers: the workers' part divides,
 // the ordered writing does not.
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -43,10 +44,12 @@ public:
     std::string bytes_;
 };
 
-class NullDestination final : public OutputDestination {
+// A file in memory: the writes copy every byte as writing to a pipe or a
+// cached file does (/dev/null would take them for free).
+class MemoryFileDestination final : public OutputDestination {
 public:
-    NullDestination() : fd_(::open("/dev/null", O_WRONLY | O_CLOEXEC)), out_(fd_) {}
-    ~NullDestination() override { ::close(fd_); }
+    MemoryFileDestination() : fd_(::memfd_create("pages-bench-output", MFD_CLOEXEC)), out_(fd_) {}
+    ~MemoryFileDestination() override { ::close(fd_); }
     void write(OutputChannel, std::string_view bytes) override { out_.write(bytes); }
     void flush() { out_.flush(); }
 
@@ -106,7 +109,8 @@ int main(int argc, char** argv)
 
     std::printf("%s: %llu pages of %llu MiB\n", argv[1], static_cast<unsigned long long>(pages),
                 static_cast<unsigned long long>(pageSize >> 20));
-    std::printf("reading a page from the page cache alone: %.2f ms\n\n", readPerPage * 1e3);
+    std::printf("reading a page from the page cache alone: %.2f ms (%.1f GB/s)\n\n", readPerPage * 1e3,
+                static_cast<double>(pageSize) / readPerPage / 1e9);
     for (const Mode* mode : {&all, &single}) {
         const StringsCutRule rule(mode->options);
         std::vector<double> cut, scan;
@@ -133,8 +137,8 @@ int main(int argc, char** argv)
             outputs.push_back(std::move(drain.bytes_));
         }
         // The ordered part: every page's output through the ordered output to
-        // /dev/null, in order, on one thread.
-        NullDestination destination;
+        // the output, in order, on one thread.
+        MemoryFileDestination destination;
         OrderedOutput ordered(destination, 64 << 20);
         start = Clock::now();
         for (std::uint64_t page = 0; page < pages; ++page) {
@@ -161,11 +165,14 @@ int main(int argc, char** argv)
             // Workers scan pages side by side; the writing of one page overlaps
             // the scans of the next, so the slower of the two sets the pace.
             const double perPage = std::max(workPerPage / workers, writePerPage);
-            std::printf("  %2d workers: %5.1fx, %6.0f MiB/s of input (needs %5.1f GB/s of page-cache reads)%s\n",
-                        workers, (workPerPage + writePerPage) / perPage,
-                        static_cast<double>(pageSize >> 20) / perPage,
-                        static_cast<double>(pageSize) / perPage / 1e9,
-                        perPage == writePerPage ? ", bound by the ordered writing" : "");
+            // Memory traffic: the page cache's copy into the read buffer (read
+            // and written), the scan's read of it, and the output copied twice
+            // (into the held output, out to the file).
+            const double traffic = 3.0 * static_cast<double>(pageSize) +
+                                   4.0 * static_cast<double>(outputBytes) / static_cast<double>(pages);
+            std::printf("  %2d workers: %5.1fx, %6.0f MiB/s of input, %5.1f GB/s of memory traffic%s\n", workers,
+                        (workPerPage + writePerPage) / perPage, static_cast<double>(pageSize >> 20) / perPage,
+                        traffic / perPage / 1e9, perPage == writePerPage ? ", bound by the ordered writing" : "");
         }
         std::printf("\n");
     }
