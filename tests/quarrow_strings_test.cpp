@@ -171,6 +171,8 @@ protected:
         }
     }
 
+    void expectTableSame(const std::vector<std::string>& optionSets, const std::vector<std::string>& inputSets);
+
     static inline testing::TempDir* dir_ = nullptr;
     testing::TempDir scratch_;
 };
@@ -183,32 +185,43 @@ const std::vector<std::vector<std::string>> kThreadings = {
     {"PAGE=997", "-j", "7"},
 };
 
-TEST_F(QuarrowStringsTest, OptionsTimesInputsMatchGnuStrings)
+const std::vector<std::string> kOptionSets = {
+    "",      "-d",         "-f -o",               "-n 1",            "-3 -t d", "-t x", "-e l", "-e b -n 10",
+    "-e l -t x -n 3", "-s ::", "-f -t d -d", "--bytes=6 --radix=x", "-T elf32-big -d", "-d -",
+};
+
+// Every option set with every input set.
+void QuarrowStringsTest::expectTableSame(const std::vector<std::string>& optionSets,
+                                         const std::vector<std::string>& inputSets)
 {
-    const std::vector<std::string> optionSets = {
-        "",     "-d",   "-f -o", "-n 1",  "-3 -t d", "-t x", "-e l",  "-e b -n 10", "-e l -t x -n 3",
-        "-s ::", "-f -t d -d", "--bytes=6 --radix=x", "-T elf32-big -d", "-d -",
-    };
-    const std::vector<std::string> inputSets = {
-        "elf64le.o", "elf64be.o", "elf32le.o", "elf32be.o", "pe64.exe", "pe32.exe", "random.bin",
-        "utf16.bin", "empty",     "random.bin pe64.exe elf32be.o", "nosuch random.bin", "folder empty",
-    };
-    // The large inputs with fewer options, to keep the test quick.
-    const std::vector<std::string> largeOptionSets = {"", "-d -t x", "-e l", "-f -n 12 -t d", "-e b -s ::"};
-    const std::vector<std::string> largeInputSets = {"long.bin", kLibrary};
-    const auto cross = [this](const std::vector<std::string>& optionList, const std::vector<std::string>& inputList) {
-        for (const std::string& options : optionList) {
-            for (const std::string& inputs : inputList) {
-                std::vector<std::string> args = words(options);
-                for (const std::string& input : words(inputs))
-                    args.push_back(input);
-                SCOPED_TRACE("strings " + options + " " + inputs);
-                expectSame(args, {}, kThreadings);
-            }
+    for (const std::string& options : optionSets) {
+        for (const std::string& inputs : inputSets) {
+            std::vector<std::string> args = words(options);
+            for (const std::string& input : words(inputs))
+                args.push_back(input);
+            SCOPED_TRACE("strings " + options + " " + inputs);
+            expectSame(args, {}, kThreadings);
         }
-    };
-    cross(optionSets, inputSets);
-    cross(largeOptionSets, largeInputSets);
+    }
+}
+
+TEST_F(QuarrowStringsTest, ObjectFilesMatchGnuStrings)
+{
+    // What tells object files apart: -d, and with it offsets, names, "-".
+    expectTableSame({"", "-d", "-f -o", "-e l -t x -n 3", "-f -t d -d", "-T elf32-big -d", "-d -", "-d -s ::"},
+                    {"elf64le.o", "elf64be.o", "elf32le.o", "elf32be.o", "pe64.exe", "pe32.exe"});
+}
+
+TEST_F(QuarrowStringsTest, OtherFilesAndSeveralMatchGnuStrings)
+{
+    expectTableSame(kOptionSets, {"random.bin", "utf16.bin", "empty", "random.bin pe64.exe elf32be.o",
+                                  "nosuch random.bin", "folder empty"});
+}
+
+// The large inputs with fewer options, to keep the test quick.
+TEST_F(QuarrowStringsTest, LargeFilesMatchGnuStrings)
+{
+    expectTableSame({"", "-d -t x", "-e l", "-f -n 12 -t d", "-e b -s ::"}, {"long.bin", kLibrary});
 }
 
 // Object files whose tables are odd: what GNU strings -d then scans and says.

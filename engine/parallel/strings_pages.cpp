@@ -2,7 +2,9 @@
 
 #include "base/messages.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <unistd.h>
 
 namespace quarrow {
@@ -42,50 +44,59 @@ private:
 }  // namespace
 
 StringsCutRule::StringsCutRule(const StringsOptions& options)
-    : single_(options.single), le_(options.utf16le), be_(options.utf16be)
 {
-    // Every field of the options either chooses the encodings read above or
+    // Every field of the options either chooses the encodings read below or
     // the character set probed below. A new field may change what a unit is
     // (wider units, characters of several bytes): then this rule must learn
     // it before pages of such scans can be cut, hence the count here.
     [[maybe_unused]] const auto& [minLength, single, utf16le, utf16be, printable, symbols] = options;
 
-    StringsOptions only = options;
-    only.single = only.utf16le = only.utf16be = false;
-    StringsOptions singleOnly = only, leOnly = only, beOnly = only;
-    singleOnly.single = true;
-    leOnly.utf16le = true;
-    beOnly.utf16be = true;
-    for (int b = 0; b < 256; ++b) {
-        const char c = static_cast<char>(b);
-        if (single_)
-            singleChar_[b] = isCharacter(std::string_view(&c, 1), singleOnly);
-        if (le_)
-            leChar_[b] = isCharacter(std::string{c, '\0'}, leOnly);
-        if (be_)
-            beChar_[b] = isCharacter(std::string{'\0', c}, beOnly);
+    StringsOptions none = options;
+    none.single = none.utf16le = none.utf16be = false;
+    const auto learn = [&](unsigned width, unsigned charByte, auto only) {
+        StringsOptions probe = none;
+        only(probe);
+        UnitShape shape{width, charByte, {}};
+        std::string unit(width, '\0');
+        for (int b = 0; b < 256; ++b) {
+            unit[charByte] = static_cast<char>(b);
+            shape.accepted[static_cast<std::size_t>(b)] = isCharacter(unit, probe);
+        }
+        shapes_.push_back(shape);
+        reach_ = std::max(reach_, width);
+    };
+    if (options.single)
+        learn(1, 0, [](StringsOptions& o) { o.single = true; });
+    if (options.utf16le)
+        learn(2, 0, [](StringsOptions& o) { o.utf16le = true; });
+    if (options.utf16be)
+        learn(2, 1, [](StringsOptions& o) { o.utf16be = true; });
+}
+
+bool StringsCutRule::UnitShape::isCharacter(const std::uint8_t* unit) const
+{
+    for (unsigned i = 0; i < width; ++i) {
+        if (i != charByte && unit[i] != 0)
+            return false;
     }
+    return accepted[unit[charByte]];
 }
 
 bool StringsCutRule::cutAt(const std::uint8_t* at, std::size_t before, std::size_t after) const
 {
-    // Single bytes: the bytes on either side are not both characters.
-    if (single_ && before >= 1 && after >= 1 && singleChar_[at[-1]] && singleChar_[at[0]])
-        return false;
-    if (!le_ && !be_)
-        return true;
-    const auto le = [&](const std::uint8_t* u) { return u[1] == 0 && leChar_[u[0]]; };
-    const auto be = [&](const std::uint8_t* u) { return u[0] == 0 && beChar_[u[1]]; };
-    const auto unitIs = [&](const std::uint8_t* u) { return (le_ && le(u)) || (be_ && be(u)); };
-    // The unit across the position would be cut in two.
-    if (before >= 1 && after >= 1 && unitIs(at - 1))
-        return false;
-    // Units that end and start here: a run of either byte order through
-    // both would be cut in two.
-    if (before >= 2 && after >= 2) {
-        if (le_ && le(at - 2) && le(at))
-            return false;
-        if (be_ && be(at - 2) && be(at))
+    // A unit holds bytes on both sides of the position, or a run of units
+    // ends at it and another starts there: either would be cut in two. Units
+    // that reach outside the bytes given lie outside the span scanned.
+    for (const UnitShape& shape : shapes_) {
+        const auto w = static_cast<std::ptrdiff_t>(shape.width);
+        const auto exists = [&](std::ptrdiff_t start) {
+            return start >= -static_cast<std::ptrdiff_t>(before) && start + w <= static_cast<std::ptrdiff_t>(after);
+        };
+        for (std::ptrdiff_t start = 1 - w; start < 0; ++start) {
+            if (exists(start) && shape.isCharacter(at + start))
+                return false;
+        }
+        if (exists(-w) && exists(0) && shape.isCharacter(at - w) && shape.isCharacter(at))
             return false;
     }
     return true;

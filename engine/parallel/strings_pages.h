@@ -10,25 +10,34 @@
 #include "strings/strings_scan.h"
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 namespace quarrow {
 
 class StringsCutRule final : public CutRule {
 public:
-    // Learns which bytes and UTF-16 units are characters by asking the
-    // strings scan itself, one byte or unit at a time, so the cuts follow
-    // whatever character set the options choose.
+    // Learns which bytes and units are characters by asking the strings scan
+    // itself, one unit at a time, so the cuts follow whatever character set
+    // the options choose.
     explicit StringsCutRule(const StringsOptions& options);
 
-    unsigned reach() const override { return 2; }
+    unsigned reach() const override { return reach_; }
     bool cutAt(const std::uint8_t* at, std::size_t before, std::size_t after) const override;
 
 private:
-    bool single_, le_, be_;
-    std::array<bool, 256> singleChar_{};  // the byte is a character
-    std::array<bool, 256> leChar_{};      // the unit (b, 0) is one
-    std::array<bool, 256> beChar_{};      // the unit (0, b) is one
+    // The units of one encoding: `width` bytes at any offset, a character
+    // when every byte but the one at `charByte` is 0 and that one is
+    // accepted.
+    struct UnitShape {
+        unsigned width;
+        unsigned charByte;
+        std::array<bool, 256> accepted{};
+        bool isCharacter(const std::uint8_t* unit) const;
+    };
+
+    std::vector<UnitShape> shapes_;
+    unsigned reach_ = 1;
 };
 
 // Reads [begin, end) of a descriptor the caller keeps open, with pread, so
