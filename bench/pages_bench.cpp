@@ -113,12 +113,13 @@ int main(int argc, char** argv)
                 static_cast<double>(pageSize) / readPerPage / 1e9);
     for (const Mode* mode : {&all, &single}) {
         const StringsCutRule rule(mode->options);
+        PagedSpan paged(fd, whole, pageSize, rule);
         std::vector<double> cut, scan;
         std::vector<std::string> outputs;
         std::uint64_t outputBytes = 0;
         for (std::uint64_t page = 0; page < pages; ++page) {
             start = Clock::now();
-            const auto span = pageSpan(fd, whole, page, pageSize, rule);
+            const auto span = paged.page(page);
             cut.push_back(secondsSince(start));
             start = Clock::now();
             MemoryDrain drain;

@@ -172,18 +172,22 @@ private:
 
 // A large file, opened once for all its pages.
 struct OpenFile {
-    OpenFile(std::string name, int descriptor) : path(std::move(name)), fd(descriptor) {}
+    OpenFile(std::string name, int descriptor, FileSpan span, std::uint64_t pageSize, const CutRule& cuts)
+        : path(std::move(name)), fd(descriptor), pages(descriptor, span, pageSize, cuts)
+    {
+    }
     ~OpenFile() { ::close(fd); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     std::string path;
     int fd;
+    PagedSpan pages;
 };
 
 class PageJob final : public Job {
 public:
-    PageJob(ManyRun& run, std::shared_ptr<OpenFile> file, FileSpan span, std::uint64_t page)
-        : run_(run), file_(std::move(file)), span_(span), page_(page)
+    PageJob(ManyRun& run, std::shared_ptr<OpenFile> file, std::uint64_t page)
+        : run_(run), file_(std::move(file)), page_(page)
     {
     }
     void run(JobOutput& out) override
@@ -194,7 +198,7 @@ public:
         try {
             StringsPrinter printer(writer.out(), run_.strings.format, run_.strings.radix, false, false);
             prepareStringsPrinter(run_, printer, file_->path);
-            if (const auto part = pageSpan(file_->fd, span_, page_, run_.pageSize, *run_.cuts)) {
+            if (const auto part = file_->pages.page(page_)) {
                 ScanOptions tuning;
                 tuning.readAhead = false;
                 if (scanStringsSpan(file_->fd, *part, run_.strings.options, printer, tuning) == StringsEnd::Cancelled)
@@ -210,7 +214,6 @@ public:
 private:
     ManyRun& run_;
     std::shared_ptr<OpenFile> file_;
-    FileSpan span_;
     std::uint64_t page_;
 };
 
@@ -274,11 +277,9 @@ private:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             return false;
-        auto file = std::make_shared<OpenFile>(path, fd);
-        const FileSpan span{0, size};
-        const std::uint64_t pages = pageCount(span, run_.pageSize);
-        for (std::uint64_t page = 0; page < pages; ++page)
-            queued_.push_back(std::make_unique<PageJob>(run_, file, span, page));
+        auto file = std::make_shared<OpenFile>(path, fd, FileSpan{0, size}, run_.pageSize, *run_.cuts);
+        for (std::uint64_t page = 0; page < file->pages.count(); ++page)
+            queued_.push_back(std::make_unique<PageJob>(run_, file, page));
         return true;
     }
 

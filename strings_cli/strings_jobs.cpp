@@ -241,21 +241,33 @@ struct OpenFile {
     OpenFile(std::string p, int descriptor) : path(std::move(p)), fd(descriptor) {}
 };
 
+// The pages of one span of a large file (the whole file, or one loaded
+// section with -d).
+struct OpenSpan {
+    OpenSpan(std::shared_ptr<OpenFile> f, FileSpan span, std::uint64_t pageSize, const CutRule& cuts)
+        : file(std::move(f)), pages(file->fd.get(), span, pageSize, cuts)
+    {
+    }
+    std::shared_ptr<OpenFile> file;
+    PagedSpan pages;
+};
+
 class PageJob final : public Job {
 public:
-    PageJob(StringsRun& run, std::shared_ptr<OpenFile> file, FileSpan span, std::uint64_t page)
-        : run_(run), file_(std::move(file)), span_(span), page_(page)
+    PageJob(StringsRun& run, std::shared_ptr<OpenSpan> span, std::uint64_t page)
+        : run_(run), span_(std::move(span)), page_(page)
     {
     }
     void run(JobOutput& out) override
     {
         JobWriter writer(out);
-        GnuPrinter printer(writer.out(), run_.format, file_->path);
+        const OpenFile& file = *span_->file;
+        GnuPrinter printer(writer.out(), run_.format, file.path);
         try {
-            if (const auto part = pageSpan(file_->fd.get(), span_, page_, run_.pageSize, *run_.cuts))
-                scanSpan(run_, file_->fd.get(), *part, printer);
+            if (const auto part = span_->pages.page(page_))
+                scanSpan(run_, file.fd.get(), *part, printer);
         } catch (const Error& e) {
-            writer.message(message(run_.program, file_->path + ": " + e.what()));
+            writer.message(message(run_.program, file.path + ": " + e.what()));
             run_.failed = true;
         }
         writer.finish();
@@ -263,8 +275,7 @@ public:
 
 private:
     StringsRun& run_;
-    std::shared_ptr<OpenFile> file_;
-    FileSpan span_;
+    std::shared_ptr<OpenSpan> span_;
     std::uint64_t page_;
 };
 
@@ -443,9 +454,9 @@ private:
     void flushSpans(const std::shared_ptr<OpenFile>& file, std::vector<FileSpan>& spans)
     {
         for (const FileSpan& span : spans) {
-            const std::uint64_t pages = pageCount(span, run_.pageSize);
-            for (std::uint64_t page = 0; page < pages; ++page)
-                queued_.push_back(std::make_unique<PageJob>(run_, file, span, page));
+            auto open = std::make_shared<OpenSpan>(file, span, run_.pageSize, *run_.cuts);
+            for (std::uint64_t page = 0; page < open->pages.count(); ++page)
+                queued_.push_back(std::make_unique<PageJob>(run_, open, page));
         }
         spans.clear();
     }

@@ -320,8 +320,9 @@ std::string pagedReport(int fd, std::uint64_t size, const StringsOptions& option
     tuning.readSize = static_cast<std::size_t>(std::clamp<std::uint64_t>(pageSize, 64, 1 << 16));
     tuning.readAhead = false;
     std::uint64_t covered = 0;
-    for (std::uint64_t page = 0; page < pageCount(whole, pageSize); ++page) {
-        if (const auto span = pageSpan(fd, whole, page, pageSize, rule)) {
+    PagedSpan pages(fd, whole, pageSize, rule);
+    for (std::uint64_t page = 0; page < pages.count(); ++page) {
+        if (const auto span = pages.page(page)) {
             // The pages cover the file without a gap or an overlap.
             EXPECT_EQ(span->begin, covered);
             covered = span->end;

@@ -37,6 +37,17 @@ std::size_t readAt(int descriptor, std::uint8_t* buffer, std::uint64_t begin, st
 
 }  // namespace
 
+std::optional<std::size_t> CutRule::firstCut(const std::uint8_t* bytes, std::size_t size, std::size_t from,
+                                             std::size_t to) const
+{
+    const std::size_t r = reach();
+    for (std::size_t q = from; q < to; ++q) {
+        if (cutAt(bytes + q, std::min(r, q), std::min(r, size - q)))
+            return q;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::uint64_t> findCut(int descriptor, FileSpan span, std::uint64_t from, std::uint64_t limit,
                                      const CutRule& rule)
 {
@@ -56,11 +67,11 @@ std::optional<std::uint64_t> findCut(int descriptor, FileSpan span, std::uint64_
         buffer.resize(static_cast<std::size_t>(hi - lo));
         const std::uint64_t got = lo + readAt(descriptor, buffer.data(), lo, hi);
         const std::uint64_t candidatesEnd = std::min(last, got);
-        for (std::uint64_t q = p; q < candidatesEnd; ++q) {
-            const std::uint8_t* at = buffer.data() + (q - lo);
-            if (rule.cutAt(at, static_cast<std::size_t>(std::min(reach, q - lo)),
-                           static_cast<std::size_t>(std::min(reach, got - q))))
-                return q;
+        if (p < candidatesEnd) {
+            if (const auto cut = rule.firstCut(buffer.data(), static_cast<std::size_t>(got - lo),
+                                               static_cast<std::size_t>(p - lo),
+                                               static_cast<std::size_t>(candidatesEnd - lo)))
+                return lo + *cut;
         }
         if (got < hi)
             break;  // the file ended early
@@ -76,24 +87,57 @@ std::uint64_t pageCount(FileSpan span, std::uint64_t pageSize)
     return (span.size() + pageSize - 1) / pageSize;
 }
 
-std::optional<FileSpan> pageSpan(int descriptor, FileSpan span, std::uint64_t index, std::uint64_t pageSize,
-                                 const CutRule& rule)
+PagedSpan::PagedSpan(int descriptor, FileSpan span, std::uint64_t pageSize, const CutRule& rule)
+    : descriptor_(descriptor),
+      span_(span),
+      pageSize_(pageSize),
+      rule_(rule),
+      count_(pageCount(span, pageSize)),
+      searches_(count_, Search::NotStarted),
+      starts_(count_)
 {
-    const std::uint64_t count = pageCount(span, pageSize);
-    if (index >= count)
-        return std::nullopt;
-    const std::uint64_t nominalBegin = span.begin + index * pageSize;
-    const std::uint64_t nominalEnd = index + 1 == count ? span.end : nominalBegin + pageSize;
-    FileSpan page{nominalBegin, span.end};
-    if (index > 0) {
-        const auto start = findCut(descriptor, span, nominalBegin, nominalEnd, rule);
-        if (!start)
-            return std::nullopt;
-        page.begin = *start;
+}
+
+std::optional<std::uint64_t> PagedSpan::start(std::uint64_t index)
+{
+    if (index == 0)
+        return span_.begin;
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return searches_[index] != Search::Running; });
+    if (searches_[index] == Search::Done)
+        return starts_[index];
+    searches_[index] = Search::Running;
+    lock.unlock();
+    const std::uint64_t nominalBegin = span_.begin + index * pageSize_;
+    const std::uint64_t nominalEnd = index + 1 == count_ ? span_.end : nominalBegin + pageSize_;
+    std::optional<std::uint64_t> found;
+    try {
+        found = findCut(descriptor_, span_, nominalBegin, nominalEnd, rule_);
+    } catch (...) {
+        lock.lock();
+        searches_[index] = Search::NotStarted;
+        done_.notify_all();
+        throw;
     }
-    if (index + 1 < count)
-        page.end = findCut(descriptor, span, nominalEnd, span.end, rule).value_or(span.end);
-    return page;
+    lock.lock();
+    starts_[index] = found;
+    searches_[index] = Search::Done;
+    done_.notify_all();
+    return found;
+}
+
+std::optional<FileSpan> PagedSpan::page(std::uint64_t index)
+{
+    if (index >= count_)
+        return std::nullopt;
+    const auto begin = start(index);
+    if (!begin)
+        return std::nullopt;
+    for (std::uint64_t next = index + 1; next < count_; ++next) {
+        if (const auto end = start(next))
+            return FileSpan{*begin, *end};
+    }
+    return FileSpan{*begin, span_.end};
 }
 
 std::uint64_t defaultPageSize()

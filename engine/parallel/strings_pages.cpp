@@ -71,6 +71,83 @@ StringsCutRule::StringsCutRule(const StringsOptions& options)
         learn(2, 0, [](StringsOptions& o) { o.utf16le = true; });
     if (options.utf16be)
         learn(2, 1, [](StringsOptions& o) { o.utf16be = true; });
+
+    // The window table: bit k of a class says byte b is accepted by shape k,
+    // bit 3 that it is 0 (class 0, no bit, also stands for a byte outside the
+    // span). Each window of four classes is answered once by cutAt on bytes
+    // made to have those classes.
+    windowed_ = reach_ <= 2 && shapes_.size() <= 3;
+    if (!windowed_)
+        return;
+    std::array<int, 16> sample;
+    sample.fill(-1);
+    for (int b = 0; b < 256; ++b) {
+        std::uint8_t cls = b == 0 ? 8 : 0;
+        for (std::size_t k = 0; k < shapes_.size(); ++k) {
+            if (shapes_[k].accepted[static_cast<std::size_t>(b)])
+                cls = static_cast<std::uint8_t>(cls | (1u << k));
+        }
+        byteClass_[static_cast<std::size_t>(b)] = cls;
+        if (sample[cls] < 0)
+            sample[cls] = b;
+    }
+    cutForWindow_.assign(1u << 16, 1);
+    for (unsigned window = 0; window < (1u << 16); ++window) {
+        std::uint8_t bytes[4];
+        std::size_t first = 0, last = 4;  // the bytes that exist
+        bool possible = true;
+        for (unsigned i = 0; i < 4; ++i) {
+            const unsigned cls = (window >> (4 * (3 - i))) & 15;
+            if (cls == 0) {
+                // A byte outside the span, or one no shape accepts that is
+                // not zero: take the second when one exists, else the first.
+                if (sample[0] >= 0) {
+                    bytes[i] = static_cast<std::uint8_t>(sample[0]);
+                } else {
+                    bytes[i] = 0xff;
+                    if (i < 2)
+                        first = i + 1;
+                    else if (last == 4)
+                        last = i;
+                }
+            } else if (sample[cls] >= 0) {
+                bytes[i] = static_cast<std::uint8_t>(sample[cls]);
+            } else {
+                possible = false;  // no byte has this class: never looked up
+            }
+        }
+        if (possible)
+            cutForWindow_[window] = cutAt(bytes + 2, 2 - first, last - 2) ? 1 : 0;
+    }
+}
+
+std::optional<std::size_t> StringsCutRule::firstCut(const std::uint8_t* bytes, std::size_t size, std::size_t from,
+                                                    std::size_t to) const
+{
+    if (!windowed_)
+        return CutRule::firstCut(bytes, size, from, to);
+    const auto classAt = [&](std::size_t i) -> unsigned {
+        return i < size ? byteClass_[bytes[i]] : 0;
+    };
+    // The window for position q holds the classes of bytes q-2, q-1, q, q+1.
+    unsigned window = (from >= 2 ? classAt(from - 2) << 12 : 0) | (from >= 1 ? classAt(from - 1) << 8 : 0) |
+                      classAt(from) << 4 | classAt(from + 1);
+    const std::uint8_t* cut = cutForWindow_.data();
+    const std::uint8_t* cls = byteClass_.data();
+    std::size_t q = from;
+    // Where byte q + 2 is in the buffer, without a check for its end.
+    const std::size_t inside = size >= 2 ? std::min(to, size - 2) : from;
+    for (; q < inside; ++q) {
+        if (cut[window])
+            return q;
+        window = ((window << 4) | cls[bytes[q + 2]]) & 0xffff;
+    }
+    for (; q < to; ++q) {
+        if (cut[window])
+            return q;
+        window = ((window << 4) | classAt(q + 2)) & 0xffff;
+    }
+    return std::nullopt;
 }
 
 bool StringsCutRule::UnitShape::isCharacter(const std::uint8_t* unit) const

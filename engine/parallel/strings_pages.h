@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 #include <cstdint>
+#include <optional>
 
 namespace quarrow {
 
@@ -24,6 +25,8 @@ public:
 
     unsigned reach() const override { return reach_; }
     bool cutAt(const std::uint8_t* at, std::size_t before, std::size_t after) const override;
+    std::optional<std::size_t> firstCut(const std::uint8_t* bytes, std::size_t size, std::size_t from,
+                                        std::size_t to) const override;
 
 private:
     // The units of one encoding: `width` bytes at any offset, a character
@@ -38,6 +41,13 @@ private:
 
     std::vector<UnitShape> shapes_;
     unsigned reach_ = 1;
+    // With units of one or two bytes, whether a position is a cut depends on
+    // the two bytes before it and the two from it: each byte gets a class of
+    // four bits (its shapes' characters, zero) and the answer for every
+    // four classes is in a table, so a search costs a lookup or two a byte.
+    bool windowed_ = false;
+    std::array<std::uint8_t, 256> byteClass_{};
+    std::vector<std::uint8_t> cutForWindow_;  // indexed by the four classes, oldest first
 };
 
 // Reads [begin, end) of a descriptor the caller keeps open, with pread, so
