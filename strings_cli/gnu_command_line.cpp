@@ -11,6 +11,7 @@
 // From libiberty (Debian's libiberty-dev); its header clashes with the C++
 // library's basename, so the one function is declared here.
 extern "C" void expandargv(int* argcp, char*** argvp);
+extern "C" void freeargv(char** vector);
 
 namespace quarrow::gnu {
 namespace {
@@ -122,9 +123,11 @@ CommandLine readCommandLine(int argc, char** argv)
 
     // libiberty reports its own faults (a loop of @-files) and exits, as GNU
     // strings does.
+    char** const given = argv;
     expandargv(&argc, &argv);
-
     std::vector<std::string> args(argv, argv + argc);
+    if (argv != given)
+        freeargv(argv);  // a new vector of copies, once an @FILE was read
     keepShortAbbreviations(args);
     std::vector<char*> pointers;
     for (std::string& arg : args)

@@ -106,7 +106,7 @@ TEST_F(ManyFilesTest, SeveralFilesGiveEachFilesOutputInOrderWhateverTheThreads)
             alone += one.out;
         }
         for (std::vector<std::string> variant :
-             {std::vector<std::string>{"-j", "1"}, {"-j", "2"}, {"PAGE=333", "-j", "7"}, {"PAGE=5", "-j", "3"}}) {
+             {std::vector<std::string>{"-j", "1"}, {"-j", "2"}, {"PAGE=333", "-j", "7"}, {"PAGE=61", "-j", "3"}}) {
             Launch launch = threading(variant);
             std::vector<std::string> args = variant;
             args.insert(args.end(), mode.begin(), mode.end());
