@@ -16,6 +16,8 @@ enum class OptionId {
     Charset, Script, KeepNoise,
     // Find mode
     Find, Histogram,
+    // Many files
+    Recursive, FollowLinks, PrintFileName, Threads,
 };
 
 struct KnownOption {
@@ -54,6 +56,11 @@ constexpr KnownOption kOptions[] = {
     // Find mode
     {OptionId::Find, 0, "find", true},
     {OptionId::Histogram, 0, "histogram", false},
+    // Many files
+    {OptionId::Recursive, 'r', "recursive", false},
+    {OptionId::FollowLinks, 'L', "follow-links", false},
+    {OptionId::PrintFileName, 'f', "print-file-name", false},
+    {OptionId::Threads, 'j', "threads", true},
 };
 
 // The items of a comma-separated list.
@@ -191,6 +198,19 @@ void apply(CliOptions& options, OptionId id, std::string_view value)
     case OptionId::Histogram:
         options.histogram = true;
         break;
+    // Many files
+    case OptionId::Recursive:
+        options.recursive = true;
+        break;
+    case OptionId::FollowLinks:
+        options.followLinks = true;
+        break;
+    case OptionId::PrintFileName:
+        options.printFileName = true;
+        break;
+    case OptionId::Threads:
+        options.threadsText = std::string(value);
+        break;
     }
 }
 
@@ -301,11 +321,15 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
         throw UsageError("options --width, -m and --crlf do not apply to --strings");
     if (operands.empty())
         throw UsageError("no FILE given");
-    if (operands.size() > 1)
-        throw UsageError("only one FILE can be scanned, '" + std::string(operands[1]) + "' is one too many");
     options.inputPath = operands.front();
+    options.inputPaths.assign(operands.begin(), operands.end());
     if ((options.image || options.mapFiles) && options.inputPath == "-")
         throw UsageError("--image and --map-files read a FILE, not standard input");
+    // Find mode and disk images read one FILE, on one thread.
+    const bool manyFiles = operands.size() > 1 || options.recursive || options.followLinks ||
+                           options.printFileName || options.threadsText;
+    if (manyFiles && (options.findText || options.image || options.mapFiles))
+        throw UsageError("options --find, --image and --map-files take one FILE, without -r, -L, -f or -j");
     return options;
 }
 
@@ -325,11 +349,11 @@ std::string charsetListText()
 
 std::string usageText()
 {
-    return "Usage: quarrow-scan [OPTIONS] FILE\n"
+    return "Usage: quarrow-scan [OPTIONS] FILE...\n"
            "       quarrow-scan --strings [-n N] [-e s|S|l|b|L|B|all] [--printable] [-s CHARS]\n"
            "                    [-U MODE] [-w] [-t d|o|x] [--format=text|csv|json]\n"
            "                    [--output-separator=TEXT] [--charset=LABEL[,...]]\n"
-           "                    [--script=NAME[,...]] [--keep-noise] [-o FILE] FILE\n"
+           "                    [--script=NAME[,...]] [--keep-noise] [-o FILE] FILE...\n"
            "       quarrow-scan --find=KINDS|all|help [--histogram] [-n N] [-e s|l|b|all]\n"
            "                    [-t d|o|x] [--format=text|csv|json] [-z] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
@@ -406,6 +430,14 @@ std::string usageText()
            "                        then detail)\n"
            "      --histogram       with --find: each kind's distinct values with their\n"
            "                        counts, most frequent first, instead of the finds\n"
+           "\n"
+           "  -f, --print-file-name write each row's (string's) file name and \": \" before\n"
+           "                        it; CSV and JSON records get a path field, as they do\n"
+           "                        whenever several files are scanned\n"
+           "  -r, --recursive       scan the files in the folders named, and in their folders\n"
+           "  -L, --follow-links    with -r, follow symbolic links found in folders\n"
+           "  -j, --threads=N       scan with N threads (default: one per processor); the\n"
+           "                        output is the same whatever N\n"
            "\n"
            "  -h, --help            show this help\n"
            "      --version         show the version\n"

@@ -55,6 +55,13 @@ struct CliOptions {
     // --histogram their counts. -n, -e, -t, --format and -z apply.
     std::optional<std::string> findText;  // checked when the mode starts; "help" lists the kinds
     bool histogram = false;
+
+    // Many files and every core; all off by default.
+    std::vector<std::string> inputPaths;      // every FILE, in order (inputPath is the first)
+    bool recursive = false;                   // -r: the files in folders named
+    bool followLinks = false;                 // -L: with -r, follow symbolic links in folders
+    bool printFileName = false;               // -f: the name before each row or string
+    std::optional<std::string> threadsText;   // -j
 };
 
 // A command line that cannot be run; what() names the fault.

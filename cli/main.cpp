@@ -6,6 +6,7 @@
 #include "cli/find_command.h"
 #include "cli/image_input.h"
 #include "cli/interrupt.h"
+#include "cli/many_files.h"
 #include "cli/output_troubles.h"
 #include "cli/stream_sink.h"
 #include "cli/strings_command.h"
@@ -123,6 +124,8 @@ int run(int argc, char** argv)
     try {
         if (options.findText)
             return cli::runFind(options);
+        if (cli::wantsManyFiles(options))
+            return cli::runManyFiles(options);
         if (options.strings)
             return cli::runStrings(options);
         return scan(options);

@@ -48,10 +48,14 @@ public:
         if (places)
             places_.emplace(*places);
     }
+    // -f: written before each row (and before its offset), "name: ".
+    void setRowPrefix(std::string prefix) { rowPrefix_ = std::move(prefix); }
 
 private:
     void startRow(std::uint64_t offset)
     {
+        if (!rowStarted_)
+            out_.write(rowPrefix_);
         if (offsetRadix_ && !rowStarted_) {
             OffsetColumnBuffer buffer;
             out_.write(offsetColumn(offset, *offsetRadix_, buffer));
@@ -67,6 +71,7 @@ private:
     BufferedWriter& out_;
     std::string_view lineEnd_;
     std::optional<OffsetRadix> offsetRadix_;
+    std::string rowPrefix_;
     bool rowStarted_ = false;
     std::optional<PlaceCursor> places_;
     std::string placeText_;

@@ -36,13 +36,6 @@ void report(std::string_view message)
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-struct StringsSettings {
-    StringsOptions options;
-    StringsFormat format = StringsFormat::Text;
-    TextStyle style;
-    RecordFields fields;
-};
-
 struct UnicodeMode {
     std::string_view name;
     char letter;
@@ -65,8 +58,9 @@ const UnicodeMode& unicodeMode(const std::string& text)
     throw UsageError("'" + text + "' is not a -U mode: default, locale, invalid, hex, escape or highlight");
 }
 
-// Reads the mode's option texts; throws UsageError naming the first bad one.
-StringsSettings readSettings(const CliOptions& cli)
+}  // namespace
+
+StringsSettings readStringsSettings(const CliOptions& cli)
 {
     StringsSettings s;
     s.options.symbols = cli.symbols;
@@ -140,13 +134,11 @@ StringsSettings readSettings(const CliOptions& cli)
     return s;
 }
 
-}  // namespace
-
 int runStrings(const CliOptions& cli)
 {
     StringsSettings settings;
     try {
-        settings = readSettings(cli);
+        settings = readStringsSettings(cli);
     } catch (const UsageError& e) {
         report(e.what());
         std::fputs("Try 'quarrow-scan --help'.\n", stderr);

@@ -36,11 +36,52 @@ void appendEscape(std::string& out, const unsigned char* s, std::size_t length)
 
 }  // namespace
 
-StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields)
-    : out_(out), format_(format), style_(std::move(style)), placeColumn_(style_.radix.value_or(OffsetRadix::Decimal))
+StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields,
+                               bool writeHeader)
+    : out_(out),
+      format_(format),
+      style_(std::move(style)),
+      fields_(fields),
+      placeColumn_(style_.radix.value_or(OffsetRadix::Decimal))
 {
-    if (format_ != StringsFormat::Text)
-        records_.emplace(out_, format_ == StringsFormat::Csv ? RecordFormat::Csv : RecordFormat::Json, fields);
+    if (format_ == StringsFormat::Csv && writeHeader)
+        out_.write(csvHeader(fields_));
+}
+
+void StringsPrinter::setFile(std::string_view prefix, std::optional<std::string_view> pathField)
+{
+    prefix_ = prefix;
+    pathField_.reset();
+    if (!pathField)
+        return;
+    // The path as a CSV field (always quoted) or a JSON string, made once.
+    std::string field;
+    if (format_ == StringsFormat::Csv) {
+        field = ",";
+        appendCsvText(field, *pathField);
+    } else if (format_ == StringsFormat::Json) {
+        field = ",\"path\":";
+        appendJsonText(field, *pathField);
+    } else {
+        return;
+    }
+    pathField_ = std::move(field);
+}
+
+std::string StringsPrinter::csvHeaderWithPath(RecordFields fields)
+{
+    std::string header = csvHeader(fields);
+    header.resize(header.size() - 2);  // before the CR LF
+    header.append(",path\r\n");
+    return header;
+}
+
+void StringsPrinter::addPathField()
+{
+    if (!pathField_)
+        return;
+    // Before the record's end: CR LF in CSV, "}" and LF in JSON.
+    line_.insert(line_.size() - 2, *pathField_);
 }
 
 bool StringsPrinter::keepGoing(const ScanProgress&)
@@ -50,14 +91,29 @@ bool StringsPrinter::keepGoing(const ScanProgress&)
 
 void StringsPrinter::found(const FoundString& string)
 {
-    if (records_)
-        records_->write(string);
-    else
+    switch (format_) {
+    case StringsFormat::Text:
         writeText(string);
+        break;
+    case StringsFormat::Csv:
+        line_.clear();
+        appendCsvRecord(line_, string, fields_.script);
+        addPathField();
+        out_.write(line_);
+        break;
+    case StringsFormat::Json:
+        line_.clear();
+        appendJsonRecord(line_, string, fields_.script);
+        addPathField();
+        out_.write(line_);
+        break;
+    }
 }
 
 void StringsPrinter::writeText(const FoundString& string)
 {
+    if (!midRun_)
+        out_.write(prefix_);
     if (!midRun_ && style_.radix) {
         OffsetColumnBuffer column;
         const std::uint64_t shift = style_.gnuOffsets && string.afterCutSequence ? std::uint64_t{1} << 32 : 0;

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quarrow::cli {
 
@@ -36,22 +37,35 @@ struct TextStyle {
 
 class StringsPrinter : public StringSink {
 public:
-    StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields = {});
+    // writeHeader false leaves the CSV header to the caller (several files
+    // share one header).
+    StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields = {},
+                   bool writeHeader = true);
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress&) override;
 
+    // Several files: in text, `prefix` ("name: " with -f) before each
+    // string; in CSV and JSON, a last field `path` in every record.
+    void setFile(std::string_view prefix, std::optional<std::string_view> pathField);
+
+    // The CSV header with the path field last.
+    static std::string csvHeaderWithPath(RecordFields fields);
+
 private:
     void writeText(const FoundString& string);
     void writeUtf8(std::string_view text);
+    void addPathField();
 
     BufferedWriter& out_;
     StringsFormat format_;
     TextStyle style_;
-    std::optional<StringRecordWriter> records_;  // CSV and JSON
+    RecordFields fields_;
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
     PlaceColumn placeColumn_;
+    std::string prefix_;
+    std::optional<std::string> pathField_;
 };
 
 }  // namespace quarrow::cli

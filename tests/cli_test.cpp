@@ -143,8 +143,10 @@ TEST_F(CliTest, OptionsTable)
         {"value given to a flag", {"--crlf=yes", "@in"}, 2, "",
          "quarrow-scan: option '--crlf' takes no value\n" + usageHint},
         {"no file", {}, 2, "", "quarrow-scan: no FILE given\n" + usageHint},
-        {"two files", {"@in", "other"}, 2, "",
-         "quarrow-scan: only one FILE can be scanned, 'other' is one too many\n" + usageHint},
+        {"two files, the second missing", {"@in", "/nonexistent/other"}, 1, "Helloworldfoobar\n",
+         "quarrow-scan: /nonexistent/other: File not found\n"},
+        {"bad thread count", {"-j", "0", "@in"}, 2, "",
+         "quarrow-scan: '0' is not a valid number of threads (a whole number from 1 to 1024)\n" + usageHint},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +162,7 @@ TEST_F(CliTest, HelpAndVersion)
 {
     const Ran help = run({"--help"});
     EXPECT_EQ(help.end.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: quarrow-scan [OPTIONS] FILE\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: quarrow-scan [OPTIONS] FILE...\n", 0), 0u);
     const Ran version = run({"--version"});
     EXPECT_EQ(version.end.exitCode, 0);
     EXPECT_EQ(version.out.rfind("quarrow-scan ", 0), 0u);

@@ -40,10 +40,13 @@ expected=(
   bin/quarrow
   bin/quarrow-scan
   libexec/quarrow/quarrow-fs-walk
+  bin/quarrow-strings
   "share/applications/$id.desktop"
   share/bash-completion/completions/quarrow-scan
+  share/bash-completion/completions/quarrow-strings
   "share/icons/hicolor/scalable/apps/$id.svg"
   share/man/man1/quarrow-scan.1
+  share/man/man1/quarrow-strings.1
   share/man/man1/quarrow.1
   "share/metainfo/$id.metainfo.xml"
 )
@@ -59,7 +62,7 @@ if [ "$installed" != "$wanted" ]; then
 fi
 outside=$(ls -A "$root")
 [ "$outside" = usr ] || fail "something was installed outside /usr: $outside"
-for program in quarrow quarrow-scan; do
+for program in quarrow quarrow-scan quarrow-strings; do
   [ -x "$usr/bin/$program" ] || fail "$program is not executable"
 done
 for size in "${sizes[@]}"; do
@@ -108,7 +111,7 @@ options=$("$usr/bin/quarrow-scan" --help | grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+'
 [ "$(wc -l <<<"$options")" -ge 10 ] || fail "too few options read from --help: $options"
 
 # Manual pages render without a warning and cover every option.
-for page in quarrow quarrow-scan; do
+for page in quarrow quarrow-scan quarrow-strings; do
   file=$usr/share/man/man1/$page.1
   [ -f "$file" ] || continue
   warnings=$(MANWIDTH=80 man -l "$file" 2>&1 >/dev/null)
@@ -139,6 +142,25 @@ touch "$root/rows here.txt"  # a space must not split the name
 [ "$(cd "$root" && complete_words quarrow-scan -o rows)" = "rows here.txt" ] || fail "completion after -o offers no file"
 [ "$(cd "$root" && complete_words quarrow-scan --output = rows)" = "rows here.txt" ] ||
   fail "completion after --output= offers no file"
+
+# quarrow-strings: GNU strings' output, its options in its manual page and
+# its completion.
+[ "$(printf 'hello world\0\1tab\there' | "$usr/bin/quarrow-strings")" = "$(printf 'hello world\ntab\there')" ] ||
+  fail "quarrow-strings of standard input"
+[ "$("$usr/bin/quarrow-strings" -t x "$usr/bin/quarrow-scan")" = "$(strings -t x "$usr/bin/quarrow-scan")" ] ||
+  fail "quarrow-strings -t x differs from strings -t x"
+string_options=$("$usr/bin/quarrow-strings" --help | grep -E '^ +-' | grep -oE -- '(^| )--?[a-zA-Z][a-z-]*' |
+  tr -d ' ' | LC_ALL=C sort -u)
+[ "$(wc -l <<<"$string_options")" -ge 20 ] || fail "too few options read from quarrow-strings --help: $string_options"
+rendered=$(MANWIDTH=200 man -l "$usr/share/man/man1/quarrow-strings.1" 2>/dev/null)
+for option in $string_options; do
+  grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$rendered" || fail "quarrow-strings.1 does not describe $option"
+done
+offered=$(bash -c 'source "$1"; COMP_WORDS=(quarrow-strings -); COMP_CWORD=1; _quarrow_strings 2>/dev/null
+                   printf "%s\n" "${COMPREPLY[@]}"' _ "$usr/share/bash-completion/completions/quarrow-strings" |
+  sed 's/=$//' | LC_ALL=C sort)
+[ "$offered" = "$string_options" ] ||
+  fail "quarrow-strings completion offers '$(tr '\n' ' ' <<<"$offered")', --help lists '$(tr '\n' ' ' <<<"$string_options")'"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -56,7 +56,7 @@ _quarrow_scan()
             compopt -o nospace 2>/dev/null
             return
             ;;
-        -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit | --output-separator)
+        -w | --width | -m | --max-lines | -s | --symbols | -n | --bytes | --inflate-limit | --output-separator | -j | --threads)
             # A number or a set of symbols: nothing to offer.
             COMPREPLY=()
             return
@@ -72,7 +72,7 @@ _quarrow_scan()
             COMPREPLY=()
             ;;
         -*)
-            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --image --map-files --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --find= --histogram --help --version -w -m -s -o -t -z -n -e -U -h' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--width= --max-lines= --symbols= --crlf --output= --radix= --inflate --inflate-limit= --image --map-files --strings --bytes= --encoding= --printable --format= --unicode= --include-all-whitespace --output-separator= --charset= --script= --keep-noise --find= --histogram --print-file-name --recursive --follow-links --threads= --help --version -w -m -s -o -t -z -n -e -U -f -r -L -j -h' -- "$cur")
             # An option offered with its = takes the value without a space.
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;

@@ -12,6 +12,11 @@ BufferedWriter::BufferedWriter(int descriptor, TroubleHook onTrouble)
 {
 }
 
+BufferedWriter::BufferedWriter(ByteDrain& drain, std::size_t bufferSize)
+    : drain_(&drain), capacity_(bufferSize), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize))
+{
+}
+
 void BufferedWriter::flush()
 {
     const std::size_t size = used_;
@@ -22,7 +27,7 @@ void BufferedWriter::flush()
 void BufferedWriter::writeSlow(std::string_view bytes)
 {
     flush();
-    if (bytes.size() < kBufferSize) {
+    if (bytes.size() < capacity_) {
         write(bytes);
         return;
     }
@@ -32,6 +37,11 @@ void BufferedWriter::writeSlow(std::string_view bytes)
 
 void BufferedWriter::writeAll(const char* data, std::size_t size)
 {
+    if (drain_ != nullptr) {
+        if (size > 0)
+            drain_->take({data, size});
+        return;
+    }
     while (size > 0) {
         const ssize_t done = ::write(descriptor_, data, size);
         if (done < 0) {

@@ -10,6 +10,15 @@
 
 namespace quarrow {
 
+// Where a writer that does not own a descriptor hands its bytes: the ordered
+// output of jobs that run side by side, for example.
+class ByteDrain {
+public:
+    virtual ~ByteDrain() = default;
+    // Throws what the final destination throws.
+    virtual void take(std::string_view bytes) = 0;
+};
+
 class BufferedWriter {
 public:
     static constexpr std::size_t kBufferSize = 1 << 20;
@@ -22,6 +31,8 @@ public:
 
     // Writes to `descriptor`, which the caller opens and closes.
     explicit BufferedWriter(int descriptor, TroubleHook onTrouble = nullptr);
+    // Hands full buffers of `bufferSize` bytes to `drain` instead.
+    explicit BufferedWriter(ByteDrain& drain, std::size_t bufferSize = kBufferSize);
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -31,7 +42,7 @@ public:
         // An empty row may come as a null pointer, which memcpy must not see.
         if (bytes.empty())
             return;
-        if (bytes.size() <= kBufferSize - used_) {
+        if (bytes.size() <= capacity_ - used_) {
             std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
             return;
@@ -46,8 +57,10 @@ private:
     void writeSlow(std::string_view bytes);
     void writeAll(const char* data, std::size_t size);
 
-    int descriptor_;
-    TroubleHook onTrouble_;
+    int descriptor_ = -1;
+    TroubleHook onTrouble_ = nullptr;
+    ByteDrain* drain_ = nullptr;
+    std::size_t capacity_ = kBufferSize;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
