@@ -9,6 +9,7 @@
 #include "cli/place_column.h"
 #include "strings/string_records.h"
 #include "strings/strings_scan.h"
+#include "strings/utf8_display.h"
 
 #include <optional>
 #include <string>
@@ -18,16 +19,11 @@ namespace quarrow::cli {
 
 enum class StringsFormat { Text, Csv, Json };
 
-// How GNU's -U shows a UTF-8 sequence in text: as found (also when -U is
-// not given: the runs hold none), its first byte (locale), <0xc3a9> (hex),
-// \u00e9 (escape), or escape in red (highlight, on a terminal only).
-enum class Utf8Display { AsFound, FirstByte, Hex, Escape, Highlight };
-
 // The text layout's settings; the defaults are GNU strings' own.
 struct TextStyle {
     std::optional<OffsetRadix> radix;
     std::string separator = "\n";  // after each string
-    Utf8Display utf8 = Utf8Display::AsFound;
+    Utf8Display utf8 = Utf8Display::AsFound;  // GNU's -U
     bool colours = false;  // Highlight colours (the output is a terminal)
     // GNU strings 2.40 prints the offset of a run that follows a broken UTF-8
     // sequence 2^32 too high (FoundString::afterCutSequence); --printable
@@ -54,7 +50,6 @@ public:
 
 private:
     void writeText(const FoundString& string);
-    void writeUtf8(std::string_view text);
     void addPathField();
 
     BufferedWriter& out_;

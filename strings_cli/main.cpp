@@ -68,10 +68,8 @@ int run(int argc, char** argv)
         return 1;
     }
     gnu::StringsRun strings(line.program, settings);
-    if (strings.unsupported) {
-        writeAll(STDERR_FILENO, gnu::message(line.program, *strings.unsupported + " is not supported yet"));
-        return 1;
-    }
+    // As GNU strings, -U highlight colours only what goes to a terminal.
+    strings.format.colours = ::isatty(STDOUT_FILENO) == 1;
     StandardStreams streams;
     try {
         const auto jobs = gnu::makeStringsJobs(strings);

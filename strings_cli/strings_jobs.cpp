@@ -481,18 +481,42 @@ StringsRun::StringsRun(std::string programName, const Settings& s) : program(std
     options.single = s.encoding == 's';
     options.utf16le = s.encoding == 'l';
     options.utf16be = s.encoding == 'b';
-    if (s.encoding == 'S' || s.encoding == 'B' || s.encoding == 'L')
-        unsupported = std::string("-e ") + s.encoding;
-    if (s.allWhitespace)
-        unsupported = "-w";
-    if (s.unicode != UnicodeDisplay::Default)
-        unsupported = "-U";
+    options.eightBit = s.encoding == 'S';
+    options.utf32le = s.encoding == 'L';
+    options.utf32be = s.encoding == 'B';
+    options.allWhitespace = s.allWhitespace;
+    // The command line made the runs 8-bit (-e S) for any -U but default.
+    switch (s.unicode) {
+    case UnicodeDisplay::Default:
+        break;
+    case UnicodeDisplay::Invalid:
+        options.utf8 = StringsOptions::Utf8Sequences::Breaks;
+        break;
+    case UnicodeDisplay::Locale:
+        options.utf8 = StringsOptions::Utf8Sequences::Text;
+        format.utf8 = Utf8Display::FirstByte;
+        break;
+    case UnicodeDisplay::Escape:
+        options.utf8 = StringsOptions::Utf8Sequences::Text;
+        format.utf8 = Utf8Display::Escape;
+        break;
+    case UnicodeDisplay::Hex:
+        options.utf8 = StringsOptions::Utf8Sequences::Text;
+        format.utf8 = Utf8Display::Hex;
+        break;
+    case UnicodeDisplay::Highlight:
+        options.utf8 = StringsOptions::Utf8Sequences::Text;
+        format.utf8 = Utf8Display::Highlight;
+        break;
+    }
     threads = s.threads != 0 ? s.threads : availableProcessors();
     pageSize = defaultPageSize();
     paging = threads > 1 || std::getenv("QUARROW_PAGE_SIZE") != nullptr;
-    if (paging && !unsupported)
+    // Runs the cutter does not know (8-bit, 32-bit, -w, -U) are scanned
+    // whole, each file a job.
+    paging = paging && StringsCutRule::handles(options);
+    if (paging)
         cuts = std::make_unique<StringsCutRule>(options);
-    paging = paging && cuts != nullptr;
 }
 
 std::unique_ptr<JobSource> makeStringsJobs(StringsRun& run)

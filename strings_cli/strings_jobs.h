@@ -27,8 +27,6 @@ struct StringsRun {
     const Settings& settings;
     PrintFormat format;
     StringsOptions options;
-    // The engine cannot scan this encoding or display mode yet: its name.
-    std::optional<std::string> unsupported;
     unsigned threads = 1;
     // Files larger than a page are scanned in pages, each a job.
     bool paging = false;

@@ -1,11 +1,12 @@
 // quarrow-strings against GNU strings, both run as `strings` in the same
 // folder: standard output, standard error and exit status byte for byte over
 // a table of options and inputs (real programs and libraries, ELF files of
-// both classes and byte orders, PE32 and PE32+ images, random bytes, UTF-16
-// text, an empty file, standard input, several files, missing and unreadable
-// ones), at one thread, at two, and at seven with pages of a few hundred
-// bytes; its command-line faults; and -r over a tree with a link loop, an
-// unreadable folder, a FIFO and a socket.
+// both classes and byte orders, PE32 and PE32+ images, random bytes, UTF-16,
+// UTF-32 and UTF-8 text in every encoding and -U display, an empty file,
+// standard input, several files, missing and unreadable ones), at one
+// thread, at two, and at seven with pages of a few hundred bytes; -U
+// highlight on a terminal; its command-line faults; and -r over a tree with
+// a link loop, an unreadable folder, a FIFO and a socket.
 #include "support/named_run.h"
 #include "support/object_files.h"
 #include "support/temp_file.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -107,6 +109,86 @@ std::string randomBytes(std::size_t size, unsigned seed)
     return out;
 }
 
+// Text with UTF-8 sequences of every length between ASCII letters, and the
+// sequences GNU's -U takes apart: overlong, surrogate, out of range, lone
+// continuation bytes, and sequences cut short by ASCII, by another lead byte
+// and by the end of the file; line ends, vertical tabs, form feeds and
+// carriage returns inside runs for -w.
+std::string utf8Sample()
+{
+    return "\x01" "caf\xc3\xa9 cr\xc3\xa8me\x02price 10\xe2\x82\xac each\x03smile \xf0\x9f\x98\x80 now\x04"
+           "\xc3\xa9\xc3\xa8\xc3\xa0\xc3\xb9\x05\xe4\xb8\xad\xe6\x96\x87\x06"
+           "over\xc0\xaflong\x07" "also\xe0\x80\xafover\x08surro\xed\xa0\x80gate\x0e"
+           "big\xf4\x90\x80\x80past\x0ehigh\xf8\x88\x80\x80\x80" "five\x0e\xfe\xff"
+           "lone\x80\xbf" "cont\x0e" "cut\xc3short\x0etwo\xe2\x82" "cut\x0ethree\xf0\x9f\x98gone\x0e"
+           "lead\xc3\xc3\xa9" "again\x0e"
+           "line one\nline two\r\nvertical\vfeed\fend\x0e\xe2\x82\xac\n\xe2\x82\xac\t\xc3\xa9\x0e"
+           "at the end \xe2\x82";
+}
+
+std::string utf32(std::string_view s, bool big)
+{
+    std::string out;
+    for (char c : s) {
+        const std::string unit = big ? std::string("\0\0\0", 3) + c : c + std::string("\0\0\0", 3);
+        out += unit;
+    }
+    return out;
+}
+
+// UTF-32 text both ways at odd offsets, next to UTF-16 and with units of
+// 128 and up, tab and line ends.
+std::string wide32Sample()
+{
+    return "\x01" + utf32("little thirty-two", false) + "\x02\x03" + utf32("big thirty-two", true) + "\xff" +
+           utf32("odd\tin\nlines\r\n", false) + "\x07" + utf32("caf\xe9 \xe8 wide", false) + le("sixteen bits") +
+           utf32("ab", true) + std::string("\x01\0\0", 3) + utf32("xyzw", true) + std::string(5, '\0') + utf32("tail", false);
+}
+
+// What a program writes to standard output when that is a terminal (a
+// pseudo-terminal here, so line ends arrive as CR LF), its standard input
+// and error on /dev/null.
+std::string runOnTerminal(const std::string& program, std::vector<std::string> args, const std::string& folder)
+{
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+        return "no pseudo-terminal";
+    const std::string side = ::ptsname(terminal);
+    args.insert(args.begin(), "strings");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int out = ::open(side.c_str(), O_RDWR);
+        const int none = ::open("/dev/null", O_RDWR);
+        if (out < 0 || none < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(none, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(none, STDERR_FILENO);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    std::string out;
+    for (;;) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 20000) != 1)
+            break;  // hung: the comparison fails
+        char buffer[4096];
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            break;  // EIO once the program has closed its side
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(terminal);
+    return out;
+}
+
 class QuarrowStringsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -125,6 +207,8 @@ protected:
         put("utf16.bin", "\x01" + le("little endian text at an odd offset") + "\x02" +
                              be("big endian text") + "\xff" + le(std::string(3000, 'W')));
         put("empty", "");
+        put("utf8.bin", utf8Sample());
+        put("wide32.bin", wide32Sample());
         // A run longer than the 1 Mi characters a long run is gathered in.
         put("long.bin", "\x01" + std::string((1u << 20) + 4321, 'L') + "\x02tail text\x03");
         std::filesystem::create_directory(dir_->path() / "folder");
@@ -259,7 +343,7 @@ TEST_F(QuarrowStringsTest, OddObjectFilesMatchGnuStrings)
 
 TEST_F(QuarrowStringsTest, StandardInputIsReadWhenNoFileIsNamed)
 {
-    for (const std::string options : {"", "-f -t x", "-e l -n 2", "-d"}) {
+    for (const std::string options : {"", "-f -t x", "-e l -n 2", "-d", "-e B -t x", "-U e -t d -w"}) {
         SCOPED_TRACE(options);
         Launch launch;
         launch.stdinPath = folder() + "/utf16.bin";
@@ -337,12 +421,32 @@ TEST_F(QuarrowStringsTest, HelpAndVersionSayWhatTheProgramIs)
     EXPECT_EQ(version.out.rfind("quarrow-strings ", 0), 0u);
 }
 
-TEST_F(QuarrowStringsTest, EncodingsAndDisplaysOfTheUnicodeWorkArePending)
+// GNU strings' 8-bit, 32-bit and whitespace runs and its -U displays. -U
+// inputs stay small: GNU strings 2.40 -U crashes on inputs of about 1 MB.
+TEST_F(QuarrowStringsTest, EightBitWideAndUnicodeRunsMatchGnuStrings)
 {
-    GTEST_SKIP() << "-e S, -e B, -e L, -w and -U other than default need the strings mode's loops for 8-bit "
-                    "bytes, UTF-32 and UTF-8, which the Unicode work adds; until then quarrow-strings answers "
-                    "'... is not supported yet' with exit status 1. Once they are in, this runs the table with "
-                    "\"-e S\", \"-e B\", \"-e L\", \"-w\", \"-w -s ::\", \"-U x\", \"-U e\", \"-U i\", \"-U h\".";
+    expectTableSame({"-e S", "-e B", "-e L", "-w", "-w -s ::", "-U x", "-U e", "-U i", "-U h", "-U l -t x",
+                     "-U locale -n 2 -t d", "-U e -e l -f", "-U x -w -n 3 -t o", "-e S -w -n 1 -t x",
+                     "-e L -w -t x -n 2", "-e B -d -t d", "-U default -e B"},
+                    {"utf8.bin", "wide32.bin", "random.bin", "utf16.bin", "elf64le.o", "empty utf8.bin wide32.bin"});
+}
+
+// -U highlight colours the sequences only on a terminal (the table above
+// writes to files, where it is -U escape).
+TEST_F(QuarrowStringsTest, HighlightIsColouredOnATerminalAsByGnuStrings)
+{
+    for (const std::string options : {"-U h -t x", "-U highlight -e l -f"}) {
+        SCOPED_TRACE(options);
+        std::vector<std::string> args = words(options);
+        args.push_back("utf8.bin");
+        const std::string gnu = runOnTerminal(kGnuStrings, args, folder());
+        ASSERT_NE(gnu.find("\033[31;47m\\u00e9\033[0m"), std::string::npos);
+        for (const std::string threads : {"1", "2"}) {
+            std::vector<std::string> ours = {"-j", threads};
+            ours.insert(ours.end(), args.begin(), args.end());
+            EXPECT_EQ(runOnTerminal(kQuarrowStrings, ours, folder()), gnu);
+        }
+    }
 }
 
 // -r: files in name order, depth first; a link loop reported once with -L

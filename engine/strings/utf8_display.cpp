@@ -1,0 +1,72 @@
+#include "strings/utf8_display.h"
+
+#include <cstdint>
+
+namespace quarrow {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// value in hex, at least `digits` digits.
+void appendHex(std::string& out, std::uint32_t value, int digits)
+{
+    while (digits < 8 && (value >> (4 * digits)) != 0)
+        ++digits;
+    for (int d = digits - 1; d >= 0; --d)
+        out += kHexDigits[(value >> (4 * d)) & 15];
+}
+
+// A sequence as GNU strings' -U escape writes it: four hex digits for two
+// and three bytes, six for four, its bits gathered GNU's way (a four-byte
+// sequence's payload lies 4 bits higher than the character's).
+void appendEscape(std::string& out, const unsigned char* s, std::size_t length)
+{
+    out += "\\u";
+    if (length == 2)
+        appendHex(out, ((s[0] & 0x1fu) << 6) | (s[1] & 0x3fu), 4);
+    else if (length == 3)
+        appendHex(out, ((s[0] & 0x0fu) << 12) | ((s[1] & 0x3fu) << 6) | (s[2] & 0x3fu), 4);
+    else
+        appendHex(out, ((s[0] & 0x07u) << 22) | ((s[1] & 0x3fu) << 14) | ((s[2] & 0x3fu) << 6) | (s[3] & 0x3fu), 6);
+}
+
+}  // namespace
+
+void appendUtf8Display(std::string& out, std::string_view text, Utf8Display display, bool colours)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        switch (display) {
+        case Utf8Display::AsFound:
+            out.append(text.substr(i, length));
+            break;
+        case Utf8Display::FirstByte:
+            out += static_cast<char>(lead);
+            break;
+        case Utf8Display::Hex:
+            out += "<0x";
+            for (std::size_t k = 0; k < length; ++k)
+                appendHex(out, s[i + k], 2);
+            out += '>';
+            break;
+        case Utf8Display::Escape:
+        case Utf8Display::Highlight:
+            if (display == Utf8Display::Highlight && colours)
+                out += "\033[31;47m";
+            appendEscape(out, s + i, length);
+            if (display == Utf8Display::Highlight && colours)
+                out += "\033[0m";
+            break;
+        }
+        i += length;
+    }
+}
+
+}  // namespace quarrow
