@@ -142,7 +142,8 @@ std::string wide32Sample()
 {
     return "\x01" + utf32("little thirty-two", false) + "\x02\x03" + utf32("big thirty-two", true) + "\xff" +
            utf32("odd\tin\nlines\r\n", false) + "\x07" + utf32("caf\xe9 \xe8 wide", false) + le("sixteen bits") +
-           utf32("ab", true) + std::string("\x01\0\0", 3) + utf32("xyzw", true) + std::string(5, '\0') + utf32("tail", false);
+           utf32("ab", true) + std::string("\x01\0\0", 3) + utf32("xyzw", true) + std::string(5, '\0') +
+           utf32("tail", false);
 }
 
 // What a program writes to standard output when that is a terminal (a
@@ -427,7 +428,7 @@ TEST_F(QuarrowStringsTest, EightBitWideAndUnicodeRunsMatchGnuStrings)
 {
     expectTableSame({"-e S", "-e B", "-e L", "-w", "-w -s ::", "-U x", "-U e", "-U i", "-U h", "-U l -t x",
                      "-U locale -n 2 -t d", "-U e -e l -f", "-U x -w -n 3 -t o", "-e S -w -n 1 -t x",
-                     "-e L -w -t x -n 2", "-e B -d -t d", "-U default -e B"},
+                     "-e L -w -t x -n 2", "-e B -d -t d", "-U e -d -t x", "-U default -e B"},
                     {"utf8.bin", "wide32.bin", "random.bin", "utf16.bin", "elf64le.o", "empty utf8.bin wide32.bin"});
 }
 
