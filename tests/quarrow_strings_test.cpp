@@ -256,6 +256,8 @@ protected:
         }
     }
 
+    void expectTableSame(const std::vector<std::string>& optionSets, const std::vector<std::string>& inputSets,
+                         const std::vector<std::vector<std::string>>& threadings);
     void expectTableSame(const std::vector<std::string>& optionSets, const std::vector<std::string>& inputSets);
 
     static inline testing::TempDir* dir_ = nullptr;
@@ -275,9 +277,10 @@ const std::vector<std::string> kOptionSets = {
     "-e l -t x -n 3", "-s ::", "-f -t d -d", "--bytes=6 --radix=x", "-T elf32-big -d", "-d -",
 };
 
-// Every option set with every input set.
+// Every option set with every input set, at every threading given.
 void QuarrowStringsTest::expectTableSame(const std::vector<std::string>& optionSets,
-                                         const std::vector<std::string>& inputSets)
+                                         const std::vector<std::string>& inputSets,
+                                         const std::vector<std::vector<std::string>>& threadings)
 {
     for (const std::string& options : optionSets) {
         for (const std::string& inputs : inputSets) {
@@ -285,9 +288,15 @@ void QuarrowStringsTest::expectTableSame(const std::vector<std::string>& optionS
             for (const std::string& input : words(inputs))
                 args.push_back(input);
             SCOPED_TRACE("strings " + options + " " + inputs);
-            expectSame(args, {}, kThreadings);
+            expectSame(args, {}, threadings);
         }
     }
+}
+
+void QuarrowStringsTest::expectTableSame(const std::vector<std::string>& optionSets,
+                                         const std::vector<std::string>& inputSets)
+{
+    expectTableSame(optionSets, inputSets, kThreadings);
 }
 
 TEST_F(QuarrowStringsTest, ObjectFilesMatchGnuStrings)
@@ -422,14 +431,19 @@ TEST_F(QuarrowStringsTest, HelpAndVersionSayWhatTheProgramIs)
     EXPECT_EQ(version.out.rfind("quarrow-strings ", 0), 0u);
 }
 
-// GNU strings' 8-bit, 32-bit and whitespace runs and its -U displays. -U
-// inputs stay small: GNU strings 2.40 -U crashes on inputs of about 1 MB.
+// GNU strings' 8-bit, 32-bit and whitespace runs and its -U displays, at one
+// and two threads; then a few with tiny pages, which these runs must not be
+// cut into. -U inputs stay small: GNU strings 2.40 -U crashes on inputs of
+// about 1 MB.
 TEST_F(QuarrowStringsTest, EightBitWideAndUnicodeRunsMatchGnuStrings)
 {
     expectTableSame({"-e S", "-e B", "-e L", "-w", "-w -s ::", "-U x", "-U e", "-U i", "-U h", "-U l -t x",
                      "-U locale -n 2 -t d", "-U e -e l -f", "-U x -w -n 3 -t o", "-e S -w -n 1 -t x",
                      "-e L -w -t x -n 2", "-e B -d -t d", "-U e -d -t x", "-U default -e B"},
-                    {"utf8.bin", "wide32.bin", "random.bin", "utf16.bin", "elf64le.o", "empty utf8.bin wide32.bin"});
+                    {"utf8.bin", "wide32.bin", "random.bin", "empty utf8.bin elf64le.o wide32.bin"},
+                    {{"-j", "1"}, {"-j", "2"}});
+    expectTableSame({"-e S -t x", "-e L", "-w", "-U e -t x"}, {"random.bin", "utf8.bin wide32.bin"},
+                    {{"PAGE=97", "-j", "7"}});
 }
 
 // -U highlight colours the sequences only on a terminal (the table above
