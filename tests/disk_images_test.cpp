@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,7 +38,9 @@ std::string quoted(const std::string& text)
 
 ScanRun scan(const std::vector<std::string>& args)
 {
-    const std::string errPath = ::testing::TempDir() + "disk_images_err.txt";
+    // ctest runs the cases of this file side by side: one file per process.
+    const std::string errPath =
+        ::testing::TempDir() + "disk_images_err." + std::to_string(::getpid()) + ".txt";
     std::string command = quoted(std::string(QUARROW_BIN_DIR) + "/quarrow-scan");
     for (const std::string& arg : args)
         command.append(" ").append(quoted(arg));
@@ -56,6 +59,7 @@ ScanRun scan(const std::vector<std::string>& args)
     std::ostringstream text;
     text << err.rdbuf();
     run.err = text.str();
+    std::remove(errPath.c_str());
     return run;
 }
 
@@ -273,7 +277,7 @@ TEST(DiskImagesTest, PlainFilesAreNeverReadAsImagesUnasked)
 {
     // A file that is no image maps to nothing, with a note, and its strings
     // come out as without the option.
-    const std::string plain = ::testing::TempDir() + "not_an_image.bin";
+    const std::string plain = ::testing::TempDir() + "not_an_image." + std::to_string(::getpid()) + ".bin";
     std::ofstream(plain) << std::string(4096, '\1') << "just some text here" << std::string(4096, '\1');
     const ScanRun run = scan({"--strings", "--printable", "--map-files", "--format=csv", plain});
     EXPECT_EQ(run.status, 0);
@@ -282,6 +286,7 @@ TEST(DiskImagesTest, PlainFilesAreNeverReadAsImagesUnasked)
     EXPECT_NE(run.err.find("note: volume 0 (at byte 0): no file system that can be read"), std::string::npos)
         << run.err;
     EXPECT_EQ(scan({"--image", "-", }).status, 2);
+    std::remove(plain.c_str());
 }
 
 // Damaged images: every file system cut short and with bits flipped in its

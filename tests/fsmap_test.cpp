@@ -276,7 +276,8 @@ class MapImageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = ::testing::TempDir() + "fsmap_test_image.bin";
+        // ctest runs the cases side by side: one image per process.
+        path_ = ::testing::TempDir() + "fsmap_test_image." + std::to_string(::getpid()) + ".bin";
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out << std::string(8192, '\1') << "text in the image" << std::string(8192, '\1');
     }
