@@ -1,11 +1,14 @@
 // quarrow-scan end to end: the built program run as a child process.
 #include "base/char_filter.h"
+#include "decode/stream_format.h"
 #include "rows/scan.h"
 #include "support/recording_sink.h"
 #include "support/run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -163,6 +166,26 @@ TEST_F(CliTest, HelpAndVersion)
     const Ran help = run({"--help"});
     EXPECT_EQ(help.end.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: quarrow-scan [OPTIONS] FILE...\n", 0), 0u);
+    // Every container -z looks inside is named where -z and the records'
+    // container field are told, with the words joined across the lines.
+    for (const char* option : {"  -z, --inflate", "      --format=F"}) {
+        SCOPED_TRACE(option);
+        const std::size_t from = help.out.find(option);
+        ASSERT_NE(from, std::string::npos);
+        std::size_t end = help.out.find('\n', from);
+        while (end != std::string::npos && help.out.compare(end + 1, 24, std::string(24, ' ')) == 0)
+            end = help.out.find('\n', end + 1);
+        std::string told = help.out.substr(from, end - from);
+        std::replace(told.begin(), told.end(), '\n', ' ');
+        for (const StreamFormat* format : streamFormats()) {
+            const std::string name(format->name);
+            bool named = false;
+            for (std::size_t at = told.find(name); at != std::string::npos && !named; at = told.find(name, at + 1))
+                named = std::isalnum(static_cast<unsigned char>(told[at - 1])) == 0 &&
+                        std::isalnum(static_cast<unsigned char>(told[at + name.size()])) == 0;
+            EXPECT_TRUE(named) << name << " in:" << told;
+        }
+    }
     const Ran version = run({"--version"});
     EXPECT_EQ(version.end.exitCode, 0);
     EXPECT_EQ(version.out.rfind("quarrow-scan ", 0), 0u);

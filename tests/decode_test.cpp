@@ -3,6 +3,7 @@
 // made here; through the decoding source, the session and quarrow-scan -z.
 #include "base/char_filter.h"
 #include "decode/decoding_source.h"
+#include "decode/deflate_decoder.h"
 #include "decode/stream_decoder.h"
 #include "decode/stream_format.h"
 #include "io/byte_source.h"
@@ -16,13 +17,16 @@
 #include "support/xz_zstd_bzip2_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <type_traits>
 #include <vector>
 
 namespace quarrow {
@@ -580,6 +584,59 @@ TEST(DecodeTest, BombsStopAtTheirLimitWithANote)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+}
+
+// Two Huffman-only blocks of one letter each: with two codes of one bit,
+// the last codes of a block can wait in the decoder's bit buffer, so a call
+// with more output room ends the block without taking a byte.
+std::string twoHuffmanOnlyBlocks()
+{
+    const std::string letters(2000, 'a');
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_HUFFMAN_ONLY);
+    std::string out(8000, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    for (const int flush : {Z_FULL_FLUSH, Z_FINISH}) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(letters.data()));
+        z.avail_in = static_cast<uInt>(letters.size());
+        deflate(&z, flush);
+    }
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(DecodeTest, ABlockBoundaryIsPlacedInTheInputWhateverTheOutputRoom)
+{
+    const std::string compressed = twoHuffmanOnlyBlocks();
+    const auto* in = reinterpret_cast<const std::uint8_t*>(compressed.data());
+    // Where the first block ends, in the input, as one large call finds it.
+    auto firstBoundary = [&](std::size_t firstRoom) -> std::int64_t {
+        std::unique_ptr<StreamDecoder> decoder = makeDeflateDecoder(DeflateWrapping::Raw);
+        EXPECT_TRUE(decoder->begin());
+        std::vector<std::uint8_t> out(5000);
+        std::size_t taken = 0;
+        std::size_t given = 0;
+        for (std::size_t room : {firstRoom, out.size() - firstRoom}) {
+            const StreamDecoder::Step step =
+                decoder->decode(in + taken, compressed.size() - taken, out.data() + given, room, true);
+            if (step.blockStart) {
+                const auto start = *step.blockStart;
+                EXPECT_LE(start, static_cast<std::remove_const_t<decltype(start)>>(step.consumed));
+                return static_cast<std::int64_t>(taken) + static_cast<std::int64_t>(start);
+            }
+            taken += step.consumed;
+            given += step.produced;
+        }
+        return -1;
+    };
+    const std::int64_t boundary = firstBoundary(5000);
+    ASSERT_GT(boundary, 0);
+    for (std::size_t room = 1990; room < 2000; ++room) {
+        SCOPED_TRACE(room);
+        EXPECT_EQ(firstBoundary(room), boundary);
+    }
 }
 
 TEST(DecodeTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)

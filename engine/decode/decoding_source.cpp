@@ -316,7 +316,8 @@ private:
             } else if (step.produced == 0 && step.consumed == 0 && !decoder_->resumesAtBlocks()) {
                 breakStream();  // a decoder that takes nothing more and gives nothing is stuck
             } else if (step.blockStart) {
-                blockStart_ = consumedBefore_ + before + *step.blockStart;
+                blockStart_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(consumedBefore_ + before) +
+                                                          *step.blockStart);
             }
             if (step.produced > 0)
                 return step.produced;
