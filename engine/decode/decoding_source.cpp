@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 
 namespace quarrow {
 namespace {
@@ -102,6 +104,7 @@ public:
     {
         begin_ = end_ = 0;
         eof_ = false;
+        failure_ = nullptr;
         consumedBefore_ = 0;
         if (child_)
             child_->reset();
@@ -167,12 +170,16 @@ private:
 
     std::size_t readRaw(std::uint8_t* out, std::size_t capacity)
     {
+        if (failure_ && position() >= failedAt_)
+            std::rethrow_exception(failure_);
         if (!eof_ && end_ - begin_ <= kLookahead && fill(begin_) == Fill::NotReady && end_ - begin_ <= kLookahead)
             return ByteSource::kNotReady;
         if (begin_ == end_)
             return 0;
         const std::size_t decidable = eof_ ? end_ : end_ - kLookahead;
-        const std::size_t stop = std::min(decidable, begin_ + capacity);
+        std::size_t stop = std::min(decidable, begin_ + capacity);
+        if (failure_)
+            stop = std::min(stop, static_cast<std::size_t>(failedAt_ - consumedBefore_));
         const std::size_t start = room() > 0 ? findStart(begin_, stop) : stop;
         const std::size_t n = start - begin_;
         if (n > 0)
@@ -192,8 +199,15 @@ private:
             const std::size_t q = shared_.findStart(bytes, p, to, end_);
             if (q >= to)
                 return to;
-            if (startsStream(q))
+            try {
+                if (startsStream(q))
+                    return q;
+            } catch (const std::bad_alloc&) {
+                // No memory to try the stream: the bytes before it are still
+                // handed out, and the failure is thrown where it starts.
+                failAt(consumedBefore_ + q);
                 return q;
+            }
             p = q + 1;
         }
         return to;
@@ -372,6 +386,15 @@ private:
                                 " needs more memory to decompress than allowed, and was left as it is");
     }
 
+    // Ends this level's input at upstream offset `at`, where the exception
+    // being handled is thrown again once the bytes before it are handed out.
+    void failAt(std::uint64_t at)
+    {
+        failure_ = std::current_exception();
+        failedAt_ = at;
+        eof_ = true;
+    }
+
     void endStream()
     {
         if (child_)
@@ -388,6 +411,8 @@ private:
     std::size_t end_ = 0;
     bool eof_ = false;
     std::uint64_t consumedBefore_ = 0;  // upstream bytes before buffer_[0]
+    std::exception_ptr failure_;        // thrown again at failedAt_ (upstream)
+    std::uint64_t failedAt_ = 0;
 
     Mode mode_ = Mode::Raw;
     std::size_t prefixEnd_ = 0;
