@@ -155,10 +155,25 @@ TEST(DecodeTest, EverySentenceInsideCompressedDataIsFound)
     }
 }
 
-TEST(DecodeTest, ContainersPastTheFourthStayCompressed)
+TEST(DecodeTest, ContainersPastTheFourthStayCompressedWithANote)
 {
-    EXPECT_NE(flat(decodedRows(nestedGzip(kFirst, 4))).find(kFirst), std::string::npos);
-    EXPECT_EQ(flat(decodedRows(nestedGzip(kFirst, 5))).find(kFirst), std::string::npos);
+    const std::string head = kPlain + " ";
+    for (const int depth : {4, 5, 6}) {
+        SCOPED_TRACE(depth);
+        MemorySource raw(head + nestedGzip(kFirst, depth) + " " + kPlain);
+        DecodingSource source(raw);
+        const std::string rows = flat(rowsOf(source));
+        EXPECT_EQ(rows.find(kFirst) != std::string::npos, depth <= DecodingSource::kMaxDepth);
+        EXPECT_NE(rows.rfind(kPlain), rows.find(kPlain));
+        if (depth <= DecodingSource::kMaxDepth) {
+            EXPECT_TRUE(source.notes().empty());
+            continue;
+        }
+        // One note for the outermost stream, however deep the nesting goes on.
+        ASSERT_EQ(source.notes().size(), 1u);
+        EXPECT_EQ(source.notes()[0], "the compressed data at offset " + std::to_string(head.size()) +
+                                         " holds compressed data nested more than 4 deep, which was left as it is");
+    }
 }
 
 TEST(DecodeTest, ABrokenStreamKeepsWhatDecodedAndTheScanGoesOn)

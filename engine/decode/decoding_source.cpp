@@ -41,6 +41,7 @@ struct DecodingSource::Shared {
     std::optional<std::uint64_t> inputSize;
     StreamStartFinder findStart = findStreamStartReference;
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
+    std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
     std::vector<std::string> notes;
 
     // Input of unknown size (a pipe) gets the floor: a limit that grew with
@@ -269,6 +270,10 @@ private:
                             (produced == trial_.size() || (allTaken && (!inputShort || produced > 0))));
         if (!taken)
             return false;
+        if (depth_ == DecodingSource::kMaxDepth) {
+            noteTooDeep();
+            return false;
+        }
         streamResume_ = dataStart + step.consumed;
         streamOffset_ = consumedBefore_ + dataStart;
         streamFormat_ = &format;
@@ -283,7 +288,8 @@ private:
         // just past its header's first bytes.
         blockStart_ = consumedBefore_ + std::max(dataStart + format.headerBytes, p + 1);
         blockStartKept_ = true;
-        if (depth_ + 1 < kMaxDepth) {
+        // The level past the deepest only looks, to say what it leaves.
+        if (depth_ < kMaxDepth) {
             if (!child_)
                 child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
         }
@@ -393,6 +399,17 @@ private:
         failure_ = std::current_exception();
         failedAt_ = at;
         eof_ = true;
+    }
+
+    // Once per outermost stream: a note per nested stream would repeat.
+    void noteTooDeep()
+    {
+        if (shared_.tooDeepNoted && *shared_.tooDeepNoted == shared_.outerStreamOffset)
+            return;
+        shared_.tooDeepNoted = shared_.outerStreamOffset;
+        shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
+                                " holds compressed data nested more than " + std::to_string(kMaxDepth) +
+                                " deep, which was left as it is");
     }
 
     void endStream()
