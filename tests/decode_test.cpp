@@ -2,6 +2,7 @@
 // found in the bytes are scanned as the bytes they decode to, on fixtures
 // made here; through the decoding source, the session and quarrow-scan -z.
 #include "base/char_filter.h"
+#include "base/messages.h"
 #include "decode/decoding_source.h"
 #include "decode/deflate_decoder.h"
 #include "decode/stream_decoder.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +71,17 @@ std::string decodedRows(const std::string& bytes, std::size_t chunk = SIZE_MAX, 
     MemorySource raw(bytes, chunk);
     DecodingSource source(raw, {}, tuning);
     return rowsOf(source);
+}
+
+std::vector<std::string> decodedRowList(const std::string& bytes)
+{
+    MemorySource raw(bytes);
+    DecodingSource source(raw);
+    testing::RecordingSink sink;
+    SymbolSet symbols;
+    symbols.set(static_cast<std::size_t>(*symbolIndex(' ')));
+    scanSource(source, ScanLimits{1000000, 1000}, CharFilter(symbols), sink);
+    return sink.rows;
 }
 
 std::string nestedGzip(std::string bytes, int depth)
@@ -599,6 +613,74 @@ TEST(DecodeTest, BombsStopAtTheirLimitWithANote)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+}
+
+// A file whose reads fail with EIO once `good` bytes were handed out; read
+// on any thread, it is read ahead as a regular file is.
+class FailingAfter final : public ByteSource {
+public:
+    FailingAfter(std::string bytes, std::size_t good, bool anyThread)
+        : bytes_(std::move(bytes)), good_(good), anyThread_(anyThread)
+    {
+    }
+    bool readsOnAnyThread() const override { return anyThread_; }
+    std::size_t read(char* buffer, std::size_t capacity) override
+    {
+        if (at_ >= good_)
+            throw Error(messages::ioMessage(EIO));
+        const std::size_t n = std::min({capacity, good_ - at_, std::size_t{4096}});
+        std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t good_;
+    bool anyThread_;
+    std::size_t at_ = 0;
+};
+
+TEST(DecodeTest, BytesReadBeforeAReadErrorAreScannedAndDecodedFirst)
+{
+    std::string text;
+    for (int i = 0; text.size() < 1200000; ++i)
+        text += "line " + std::to_string(i) + " of the inflated log\n";
+    const std::string gzip = kPlain + " " + testing::gzipMember(text);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t good;
+    };
+    const Case cases[] = {
+        {"plain text", text, 300000},
+        {"gzip", gzip, 100000},
+        {"gzip, failing in its header", gzip, kPlain.size() + 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool anyThread : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (anyThread ? ", read ahead" : ""));
+            FailingAfter failing(c.bytes, c.good, anyThread);
+            DecodingSource source(failing);
+            testing::RecordingSink sink;
+            SymbolSet symbols;
+            symbols.set(static_cast<std::size_t>(*symbolIndex(' ')));
+            std::string error;
+            try {
+                scanSource(source, ScanLimits{1000000, 1000}, CharFilter(symbols), sink);
+            } catch (const Error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, messages::ioMessage(EIO));
+            // As if the file ended there, but for the row the error cut.
+            std::vector<std::string> cut = decodedRowList(c.bytes.substr(0, c.good));
+            ASSERT_FALSE(cut.empty());
+            cut.pop_back();
+            EXPECT_GE(sink.rows.size(), cut.size());
+            sink.rows.resize(std::min(sink.rows.size(), cut.size()));
+            EXPECT_EQ(sink.rows, cut) << sink.rows.size() << " rows of " << cut.size();
+        }
+    }
 }
 
 // Two Huffman-only blocks of one letter each: with two codes of one bit,

@@ -1,5 +1,6 @@
 #include "decode/decoding_source.h"
 
+#include "base/messages.h"
 #include "decode/stream_format.h"
 #include "decode/stream_starts.h"
 #include "io/read_ahead_source.h"
@@ -155,7 +156,19 @@ private:
         }
         Fill result = Fill::Got;
         while (!eof_ && end_ < kBufferSize) {
-            const std::size_t got = upstream_.read(reinterpret_cast<char*>(buffer_.get() + end_), kBufferSize - end_);
+            std::size_t got = 0;
+            try {
+                got = upstream_.read(reinterpret_cast<char*>(buffer_.get() + end_), kBufferSize - end_);
+            } catch (const Error&) {
+                // A read error: the bytes read before it are handed out (and
+                // decoded as far as they go) first, as a scan without
+                // looking inside would, and the error is thrown after them.
+                failAt(consumedBefore_ + end_);
+                break;
+            } catch (const std::bad_alloc&) {
+                failAt(consumedBefore_ + end_);
+                break;
+            }
             if (got == ByteSource::kNotReady) {
                 result = Fill::NotReady;
                 break;
