@@ -615,6 +615,30 @@ TEST(DecodeTest, BombsStopAtTheirLimitWithANote)
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
 }
 
+TEST(DecodeTest, NotesOfAKindPastTheFirstFewAreCounted)
+{
+    // zstd frame headers asking for a 2 GiB window, one after the other,
+    // then compressed data nested too deep: a note of another kind.
+    const std::string header("\x28\xb5\x2f\xfd\x00\xa8", 6);
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += header;
+    const std::size_t nestedAt = bytes.size() + 1;
+    bytes += " " + nestedGzip(kFirst, 5);
+    MemorySource raw(bytes);
+    DecodingSource source(raw);
+    rowsOf(source);
+    const std::vector<std::string>& notes = source.notes();
+    ASSERT_EQ(notes.size(), 7u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(notes[i], "the compressed data at offset " + std::to_string(i * header.size()) +
+                                " needs more memory to decompress than allowed, and was left as it is");
+    }
+    EXPECT_EQ(notes[5], "and 99995 more like it");
+    EXPECT_EQ(notes[6], "the compressed data at offset " + std::to_string(nestedAt) +
+                            " holds compressed data nested more than 4 deep, which was left as it is");
+}
+
 // A file whose reads fail with EIO once `good` bytes were handed out; read
 // on any thread, it is read ahead as a regular file is.
 class FailingAfter final : public ByteSource {

@@ -45,6 +45,31 @@ struct DecodingSource::Shared {
     std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
     std::vector<std::string> notes;
 
+    // Past the first few notes of a kind the rest are only counted, in one
+    // line after them: a file of millions of refused streams would
+    // otherwise hold millions of notes.
+    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kNoteKinds };
+    static constexpr std::uint64_t kNotesPerKind = 5;
+    std::array<std::uint64_t, kNoteKinds> noted{};
+    std::array<std::size_t, kNoteKinds> moreAt{};  // where the count's line is
+
+    template <typename MakeText>
+    void note(NoteKind kind, MakeText makeText)
+    {
+        const std::uint64_t count = ++noted[kind];
+        if (count <= kNotesPerKind) {
+            notes.push_back(makeText());
+            return;
+        }
+        std::string more = "and " + std::to_string(count - kNotesPerKind) + " more like it";
+        if (count == kNotesPerKind + 1) {
+            moreAt[kind] = notes.size();
+            notes.push_back(std::move(more));
+        } else {
+            notes[moreAt[kind]] = std::move(more);
+        }
+    }
+
     // Input of unknown size (a pipe) gets the floor: a limit that grew with
     // the bytes read so far would depend on how far each level had read.
     std::uint64_t limit() const { return decodedByteLimit(inputSize.value_or(0), settings); }
@@ -392,17 +417,20 @@ private:
 
     void noteLimit()
     {
-        shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
-                                " was cut off at " + std::to_string(shared_.limit()) +
-                                " inflated bytes, the limit for this file");
+        shared_.note(Shared::kLimitNote, [&] {
+            return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) + " was cut off at " +
+                   std::to_string(shared_.limit()) + " inflated bytes, the limit for this file";
+        });
     }
 
     // `offset` is in the file: a stream inside another is named by the
     // outermost one, as for the limit.
     void noteMemory(std::uint64_t offset)
     {
-        shared_.notes.push_back("the compressed data at offset " + std::to_string(offset) +
-                                " needs more memory to decompress than allowed, and was left as it is");
+        shared_.note(Shared::kMemoryNote, [&] {
+            return "the compressed data at offset " + std::to_string(offset) +
+                   " needs more memory to decompress than allowed, and was left as it is";
+        });
     }
 
     // Ends this level's input at upstream offset `at`, where the exception
@@ -420,9 +448,10 @@ private:
         if (shared_.tooDeepNoted && *shared_.tooDeepNoted == shared_.outerStreamOffset)
             return;
         shared_.tooDeepNoted = shared_.outerStreamOffset;
-        shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
-                                " holds compressed data nested more than " + std::to_string(kMaxDepth) +
-                                " deep, which was left as it is");
+        shared_.note(Shared::kTooDeepNote, [&] {
+            return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
+                   " holds compressed data nested more than " + std::to_string(kMaxDepth) + " deep, which was left as it is";
+        });
     }
 
     void endStream()
