@@ -371,14 +371,15 @@ TEST_F(CliTest, WhatWasFoundBeforeMemoryRanOutIsWritten)
     }
     const std::string bytes = words + testing::zstdRepeatFrame(kZstdWindowLogMax + 1, 'q', 300) + '\0' +
                               testing::zstdRepeatFrame(kZstdWindowLogMax, 'q', 300) + " never reached";
-    const std::string expectedErr = "quarrow-scan: note: the compressed data at offset " + std::to_string(words.size()) +
+    const std::string expectedErr = "quarrow-scan: note: the compressed data at offset " +
+                                    std::to_string(words.size()) +
                                     " needs more memory to decompress than allowed, and was left as it is\n"
                                     "quarrow-scan: Out of memory\n";
     const std::vector<std::vector<std::string>> modes = {
-        {"-m", "2147483647", "-z", "@in"},              // rows
-        {"--strings", "--printable", "-z", "@in"},      // strings, one thread
+        {"-m", "2147483647", "-z", "@in"},                     // rows
+        {"--strings", "--printable", "-z", "@in"},             // strings, one thread
         {"--strings", "--printable", "-z", "-j", "2", "@in"},  // strings, as many files
-        {"--find=email", "-z", "@in"},                  // finds
+        {"--find=email", "-z", "@in"},                         // finds
     };
     for (const std::vector<std::string>& args : modes) {
         SCOPED_TRACE(args[0] + " " + args[args.size() - 2]);

@@ -450,7 +450,8 @@ private:
         shared_.tooDeepNoted = shared_.outerStreamOffset;
         shared_.note(Shared::kTooDeepNote, [&] {
             return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
-                   " holds compressed data nested more than " + std::to_string(kMaxDepth) + " deep, which was left as it is";
+                   " holds compressed data nested more than " + std::to_string(kMaxDepth) +
+                   " deep, which was left as it is";
         });
     }
 
