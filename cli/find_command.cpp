@@ -17,6 +17,8 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace quarrow::cli {
@@ -121,32 +123,54 @@ int runFind(const CliOptions& cli)
 
     BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
+    std::optional<Finder> finder;
+    std::optional<FindPrinter> printer;
+    CliHistogram histogram;
+    std::optional<FindScan> scan;
+    // The strings still gathered are looked at, and the histogram written,
+    // at the end of the scan and where it ran out of memory alike.
+    auto writeFound = [&] {
+        if (!scan)
+            return;
+        scan->finish();
+        if (settings.histogram) {
+            writeHistogram(out, histogram, settings.kinds, settings.format);
+            for (const KindDefinition* definition : kindDefinitions()) {
+                if (const std::uint64_t lost = histogram.notKept(definition->kind); lost != 0)
+                    report("note: the histogram of " + std::string(definition->name) + " leaves out " +
+                           std::to_string(lost) + " finds of values seen after its memory was full");
+            }
+        }
+    };
     try {
         try {
             const bool inflating = session.looksInside();
-            Finder finder(settings.kinds);
-            std::optional<FindPrinter> printer;
-            CliHistogram histogram;
+            finder.emplace(settings.kinds);
             if (!settings.histogram)
                 printer.emplace(out, settings.format, settings.radix, inflating);
             FindSink& finds = printer ? static_cast<FindSink&>(*printer) : histogram;
-            FindScan scan(finder, finds, settings.strings);
-            if (session.scanStrings(settings.strings, scan) == StringsEnd::Cancelled)
+            scan.emplace(*finder, finds, settings.strings);
+            if (session.scanStrings(settings.strings, *scan) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
-            scan.finish();
-            if (settings.histogram) {
-                writeHistogram(out, histogram, settings.kinds, settings.format);
-                for (const KindDefinition* definition : kindDefinitions()) {
-                    if (const std::uint64_t lost = histogram.notKept(definition->kind); lost != 0)
-                        report("note: the histogram of " + std::string(definition->name) + " leaves out " +
-                               std::to_string(lost) + " finds of values seen after its memory was full");
-                }
-            }
+            writeFound();
             for (const std::string& note : session.notes())
                 report("note: " + note);
         } catch (const Error& e) {
             report(e.what());
             out.flush();
+            closeOutput(outputFd);
+            return kExitFailed;
+        } catch (const std::bad_alloc&) {
+            // What was found stays written, with the notes, before the message.
+            try {
+                writeFound();
+            } catch (const std::bad_alloc&) {
+                // Too little memory even for that: what was written stays.
+            }
+            out.flush();
+            for (const std::string& note : session.notes())
+                report("note: " + note);
+            report(messages::kOutOfMemory);
             closeOutput(outputFd);
             return kExitFailed;
         }

@@ -84,6 +84,10 @@ int scan(const cli::CliOptions& options)
             report(e.what());
             status = kExitFailed;
         } catch (const std::bad_alloc&) {
+            // The rows found stay written, with the notes, before the message.
+            out.flush();
+            for (const std::string& note : session.notes())
+                report("note: " + note);
             report(messages::kOutOfMemory);
             status = kExitFailed;
         }

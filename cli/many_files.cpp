@@ -24,8 +24,11 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quarrow::cli {
 namespace {
@@ -62,6 +65,7 @@ struct ManyRun {
     std::unique_ptr<ByteSource> firstInput;  // one file: opened before the output, as alone
     std::atomic<bool> failed{false};
     std::atomic<bool> interrupted{false};
+    std::atomic<bool> ended{false};  // interrupted, or memory ran out in a page
 };
 
 std::string fileMessage(const ManyRun& run, const std::string& path, std::string_view message)
@@ -90,6 +94,12 @@ public:
     void interrupted(ManyRun& run)
     {
         run.interrupted = true;
+        endHere(run);
+    }
+    // The output ends with what this job wrote; no job starts after it.
+    void endHere(ManyRun& run)
+    {
+        run.ended = true;
         out_.flush();
         output_.endHere();
     }
@@ -108,10 +118,17 @@ void prepareStringsPrinter(const ManyRun& run, StringsPrinter& printer, const st
 // One file, whole, as the one-file scans do it.
 void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource> input, JobWriter& writer)
 {
+    std::optional<ScanSession> opened;
+    auto writeNotes = [&] {
+        if (!opened)
+            return;
+        for (const std::string& note : opened->notes())
+            writer.message(fileMessage(run, path, "note: " + note));
+    };
     try {
         if (!input)
             input = openInput(path);
-        ScanSession session(*input, run.session);
+        ScanSession& session = opened.emplace(*input, run.session);
         if (run.cli.strings) {
             RecordFields fields = run.strings.fields;
             fields.origins = session.looksInside();
@@ -127,12 +144,13 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
             if (outcome.end == ScanEnd::Cancelled)
                 writer.interrupted(run);
         }
-        for (const std::string& note : session.notes())
-            writer.message(fileMessage(run, path, "note: " + note));
+        writeNotes();
     } catch (const Error& e) {
         writer.message(fileMessage(run, path, e.what()));
         run.failed = true;
     } catch (const std::bad_alloc&) {
+        // What was found stays written, with the notes, before the message.
+        writeNotes();
         writer.message(fileMessage(run, path, messages::kOutOfMemory));
         run.failed = true;
     }
@@ -145,7 +163,7 @@ public:
     {
         JobWriter writer(out);
         for (const std::string& path : paths_) {
-            if (run_.interrupted || out.stopped())
+            if (run_.ended || out.stopped())
                 break;
             scanFile(run_, path, run_.firstInput ? std::move(run_.firstInput) : nullptr, writer);
         }
@@ -188,7 +206,7 @@ public:
     }
     void run(JobOutput& out) override
     {
-        if (run_.interrupted)
+        if (run_.ended)
             return;
         JobWriter writer(out);
         try {
@@ -202,6 +220,12 @@ public:
             }
         } catch (const Error& e) {
             writer.message(fileMessage(run_, file_->path, e.what()));
+            run_.failed = true;
+        } catch (const std::bad_alloc&) {
+            // The output ends with the strings this page found, as where
+            // one thread would have run out.
+            writer.message(fileMessage(run_, file_->path, messages::kOutOfMemory));
+            writer.endHere(run_);
             run_.failed = true;
         }
         writer.finish();
@@ -223,7 +247,7 @@ public:
 
     std::unique_ptr<Job> next() override
     {
-        if (run_.interrupted || interruptRequested())
+        if (run_.ended || interruptRequested())
             return nullptr;
         if (!queued_.empty())
             return pop();
@@ -394,7 +418,15 @@ int runManyFiles(const CliOptions& options)
         ManyJobs jobs(run);
         JobRunnerSettings runner;
         runner.workers = run.threads;
-        runJobs(jobs, streams, runner);
+        try {
+            runJobs(jobs, streams, runner);
+        } catch (const std::bad_alloc&) {
+            // What reached the output stays written before the message.
+            streams.flush();
+            report(messages::kOutOfMemory);
+            closeOutput(outputFd);
+            return kExitFailed;
+        }
         streams.flush();
         closeOutput(outputFd);
     } catch (const Error& e) {

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace quarrow::cli {
@@ -181,6 +182,14 @@ int runStrings(const CliOptions& cli)
         } catch (const Error& e) {
             report(e.what());
             out.flush();
+            closeOutput(outputFd);
+            return kExitFailed;
+        } catch (const std::bad_alloc&) {
+            // What was found stays written, with the notes, before the message.
+            out.flush();
+            for (const std::string& note : session.notes())
+                report("note: " + note);
+            report(messages::kOutOfMemory);
             closeOutput(outputFd);
             return kExitFailed;
         }

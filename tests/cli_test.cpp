@@ -1,11 +1,16 @@
 // quarrow-scan end to end: the built program run as a child process.
 #include "base/char_filter.h"
+#include "decode/stream_decoder.h"
+#include "decode/stream_format.h"
 #include "rows/scan.h"
 #include "support/recording_sink.h"
 #include "support/run_program.h"
+#include "support/xz_zstd_bzip2_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -45,15 +50,21 @@ protected:
 
     // The smallest address space, to the MiB, in which the program scans a
     // short input: its libraries and buffers, whatever they come to.
-    rlim_t smallestAddressSpace()
+    // Limits under which a run ended by a signal (an abort) are kept in
+    // `killedAt`.
+    rlim_t smallestAddressSpace(const std::vector<std::string>& args = {"@in"})
     {
         for (rlim_t limit = 8 << 20; limit <= rlim_t{512} << 20; limit += 1 << 20) {
             addressSpaceLimit = limit;
-            if (run({"@in"}, "Hello world").end.exitCode == 0)
+            const Ran ran = run(args, "Hello world");
+            if (ran.end.signal != 0)
+                killedAt.push_back(limit);
+            if (ran.end.exitCode == 0)
                 return limit;
         }
         return 0;
     }
+    std::vector<rlim_t> killedAt;
 };
 
 // Rows of the engine itself, joined as quarrow-scan prints them; with a
@@ -163,6 +174,26 @@ TEST_F(CliTest, HelpAndVersion)
     const Ran help = run({"--help"});
     EXPECT_EQ(help.end.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: quarrow-scan [OPTIONS] FILE...\n", 0), 0u);
+    // Every container -z looks inside is named where -z and the records'
+    // container field are told, with the words joined across the lines.
+    for (const char* option : {"  -z, --inflate", "      --format=F"}) {
+        SCOPED_TRACE(option);
+        const std::size_t from = help.out.find(option);
+        ASSERT_NE(from, std::string::npos);
+        std::size_t end = help.out.find('\n', from);
+        while (end != std::string::npos && help.out.compare(end + 1, 24, std::string(24, ' ')) == 0)
+            end = help.out.find('\n', end + 1);
+        std::string told = help.out.substr(from, end - from);
+        std::replace(told.begin(), told.end(), '\n', ' ');
+        for (const StreamFormat* format : streamFormats()) {
+            const std::string name(format->name);
+            bool named = false;
+            for (std::size_t at = told.find(name); at != std::string::npos && !named; at = told.find(name, at + 1))
+                named = std::isalnum(static_cast<unsigned char>(told[at - 1])) == 0 &&
+                        std::isalnum(static_cast<unsigned char>(told[at + name.size()])) == 0;
+            EXPECT_TRUE(named) << name << " in:" << told;
+        }
+    }
     const Ran version = run({"--version"});
     EXPECT_EQ(version.end.exitCode, 0);
     EXPECT_EQ(version.out.rfind("quarrow-scan ", 0), 0u);
@@ -322,6 +353,53 @@ TEST_F(CliTest, MissingMemoryIsReportedNotAborted)
         return;
     }
     FAIL() << "the scan ran in every address space";
+}
+
+// Whichever way a scan runs out of memory, it ends with 1, never an abort;
+// what it found before stays written, then the notes, then the message: here a zstd frame whose 64 MiB
+// window does not fit comes after 3.8 MB of addresses, more than the writer
+// holds, and a frame left as it is.
+TEST_F(CliTest, WhatWasFoundBeforeMemoryRanOutIsWritten)
+{
+    if (kAddressSpaceIsLarge)
+        GTEST_SKIP() << "address space limits do not fit a sanitizer build";
+    std::string words;
+    for (int i = 0; i < 200000; ++i) {
+        char word[32];
+        std::snprintf(word, sizeof word, "w%06d@example.com", i);
+        words += word + std::string(1, '\0');
+    }
+    const std::string bytes = words + testing::zstdRepeatFrame(kZstdWindowLogMax + 1, 'q', 300) + '\0' +
+                              testing::zstdRepeatFrame(kZstdWindowLogMax, 'q', 300) + " never reached";
+    const std::string expectedErr = "quarrow-scan: note: the compressed data at offset " +
+                                    std::to_string(words.size()) +
+                                    " needs more memory to decompress than allowed, and was left as it is\n"
+                                    "quarrow-scan: Out of memory\n";
+    const std::vector<std::vector<std::string>> modes = {
+        {"-m", "2147483647", "-z", "@in"},                     // rows
+        {"--strings", "--printable", "-z", "@in"},             // strings, one thread
+        {"--strings", "--printable", "-z", "-j", "2", "@in"},  // strings, as many files
+        {"--find=email", "-z", "@in"},                         // finds
+    };
+    for (const std::vector<std::string>& args : modes) {
+        SCOPED_TRACE(args[0] + " " + args[args.size() - 2]);
+        addressSpaceLimit = 0;
+        const Ran plain = run(args, words);
+        ASSERT_EQ(plain.end.exitCode, 0);
+        ASSERT_GT(plain.out.size(), words.size() / 2);
+        // The last row may go on into the frame; strings and finds end before it.
+        const std::string found = plain.out.substr(0, plain.out.rfind('\n', plain.out.size() - 2) + 1);
+        killedAt.clear();
+        const rlim_t smallest = smallestAddressSpace(args);
+        ASSERT_NE(smallest, 0u);
+        EXPECT_TRUE(killedAt.empty()) << "killed under " << killedAt.front() << " bytes of address space";
+        // Room for the scan's own buffers and threads, not for the window.
+        addressSpaceLimit = smallest + (32 << 20);
+        const Ran ran = run(args, bytes);
+        EXPECT_EQ(ran.end.exitCode, 1);
+        EXPECT_EQ(ran.err, expectedErr);
+        EXPECT_EQ(ran.out.compare(0, found.size(), found), 0) << ran.out.size() << " bytes written of " << found.size();
+    }
 }
 
 TEST_F(CliTest, StandardInputFromAFileAndFromAPipe)

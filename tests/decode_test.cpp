@@ -2,7 +2,9 @@
 // found in the bytes are scanned as the bytes they decode to, on fixtures
 // made here; through the decoding source, the session and quarrow-scan -z.
 #include "base/char_filter.h"
+#include "base/messages.h"
 #include "decode/decoding_source.h"
+#include "decode/deflate_decoder.h"
 #include "decode/stream_decoder.h"
 #include "decode/stream_format.h"
 #include "io/byte_source.h"
@@ -16,13 +18,18 @@
 #include "support/xz_zstd_bzip2_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <type_traits>
 #include <vector>
 
 namespace quarrow {
@@ -64,6 +71,17 @@ std::string decodedRows(const std::string& bytes, std::size_t chunk = SIZE_MAX, 
     MemorySource raw(bytes, chunk);
     DecodingSource source(raw, {}, tuning);
     return rowsOf(source);
+}
+
+std::vector<std::string> decodedRowList(const std::string& bytes)
+{
+    MemorySource raw(bytes);
+    DecodingSource source(raw);
+    testing::RecordingSink sink;
+    SymbolSet symbols;
+    symbols.set(static_cast<std::size_t>(*symbolIndex(' ')));
+    scanSource(source, ScanLimits{1000000, 1000}, CharFilter(symbols), sink);
+    return sink.rows;
 }
 
 std::string nestedGzip(std::string bytes, int depth)
@@ -151,10 +169,25 @@ TEST(DecodeTest, EverySentenceInsideCompressedDataIsFound)
     }
 }
 
-TEST(DecodeTest, ContainersPastTheFourthStayCompressed)
+TEST(DecodeTest, ContainersPastTheFourthStayCompressedWithANote)
 {
-    EXPECT_NE(flat(decodedRows(nestedGzip(kFirst, 4))).find(kFirst), std::string::npos);
-    EXPECT_EQ(flat(decodedRows(nestedGzip(kFirst, 5))).find(kFirst), std::string::npos);
+    const std::string head = kPlain + " ";
+    for (const int depth : {4, 5, 6}) {
+        SCOPED_TRACE(depth);
+        MemorySource raw(head + nestedGzip(kFirst, depth) + " " + kPlain);
+        DecodingSource source(raw);
+        const std::string rows = flat(rowsOf(source));
+        EXPECT_EQ(rows.find(kFirst) != std::string::npos, depth <= DecodingSource::kMaxDepth);
+        EXPECT_NE(rows.rfind(kPlain), rows.find(kPlain));
+        if (depth <= DecodingSource::kMaxDepth) {
+            EXPECT_TRUE(source.notes().empty());
+            continue;
+        }
+        // One note for the outermost stream, however deep the nesting goes on.
+        ASSERT_EQ(source.notes().size(), 1u);
+        EXPECT_EQ(source.notes()[0], "the compressed data at offset " + std::to_string(head.size()) +
+                                         " holds compressed data nested more than 4 deep, which was left as it is");
+    }
 }
 
 TEST(DecodeTest, ABrokenStreamKeepsWhatDecodedAndTheScanGoesOn)
@@ -580,6 +613,151 @@ TEST(DecodeTest, BombsStopAtTheirLimitWithANote)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
+}
+
+TEST(DecodeTest, NotesOfAKindPastTheFirstFewAreCounted)
+{
+    // zstd frame headers asking for a 2 GiB window, one after the other,
+    // then compressed data nested too deep: a note of another kind.
+    const std::string header("\x28\xb5\x2f\xfd\x00\xa8", 6);
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += header;
+    const std::size_t nestedAt = bytes.size() + 1;
+    bytes += " " + nestedGzip(kFirst, 5);
+    MemorySource raw(bytes);
+    DecodingSource source(raw);
+    rowsOf(source);
+    const std::vector<std::string>& notes = source.notes();
+    ASSERT_EQ(notes.size(), 7u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(notes[i], "the compressed data at offset " + std::to_string(i * header.size()) +
+                                " needs more memory to decompress than allowed, and was left as it is");
+    }
+    EXPECT_EQ(notes[5], "and 99995 more like it");
+    EXPECT_EQ(notes[6], "the compressed data at offset " + std::to_string(nestedAt) +
+                            " holds compressed data nested more than 4 deep, which was left as it is");
+}
+
+// A file whose reads fail with EIO once `good` bytes were handed out; read
+// on any thread, it is read ahead as a regular file is.
+class FailingAfter final : public ByteSource {
+public:
+    FailingAfter(std::string bytes, std::size_t good, bool anyThread)
+        : bytes_(std::move(bytes)), good_(good), anyThread_(anyThread)
+    {
+    }
+    bool readsOnAnyThread() const override { return anyThread_; }
+    std::size_t read(char* buffer, std::size_t capacity) override
+    {
+        if (at_ >= good_)
+            throw Error(messages::ioMessage(EIO));
+        const std::size_t n = std::min({capacity, good_ - at_, std::size_t{4096}});
+        std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t good_;
+    bool anyThread_;
+    std::size_t at_ = 0;
+};
+
+TEST(DecodeTest, BytesReadBeforeAReadErrorAreScannedAndDecodedFirst)
+{
+    std::string text;
+    for (int i = 0; text.size() < 1200000; ++i)
+        text += "line " + std::to_string(i) + " of the inflated log\n";
+    const std::string gzip = kPlain + " " + testing::gzipMember(text);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t good;
+    };
+    const Case cases[] = {
+        {"plain text", text, 300000},
+        {"gzip", gzip, 100000},
+        {"gzip, failing in its header", gzip, kPlain.size() + 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool anyThread : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (anyThread ? ", read ahead" : ""));
+            FailingAfter failing(c.bytes, c.good, anyThread);
+            DecodingSource source(failing);
+            testing::RecordingSink sink;
+            SymbolSet symbols;
+            symbols.set(static_cast<std::size_t>(*symbolIndex(' ')));
+            std::string error;
+            try {
+                scanSource(source, ScanLimits{1000000, 1000}, CharFilter(symbols), sink);
+            } catch (const Error& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, messages::ioMessage(EIO));
+            // As if the file ended there, but for the row the error cut.
+            std::vector<std::string> cut = decodedRowList(c.bytes.substr(0, c.good));
+            ASSERT_FALSE(cut.empty());
+            cut.pop_back();
+            EXPECT_GE(sink.rows.size(), cut.size());
+            sink.rows.resize(std::min(sink.rows.size(), cut.size()));
+            EXPECT_EQ(sink.rows, cut) << sink.rows.size() << " rows of " << cut.size();
+        }
+    }
+}
+
+// Two Huffman-only blocks of one letter each: with two codes of one bit,
+// the last codes of a block can wait in the decoder's bit buffer, so a call
+// with more output room ends the block without taking a byte.
+std::string twoHuffmanOnlyBlocks()
+{
+    const std::string letters(2000, 'a');
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_HUFFMAN_ONLY);
+    std::string out(8000, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    for (const int flush : {Z_FULL_FLUSH, Z_FINISH}) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(letters.data()));
+        z.avail_in = static_cast<uInt>(letters.size());
+        deflate(&z, flush);
+    }
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+TEST(DecodeTest, ABlockBoundaryIsPlacedInTheInputWhateverTheOutputRoom)
+{
+    const std::string compressed = twoHuffmanOnlyBlocks();
+    const auto* in = reinterpret_cast<const std::uint8_t*>(compressed.data());
+    // Where the first block ends, in the input, as one large call finds it.
+    auto firstBoundary = [&](std::size_t firstRoom) -> std::int64_t {
+        std::unique_ptr<StreamDecoder> decoder = makeDeflateDecoder(DeflateWrapping::Raw);
+        EXPECT_TRUE(decoder->begin());
+        std::vector<std::uint8_t> out(5000);
+        std::size_t taken = 0;
+        std::size_t given = 0;
+        for (std::size_t room : {firstRoom, out.size() - firstRoom}) {
+            const StreamDecoder::Step step =
+                decoder->decode(in + taken, compressed.size() - taken, out.data() + given, room, true);
+            if (step.blockStart) {
+                const auto start = *step.blockStart;
+                EXPECT_LE(start, static_cast<std::remove_const_t<decltype(start)>>(step.consumed));
+                return static_cast<std::int64_t>(taken) + static_cast<std::int64_t>(start);
+            }
+            taken += step.consumed;
+            given += step.produced;
+        }
+        return -1;
+    };
+    const std::int64_t boundary = firstBoundary(5000);
+    ASSERT_GT(boundary, 0);
+    for (std::size_t room = 1990; room < 2000; ++room) {
+        SCOPED_TRACE(room);
+        EXPECT_EQ(firstBoundary(room), boundary);
+    }
 }
 
 TEST(DecodeTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)

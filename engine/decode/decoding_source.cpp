@@ -1,5 +1,6 @@
 #include "decode/decoding_source.h"
 
+#include "base/messages.h"
 #include "decode/stream_format.h"
 #include "decode/stream_starts.h"
 #include "io/read_ahead_source.h"
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 
 namespace quarrow {
 namespace {
@@ -39,7 +42,33 @@ struct DecodingSource::Shared {
     std::optional<std::uint64_t> inputSize;
     StreamStartFinder findStart = findStreamStartReference;
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
+    std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
     std::vector<std::string> notes;
+
+    // Past the first few notes of a kind the rest are only counted, in one
+    // line after them: a file of millions of refused streams would
+    // otherwise hold millions of notes.
+    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kNoteKinds };
+    static constexpr std::uint64_t kNotesPerKind = 5;
+    std::array<std::uint64_t, kNoteKinds> noted{};
+    std::array<std::size_t, kNoteKinds> moreAt{};  // where the count's line is
+
+    template <typename MakeText>
+    void note(NoteKind kind, MakeText makeText)
+    {
+        const std::uint64_t count = ++noted[kind];
+        if (count <= kNotesPerKind) {
+            notes.push_back(makeText());
+            return;
+        }
+        std::string more = "and " + std::to_string(count - kNotesPerKind) + " more like it";
+        if (count == kNotesPerKind + 1) {
+            moreAt[kind] = notes.size();
+            notes.push_back(std::move(more));
+        } else {
+            notes[moreAt[kind]] = std::move(more);
+        }
+    }
 
     // Input of unknown size (a pipe) gets the floor: a limit that grew with
     // the bytes read so far would depend on how far each level had read.
@@ -102,6 +131,7 @@ public:
     {
         begin_ = end_ = 0;
         eof_ = false;
+        failure_ = nullptr;
         consumedBefore_ = 0;
         if (child_)
             child_->reset();
@@ -151,7 +181,19 @@ private:
         }
         Fill result = Fill::Got;
         while (!eof_ && end_ < kBufferSize) {
-            const std::size_t got = upstream_.read(reinterpret_cast<char*>(buffer_.get() + end_), kBufferSize - end_);
+            std::size_t got = 0;
+            try {
+                got = upstream_.read(reinterpret_cast<char*>(buffer_.get() + end_), kBufferSize - end_);
+            } catch (const Error&) {
+                // A read error: the bytes read before it are handed out (and
+                // decoded as far as they go) first, as a scan without
+                // looking inside would, and the error is thrown after them.
+                failAt(consumedBefore_ + end_);
+                break;
+            } catch (const std::bad_alloc&) {
+                failAt(consumedBefore_ + end_);
+                break;
+            }
             if (got == ByteSource::kNotReady) {
                 result = Fill::NotReady;
                 break;
@@ -167,12 +209,16 @@ private:
 
     std::size_t readRaw(std::uint8_t* out, std::size_t capacity)
     {
+        if (failure_ && position() >= failedAt_)
+            std::rethrow_exception(failure_);
         if (!eof_ && end_ - begin_ <= kLookahead && fill(begin_) == Fill::NotReady && end_ - begin_ <= kLookahead)
             return ByteSource::kNotReady;
         if (begin_ == end_)
             return 0;
         const std::size_t decidable = eof_ ? end_ : end_ - kLookahead;
-        const std::size_t stop = std::min(decidable, begin_ + capacity);
+        std::size_t stop = std::min(decidable, begin_ + capacity);
+        if (failure_)
+            stop = std::min(stop, static_cast<std::size_t>(failedAt_ - consumedBefore_));
         const std::size_t start = room() > 0 ? findStart(begin_, stop) : stop;
         const std::size_t n = start - begin_;
         if (n > 0)
@@ -192,8 +238,15 @@ private:
             const std::size_t q = shared_.findStart(bytes, p, to, end_);
             if (q >= to)
                 return to;
-            if (startsStream(q))
+            try {
+                if (startsStream(q))
+                    return q;
+            } catch (const std::bad_alloc&) {
+                // No memory to try the stream: the bytes before it are still
+                // handed out, and the failure is thrown where it starts.
+                failAt(consumedBefore_ + q);
                 return q;
+            }
             p = q + 1;
         }
         return to;
@@ -255,6 +308,10 @@ private:
                             (produced == trial_.size() || (allTaken && (!inputShort || produced > 0))));
         if (!taken)
             return false;
+        if (depth_ == DecodingSource::kMaxDepth) {
+            noteTooDeep();
+            return false;
+        }
         streamResume_ = dataStart + step.consumed;
         streamOffset_ = consumedBefore_ + dataStart;
         streamFormat_ = &format;
@@ -269,7 +326,8 @@ private:
         // just past its header's first bytes.
         blockStart_ = consumedBefore_ + std::max(dataStart + format.headerBytes, p + 1);
         blockStartKept_ = true;
-        if (depth_ + 1 < kMaxDepth) {
+        // The level past the deepest only looks, to say what it leaves.
+        if (depth_ < kMaxDepth) {
             if (!child_)
                 child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
         }
@@ -316,7 +374,8 @@ private:
             } else if (step.produced == 0 && step.consumed == 0 && !decoder_->resumesAtBlocks()) {
                 breakStream();  // a decoder that takes nothing more and gives nothing is stuck
             } else if (step.blockStart) {
-                blockStart_ = consumedBefore_ + before + *step.blockStart;
+                blockStart_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(consumedBefore_ + before) +
+                                                          *step.blockStart);
             }
             if (step.produced > 0)
                 return step.produced;
@@ -358,17 +417,42 @@ private:
 
     void noteLimit()
     {
-        shared_.notes.push_back("the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
-                                " was cut off at " + std::to_string(shared_.limit()) +
-                                " inflated bytes, the limit for this file");
+        shared_.note(Shared::kLimitNote, [&] {
+            return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) + " was cut off at " +
+                   std::to_string(shared_.limit()) + " inflated bytes, the limit for this file";
+        });
     }
 
     // `offset` is in the file: a stream inside another is named by the
     // outermost one, as for the limit.
     void noteMemory(std::uint64_t offset)
     {
-        shared_.notes.push_back("the compressed data at offset " + std::to_string(offset) +
-                                " needs more memory to decompress than allowed, and was left as it is");
+        shared_.note(Shared::kMemoryNote, [&] {
+            return "the compressed data at offset " + std::to_string(offset) +
+                   " needs more memory to decompress than allowed, and was left as it is";
+        });
+    }
+
+    // Ends this level's input at upstream offset `at`, where the exception
+    // being handled is thrown again once the bytes before it are handed out.
+    void failAt(std::uint64_t at)
+    {
+        failure_ = std::current_exception();
+        failedAt_ = at;
+        eof_ = true;
+    }
+
+    // Once per outermost stream: a note per nested stream would repeat.
+    void noteTooDeep()
+    {
+        if (shared_.tooDeepNoted && *shared_.tooDeepNoted == shared_.outerStreamOffset)
+            return;
+        shared_.tooDeepNoted = shared_.outerStreamOffset;
+        shared_.note(Shared::kTooDeepNote, [&] {
+            return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
+                   " holds compressed data nested more than " + std::to_string(kMaxDepth) +
+                   " deep, which was left as it is";
+        });
     }
 
     void endStream()
@@ -387,6 +471,8 @@ private:
     std::size_t end_ = 0;
     bool eof_ = false;
     std::uint64_t consumedBefore_ = 0;  // upstream bytes before buffer_[0]
+    std::exception_ptr failure_;        // thrown again at failedAt_ (upstream)
+    std::uint64_t failedAt_ = 0;
 
     Mode mode_ = Mode::Raw;
     std::size_t prefixEnd_ = 0;

@@ -50,8 +50,11 @@ public:
         } else if (status != Z_OK && status != Z_BUF_ERROR) {
             step.status = Status::Broken;
         } else if (stopAtBlocks && (z_.data_type & 128) != 0) {
-            // The block starts in the last byte taken when bits of it are left.
-            step.blockStart = step.consumed - ((z_.data_type & 7) != 0 ? 1 : 0);
+            // The block starts in the last byte taken when bits of it are left;
+            // a call that took nothing can still end a block whose last codes
+            // were held from the call before, and then that byte was taken earlier.
+            const bool bitsLeft = (z_.data_type & 7) != 0;
+            step.blockStart = static_cast<std::ptrdiff_t>(step.consumed) - (bitsLeft ? 1 : 0);
         }
         return step;
     }

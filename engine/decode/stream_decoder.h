@@ -34,8 +34,9 @@ public:
         std::size_t produced = 0;
         Status status = Status::Ok;
         // When the decoder stopped at a block boundary: where the next block
-        // starts, counted from the first byte handed in.
-        std::optional<std::size_t> blockStart;
+        // starts, counted from the first byte handed in; -1 when its first
+        // bits are in the last byte an earlier call took.
+        std::optional<std::ptrdiff_t> blockStart;
     };
 
     StreamDecoder() = default;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 namespace quarrow {
 namespace {
@@ -44,14 +45,32 @@ FindPath defaultFindPath()
 
 Finder::Finder(KindSet kinds, FindPath path) : kinds_(kinds), path_(path)
 {
-    if (path_ == FindPath::Hyperscan)
-        compiling_ = std::async(std::launch::async, [kinds] { return std::make_unique<TriggerScan>(kinds); });
+    if (path_ != FindPath::Hyperscan)
+        return;
+    auto compile = [kinds] { return std::make_unique<TriggerScan>(kinds); };
+    try {
+        compiling_ = std::async(std::launch::async, compile);
+    } catch (const std::system_error&) {
+        // No thread to spare (memory short for its stack): compiled on this
+        // one when first needed.
+        compiling_ = std::async(std::launch::deferred, compile);
+    }
 }
 
 TriggerScan& Finder::triggers()
 {
-    if (!triggers_)
-        triggers_ = compiling_.get();
+    if (!triggers_) {
+        // A future answers once: a compile that failed (memory ran out) is
+        // reported the same way to whoever asks after.
+        if (compileFailure_)
+            std::rethrow_exception(compileFailure_);
+        try {
+            triggers_ = compiling_.get();
+        } catch (...) {
+            compileFailure_ = std::current_exception();
+            throw;
+        }
+    }
     return *triggers_;
 }
 

@@ -12,6 +12,7 @@
 #include "find/text_match.h"
 
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <optional>
@@ -65,6 +66,7 @@ private:
     // Compiled on a thread of its own, while the scan finds the first strings.
     std::future<std::unique_ptr<TriggerScan>> compiling_;
     std::unique_ptr<TriggerScan> triggers_;
+    std::exception_ptr compileFailure_;  // thrown again at each later ask
     FindContext context_;
     std::vector<KindSet> flags_;
     std::vector<TextMatch> matches_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <stdexcept>
 
 namespace quarrow {
@@ -61,12 +62,16 @@ public:
             const std::string message = error && error->message ? error->message : "unknown error";
             const int which = error ? error->expression : -1;
             hs_free_compile_error(error);
+            // Our own triggers are known to compile: where one is refused
+            // for want of memory, memory ran out.
+            if (message.find("allocate memory") != std::string::npos)
+                throw std::bad_alloc();
             throw std::runtime_error("Hyperscan refused the trigger " +
                                      (which >= 0 ? patterns_[static_cast<std::size_t>(which)] : std::string()) + ": " +
                                      message);
         }
         if (hs_alloc_scratch(database_, &scratch_) != HS_SUCCESS)
-            throw std::runtime_error("Hyperscan found no memory for its scratch space");
+            throw std::bad_alloc();
     }
 
     void scan(std::string_view bytes, const std::vector<std::size_t>& starts, std::vector<KindSet>& flags)

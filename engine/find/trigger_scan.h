@@ -17,7 +17,8 @@ namespace quarrow {
 class TriggerScan {
 public:
     // Compiles the triggers of `kinds`; throws std::runtime_error when
-    // Hyperscan refuses them or cannot run on this CPU.
+    // Hyperscan refuses them or cannot run on this CPU, std::bad_alloc when
+    // it finds no memory.
     explicit TriggerScan(KindSet kinds);
     ~TriggerScan();
     TriggerScan(const TriggerScan&) = delete;
