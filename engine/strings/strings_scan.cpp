@@ -190,9 +190,11 @@ public:
 
     void receive(const FoundString& piece) override
     {
-        FoundString meta = piece;
-        meta.text = {};
-        held_.push_back({meta, stringRank(piece), texts_.size(), piece.text.size()});
+        // The scan's pieces carry no origin or place yet: those are given
+        // after the merge, so Held keeps only what a piece can have here.
+        held_.push_back({piece.offset, texts_.size(), static_cast<std::uint32_t>(piece.text.size()),
+                         stringRank(piece), piece.script, piece.encoding, piece.charset, piece.continues,
+                         piece.afterCutSequence});
         texts_.append(piece.text);
         if (held_.size() == 1 || held_.back().key() < firstHeld_)
             firstHeld_ = held_.back().key();
@@ -233,10 +235,13 @@ public:
             const Held& h = held_[passed];
             if (firstOpen && *firstOpen < h.key())
                 break;
-            FoundString string = h.meta;
-            string.text = std::string_view(texts_).substr(h.textStart, h.textLength);
+            FoundString string{h.offset, h.encoding, std::string_view(texts_).substr(h.textStart, h.textLength),
+                               h.continues};
+            string.afterCutSequence = h.afterCutSequence;
+            string.charset = h.charset;
+            string.script = h.script;
             sink_.found(string);
-            if (!h.meta.continues)
+            if (!h.continues)
                 ++found_;
         }
         held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(passed));
@@ -264,12 +269,18 @@ public:
 
 private:
     using Key = std::pair<std::uint64_t, int>;
+    // Small, since the merge sorts and moves many of them.
     struct Held {
-        FoundString meta;  // all but the text
-        int rank;
+        std::uint64_t offset;
         std::size_t textStart;
-        std::size_t textLength;
-        Key key() const { return {meta.offset, rank}; }
+        std::uint32_t textLength;  // a piece is at most kStringPieceLength
+        int rank;
+        ScriptCode script;
+        StringEncoding encoding;
+        std::uint8_t charset;
+        bool continues;
+        bool afterCutSequence;
+        Key key() const { return {offset, rank}; }
     };
 
     StringSink& sink_;
