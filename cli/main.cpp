@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "cli/cli_files.h"
 #include "cli/cli_options.h"
+#include "cli/exit_status.h"
 #include "cli/find_command.h"
 #include "cli/image_input.h"
 #include "cli/interrupt.h"
@@ -27,19 +28,12 @@ namespace {
 
 using namespace quarrow;
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 128 + 2;     // as a shell reports SIGINT
-constexpr int kExitOutputClosed = 128 + 13;  // as a shell reports SIGPIPE
-
-void report(std::string_view message)
-{
-    std::string line = "quarrow-scan: ";
-    line.append(message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
+using cli::kExitFailed;
+using cli::kExitInterrupted;
+using cli::kExitOk;
+using cli::kExitOutputClosed;
+using cli::kExitUsage;
+using cli::report;
 
 int scan(const cli::CliOptions& options)
 {

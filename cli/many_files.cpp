@@ -1,3 +1,4 @@
+#include "cli/exit_status.h"
 #include "cli/many_files.h"
 
 #include "base/char_filter.h"
@@ -33,21 +34,9 @@
 namespace quarrow::cli {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 128 + 2;
 constexpr std::size_t kJobBufferSize = 256 * 1024;
 constexpr std::uint64_t kBatchBytes = 4 << 20;
 constexpr std::size_t kBatchFiles = 256;
-
-void report(std::string_view message)
-{
-    std::string line = "quarrow-scan: ";
-    line.append(message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
 
 // What every job of one run shares, read once at the edge.
 struct ManyRun {

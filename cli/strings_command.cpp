@@ -1,3 +1,4 @@
+#include "cli/exit_status.h"
 #include "cli/strings_command.h"
 
 #include "base/messages.h"
@@ -23,19 +24,6 @@
 
 namespace quarrow::cli {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitInterrupted = 128 + 2;
-
-void report(std::string_view message)
-{
-    std::string line = "quarrow-scan: ";
-    line.append(message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
 
 struct UnicodeMode {
     std::string_view name;

@@ -4,6 +4,7 @@
 #include "support/child_process.h"
 #include "support/compressed_fixtures.h"
 #include "support/temp_file.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 namespace quarrow {
 namespace {
+
+using testing::le;
 
 using testing::ChildEnd;
 using testing::ChildProcess;
@@ -38,16 +41,6 @@ std::string findInPath(const char* name)
             return candidate.string();
     }
     return {};
-}
-
-std::string le(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
 }
 
 class FindCliTest : public ::testing::Test {

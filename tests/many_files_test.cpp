@@ -5,6 +5,7 @@
 // still run.
 #include "support/named_run.h"
 #include "support/temp_file.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,12 @@
 namespace quarrow {
 namespace {
 
+using testing::le;
+
 using testing::Finished;
 using testing::Launch;
 
 const std::string kProgram = std::string(QUARROW_BIN_DIR) + "/quarrow-scan";
-
-std::string le(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
 
 std::string mixedBytes(std::size_t size, unsigned seed)
 {

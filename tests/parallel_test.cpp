@@ -7,6 +7,7 @@
 #include "parallel/strings_pages.h"
 #include "strings/strings_scan.h"
 #include "support/temp_file.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 
 namespace quarrow {
 namespace {
+
+using testing::le;
+using testing::be;
 
 // Every string exactly as it arrives: offset, encoding, text, whether it
 // continues; a scan's whole report as one text.
@@ -214,26 +218,6 @@ private:
     testing::TempDir dir_;
     int fd_ = -1;
 };
-
-std::string le(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
-std::string be(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += '\0';
-        out += c;
-    }
-    return out;
-}
 
 std::string randomBytes(std::size_t size, unsigned seed, int textPercent)
 {

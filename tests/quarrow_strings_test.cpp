@@ -10,6 +10,7 @@
 #include "support/named_run.h"
 #include "support/object_files.h"
 #include "support/temp_file.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@
 
 namespace quarrow {
 namespace {
+
+using testing::le;
+using testing::be;
 
 using testing::ElfSection;
 using testing::Finished;
@@ -40,26 +44,6 @@ std::vector<std::string> words(const std::string& text)
     std::vector<std::string> out;
     for (std::string word; in >> word;)
         out.push_back(word);
-    return out;
-}
-
-std::string le(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
-std::string be(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += '\0';
-        out += c;
-    }
     return out;
 }
 

@@ -3,6 +3,7 @@
 // JSON read by Python's own csv and json modules.
 #include "support/compressed_fixtures.h"
 #include "support/run_program.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 
 namespace quarrow {
 namespace {
+
+using testing::le;
+using testing::be;
 
 using testing::ChildEnd;
 using testing::ChildProcess;
@@ -40,26 +44,6 @@ protected:
 
     Ran scan(const std::vector<std::string>& args) { return testing::runQuarrowScan(args); }
 };
-
-std::string le(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
-
-std::string be(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += '\0';
-        out += c;
-    }
-    return out;
-}
 
 // UTF-16 texts of both byte orders at even and odd offsets, separated by
 // bytes that end them in different ways, some runs just at each minimum.

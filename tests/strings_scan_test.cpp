@@ -5,6 +5,7 @@
 #include "checks/strings_agreement.h"
 #include "strings/strings_scan.h"
 #include "support/memory_source.h"
+#include "support/utf16_text.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,10 @@
 namespace quarrow {
 namespace {
 
-using testing::MemorySource;
+using testing::le;
+using testing::be;
 
-std::string le(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += c;
-        out += '\0';
-    }
-    return out;
-}
+using testing::MemorySource;
 
 // Concatenation without operator+ on a literal, which trips a false
 // -Wrestrict in GCC 12.
@@ -34,16 +28,6 @@ std::string join(std::initializer_list<std::string_view> parts)
     std::string out;
     for (std::string_view part : parts)
         out.append(part);
-    return out;
-}
-
-std::string be(std::string_view s)
-{
-    std::string out;
-    for (char c : s) {
-        out += '\0';
-        out += c;
-    }
     return out;
 }
 
