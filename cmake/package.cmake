@@ -15,6 +15,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, found by dpkg-shlibdeps
-# The window draws with Liberation Sans and Liberation Serif.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# The window draws with Liberation Sans and Liberation Serif. ICU is loaded
+# only when --charset needs it (engine/text/icu_library.cpp), so
+# dpkg-shlibdeps does not see it: its package is named here.
+find_package(ICU REQUIRED COMPONENTS uc)
+string(REGEX MATCH "^[0-9]+" QUARROW_ICU_MAJOR "${ICU_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libicu${QUARROW_ICU_MAJOR}")
 include(CPack)
