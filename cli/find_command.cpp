@@ -12,6 +12,7 @@
 #include "io/buffered_writer.h"
 #include "io/byte_source.h"
 #include "cli/image_input.h"
+#include "cli/scan_endings.h"
 #include "session/scan_session.h"
 #include "strings/strings_scan.h"
 
@@ -144,23 +145,14 @@ int runFind(const CliOptions& cli)
             for (const std::string& note : session.notes())
                 report("note: " + note);
         } catch (const Error& e) {
-            report(e.what());
-            out.flush();
-            closeOutput(outputFd);
-            return kExitFailed;
+            return endWithFailure(out, outputFd, e.what());
         } catch (const std::bad_alloc&) {
-            // What was found stays written, with the notes, before the message.
             try {
                 writeFound();
             } catch (const std::bad_alloc&) {
                 // Too little memory even for that: what was written stays.
             }
-            out.flush();
-            for (const std::string& note : session.notes())
-                report("note: " + note);
-            report(messages::kOutOfMemory);
-            closeOutput(outputFd);
-            return kExitFailed;
+            return endOutOfMemory(out, outputFd, session.notes());
         }
         out.flush();
         closeOutput(outputFd);

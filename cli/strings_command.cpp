@@ -1,4 +1,5 @@
 #include "cli/exit_status.h"
+#include "cli/scan_endings.h"
 #include "cli/strings_command.h"
 
 #include "base/messages.h"
@@ -168,18 +169,9 @@ int runStrings(const CliOptions& cli)
             for (const std::string& note : session.notes())
                 report("note: " + note);
         } catch (const Error& e) {
-            report(e.what());
-            out.flush();
-            closeOutput(outputFd);
-            return kExitFailed;
+            return endWithFailure(out, outputFd, e.what());
         } catch (const std::bad_alloc&) {
-            // What was found stays written, with the notes, before the message.
-            out.flush();
-            for (const std::string& note : session.notes())
-                report("note: " + note);
-            report(messages::kOutOfMemory);
-            closeOutput(outputFd);
-            return kExitFailed;
+            return endOutOfMemory(out, outputFd, session.notes());
         }
         out.flush();
         closeOutput(outputFd);
