@@ -49,6 +49,10 @@ inline Finished runNamed(const std::string& program, const std::vector<std::stri
     for (std::string& a : argvStrings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Opened before the child becomes nobody: the build folder may sit in a
+    // folder only its owner can enter (mktemp -d makes them 0700), and
+    // running the opened program needs no way through its parents.
+    const int programFd = launch.asNobody ? ::open(program.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(in, STDIN_FILENO);
@@ -61,9 +65,14 @@ inline Finished runNamed(const std::string& program, const std::vector<std::stri
             ::putenv(const_cast<char*>(setting.c_str()));
         if (launch.asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(125);
-        ::execv(program.c_str(), argv.data());
+        if (launch.asNobody)
+            ::fexecve(programFd, argv.data(), environ);
+        else
+            ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
+    if (programFd >= 0)
+        ::close(programFd);
     ::close(in);
     ::close(out);
     ::close(err);
