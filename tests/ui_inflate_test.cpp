@@ -4,7 +4,6 @@
 // their offset in its output, and the two windows place them by both.
 
 #include "ui/row_list_view.h"
-#include "core/strings_columns.h"
 #include "stores/string_store.h"
 #include "ui/strings_table_model.h"
 #include "ui/strings_table_view.h"
