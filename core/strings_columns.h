@@ -34,13 +34,23 @@ struct StringsColumn {
     // What a Name or Text cell shows; what a Text column sorts by.
     std::string_view (*text)(const StringStore& store, std::size_t i);
     bool onlyWhenLookingInside = false;
+    // When given and false for a string, its cell is empty (a string of the
+    // file's own bytes has no offset within a stream).
+    bool (*hasValue)(const StringStore& store, std::size_t i) = nullptr;
 };
 
 // Every column, left to right.
 std::span<const StringsColumn> stringsColumns();
 
 // Positions in stringsColumns().
-enum StringsColumnIndex : std::size_t { kOffsetColumn, kEncodingColumn, kLengthColumn, kTextColumn };
+enum StringsColumnIndex : std::size_t {
+    kOffsetColumn,
+    kEncodingColumn,
+    kLengthColumn,
+    kInflatedOffsetColumn,
+    kContainerColumn,
+    kTextColumn,
+};
 
 // The text of string i's cell in `column`.
 std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix);

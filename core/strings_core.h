@@ -42,6 +42,8 @@ struct MainWindowRow {
     Result result = Result::NoRow;
     std::int64_t row = -1;    // Found: the row holding the string's first byte
     std::uint64_t offset = 0;  // the string's offset in the file
+    // A string from inside a stream: its offset in the stream's output.
+    std::optional<std::uint64_t> streamOffset;
 };
 
 // The strings a view shows, written as records, away from the window's
@@ -49,8 +51,11 @@ struct MainWindowRow {
 // one meanwhile; the store must not change.
 class StringsExport {
 public:
-    StringsExport(const StringStore& store, StringsView view, RecordFormat format)
-        : store_(store), view_(std::move(view)), format_(format)
+    // withOrigins: the strings come from a scan that looked inside
+    // compressed data, and the records say where each lies, as the command
+    // line's do.
+    StringsExport(const StringStore& store, StringsView view, RecordFormat format, bool withOrigins = false)
+        : store_(store), view_(std::move(view)), format_(format), withOrigins_(withOrigins)
     {
     }
     std::size_t size() const { return view_.size(); }
@@ -61,6 +66,7 @@ private:
     const StringStore& store_;
     StringsView view_;
     RecordFormat format_;
+    bool withOrigins_;
 };
 
 class StringsCore {
@@ -129,7 +135,7 @@ public:
     // `typed` with the format's extension added when its name has none,
     // as file dialogs add the chosen filter's.
     static std::string exportPath(std::string typed, RecordFormat format);
-    StringsExport exportShown(RecordFormat format) const { return {store_, view_, format}; }
+    StringsExport exportShown(RecordFormat format) const { return {store_, view_, format, lookedInside_}; }
 
 private:
     std::optional<std::string> ownFile_;
