@@ -304,8 +304,6 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
             throw UsageError("option -s does not apply to --find, which reads tab and bytes 32 to 126");
         if (options.crlf || options.widthText != "80" || options.maxLinesText != "30000")
             throw UsageError("options -w, -m and --crlf do not apply to --find");
-        if (options.mapFiles)
-            throw UsageError("option --map-files does not apply to --find");
     } else if (options.histogram) {
         throw UsageError("option --histogram needs --find");
     }
@@ -373,7 +371,7 @@ std::string usageText()
            "                        size, and at least 1 GiB (default 100)\n"
            "      --image           read FILE as a disk image's media: raw, split raw\n"
            "                        (FILE.001, FILE.002, ...) or EWF (E01, Ex01)\n"
-           "      --map-files       name the file holding each row and string in the\n"
+           "      --map-files       name the file holding each row, string and find in the\n"
            "                        image's file systems: volume, state (allocated,\n"
            "                        deleted, unallocated, slack, metadata), offset in\n"
            "                        the file and path, after the offset; an EWF image\n"

@@ -11,6 +11,7 @@
 #include "find/finder.h"
 #include "io/buffered_writer.h"
 #include "io/byte_source.h"
+#include "places/placing_string_sink.h"
 #include "cli/image_input.h"
 #include "cli/scan_endings.h"
 #include "session/scan_session.h"
@@ -95,7 +96,7 @@ int runFind(const CliOptions& cli)
     }
 
     std::unique_ptr<ByteSource> input;
-    std::optional<ImageMap> map;  // unused: --find takes --image, not --map-files
+    std::optional<ImageMap> map;  // --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
@@ -136,10 +137,15 @@ int runFind(const CliOptions& cli)
             const bool inflating = session.looksInside();
             finder.emplace(settings.kinds);
             if (!settings.histogram)
-                printer.emplace(out, settings.format, settings.radix, inflating);
+                printer.emplace(out, settings.format, settings.radix, inflating, map ? &map->places : nullptr);
             FindSink& finds = printer ? static_cast<FindSink&>(*printer) : histogram;
             scan.emplace(*finder, finds, settings.strings);
-            if (session.scanStrings(settings.strings, *scan) == StringsEnd::Cancelled)
+            // --map-files: a string, and so a find, belongs to one file.
+            std::optional<PlacingStringSink> inFiles;
+            if (map)
+                inFiles.emplace(*scan, map->places, settings.strings.minLength);
+            StringSink& sink = inFiles ? static_cast<StringSink&>(*inFiles) : *scan;
+            if (session.scanStrings(settings.strings, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
             writeFound();
             for (const std::string& note : session.notes())

@@ -20,11 +20,12 @@ void appendOneLine(std::string& line, std::string_view value)
 }  // namespace
 
 FindPrinter::FindPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix,
-                         bool withOrigins)
-    : out_(out), format_(format), radix_(radix)
+                         bool withOrigins, const PlaceFinder* places)
+    : out_(out), format_(format), radix_(radix), places_(places),
+      placeColumn_(radix.value_or(OffsetRadix::Decimal))
 {
     if (format_ == StringsFormat::Csv)
-        out_.write(withOrigins ? kFindCsvHeaderWithOrigin : kFindCsvHeader);
+        out_.write(findCsvHeader(withOrigins, places != nullptr));
 }
 
 bool FindPrinter::keepGoing(const ScanProgress&)
@@ -37,8 +38,15 @@ bool CliHistogram::keepGoing(const ScanProgress&)
     return !interruptRequested();
 }
 
-void FindPrinter::found(const PlacedFind& find)
+void FindPrinter::found(const PlacedFind& unplaced)
 {
+    // A find in inflated bytes has its stream's offset, so its stream's place.
+    FilePlace place;
+    PlacedFind find = unplaced;
+    if (places_) {
+        place = places_->placeOf(find.offset);
+        find.place = &place;
+    }
     line_.clear();
     switch (format_) {
     case StringsFormat::Text:
@@ -46,6 +54,8 @@ void FindPrinter::found(const PlacedFind& find)
             OffsetColumnBuffer column;
             line_.append(offsetColumn(find.offset, *radix_, column));
         }
+        if (find.place)
+            placeColumn_.append(line_, *find.place);
         line_.append(kindName(find.kind));
         line_ += ' ';
         appendOneLine(line_, find.value);

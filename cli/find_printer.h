@@ -4,6 +4,7 @@
 // at the end of --histogram, each kind's distinct values with their counts.
 
 #include "cli/offset_column.h"
+#include "cli/place_column.h"
 #include "cli/strings_printer.h"
 #include "find/find_histogram.h"
 #include "find/find_sink.h"
@@ -17,7 +18,10 @@ namespace quarrow::cli {
 class FindPrinter : public FindSink {
 public:
     // withOrigins: the finds carry origins (-z), which the CSV header names.
-    FindPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix, bool withOrigins);
+    // places: a disk image's files (--map-files); each find names the one
+    // holding it.
+    FindPrinter(BufferedWriter& out, StringsFormat format, std::optional<OffsetRadix> radix, bool withOrigins,
+                const PlaceFinder* places = nullptr);
 
     void found(const PlacedFind& find) override;
     bool keepGoing(const ScanProgress&) override;
@@ -26,6 +30,8 @@ private:
     BufferedWriter& out_;
     StringsFormat format_;
     std::optional<OffsetRadix> radix_;
+    const PlaceFinder* places_;
+    PlaceColumn placeColumn_;
     std::string line_;
 };
 

@@ -273,6 +273,27 @@ TEST(DiskImagesTest, TextOutputPutsThePlaceAfterTheOffset)
     EXPECT_NE(("\n" + plain.out).find("\n0@0 allocated 700 /docs/live.txt\tMKEXTLIVE\n"), std::string::npos);
 }
 
+// A find is placed like a string: in CSV its place comes before detail, in
+// text after the offset.
+TEST(DiskImagesTest, FindsNameTheirFileAndOffsetInIt)
+{
+    const std::string image = (kImages / "gpt.img").string();
+    const ScanRun csv = scan({"--find=email", "--map-files", "--format=csv", image});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1),
+              "offset,kind,value,encoding,volume,volume_start,fs_path,fs_offset,fs_state,detail\r\n");
+    EXPECT_NE(csv.out.find(",email,\"reach.me@example.org\",s,1,1048576,\"/docs/live.txt\",100,allocated,\"\"\r\n"),
+              std::string::npos)
+        << csv.out;
+    const ScanRun text = scan({"--find=email", "--map-files", "-t", "x", image});
+    EXPECT_NE(text.out.find(" 1@100000 allocated 64 /docs/live.txt\temail reach.me@example.org\n"), std::string::npos)
+        << text.out;
+    const ScanRun json = scan({"--find=email", "--map-files", "--format=json", image});
+    EXPECT_NE(json.out.find("\"fs_path\":\"/docs/live.txt\",\"fs_offset\":100,\"fs_state\":\"allocated\",\"detail\":\"\"}"),
+              std::string::npos)
+        << json.out;
+}
+
 TEST(DiskImagesTest, PlainFilesAreNeverReadAsImagesUnasked)
 {
     // A file that is no image maps to nothing, with a note, and its strings

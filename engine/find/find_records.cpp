@@ -5,6 +5,14 @@
 
 namespace quarrow {
 
+std::string findCsvHeader(bool withOrigins, bool withPlaces)
+{
+    std::string header(withOrigins ? kFindCsvHeaderWithOrigin : kFindCsvHeader);
+    if (withPlaces)
+        header.insert(header.size() - std::string_view(",detail\r\n").size(), kCsvPlaceFields);
+    return header;
+}
+
 void appendFindCsvRecord(std::string& out, const PlacedFind& find)
 {
     out += std::to_string(find.offset);
@@ -21,6 +29,8 @@ void appendFindCsvRecord(std::string& out, const PlacedFind& find)
         out += ',';
         out += origin->containerName();
     }
+    if (find.place)
+        appendCsvPlace(out, *find.place);
     out += ',';
     appendCsvText(out, find.detail);
     out += "\r\n";
@@ -44,6 +54,8 @@ void appendFindJsonRecord(std::string& out, const PlacedFind& find)
         out += origin->containerName();
         out += '"';
     }
+    if (find.place)
+        appendJsonPlace(out, *find.place);
     out += ",\"detail\":";
     appendJsonText(out, find.detail);
     out += "}\n";

@@ -8,7 +8,8 @@
 //   {"offset":4242,"kind":"url","value":"https://example.com/a","encoding":"s","detail":""}
 //
 // With an origin (looking inside compressed data) inflated_offset and
-// container come after encoding, as in the strings records.
+// container come after encoding, as in the strings records; with a place,
+// volume, volume_start, fs_path, fs_offset and fs_state come before detail.
 
 #include "find/find_kind.h"
 #include "find/find_sink.h"
@@ -22,6 +23,10 @@ namespace quarrow {
 inline constexpr std::string_view kFindCsvHeader = "offset,kind,value,encoding,detail\r\n";
 inline constexpr std::string_view kFindCsvHeaderWithOrigin =
     "offset,kind,value,encoding,inflated_offset,container,detail\r\n";
+// The header for the finds of a scan: with origins (-z) and with places
+// (a disk image mapped to its files: the strings records' place fields,
+// before detail).
+std::string findCsvHeader(bool withOrigins, bool withPlaces);
 
 void appendFindCsvRecord(std::string& out, const PlacedFind& find);
 void appendFindJsonRecord(std::string& out, const PlacedFind& find);

@@ -2,6 +2,7 @@
 // What a find scan hands on: one find placed in the file, and the sink that
 // takes it (the command line's printer, its histogram, the tests' recorder).
 
+#include "base/file_place.h"
 #include "base/origin.h"
 #include "base/scan_options.h"
 #include "find/find_kind.h"
@@ -22,6 +23,10 @@ struct PlacedFind {
     // find in inflated bytes is placed at its stream (offset) and within the
     // stream's decoded bytes (decodedOffset).
     std::optional<Origin> origin = std::nullopt;
+    // Set only when the scan maps a disk image to its files: the file holding
+    // the find's first byte (for a find in inflated bytes, its stream's).
+    // Valid during found() only.
+    const FilePlace* place = nullptr;
 };
 
 class FindSink {

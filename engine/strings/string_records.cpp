@@ -107,49 +107,6 @@ void appendJsonUtf8(std::string& out, std::string_view text)
     out += '"';
 }
 
-void appendCsvPlace(std::string& out, const FilePlace& place)
-{
-    out += ',';
-    if (place.volume) {
-        out += std::to_string(*place.volume);
-        out += ',';
-        out += std::to_string(place.volumeStart);
-    } else {
-        out += ',';
-    }
-    out += ',';
-    if (!place.path.empty())
-        appendCsvField(out, place.path);
-    out += ',';
-    if (!place.path.empty())
-        out += std::to_string(place.fileOffset);
-    out += ',';
-    out += fsStateName(place.state);
-}
-
-void appendJsonPlace(std::string& out, const FilePlace& place)
-{
-    out += ",\"volume\":";
-    out += place.volume ? std::to_string(*place.volume) : std::string("null");
-    out += ",\"volume_start\":";
-    out += place.volume ? std::to_string(place.volumeStart) : std::string("null");
-    out += ",\"fs_path\":";
-    if (place.path.empty())
-        out += "null";
-    else
-        appendJsonString(out, place.path);
-    out += ",\"fs_offset\":";
-    out += place.path.empty() ? std::string("null") : std::to_string(place.fileOffset);
-    out += ",\"fs_state\":";
-    if (place.state == FsState::Unknown) {
-        out += "null";
-    } else {
-        out += '"';
-        out += fsStateName(place.state);
-        out += '"';
-    }
-}
-
 }  // namespace
 
 std::string csvHeader(RecordFields fields)
@@ -218,6 +175,49 @@ void appendJsonRecord(std::string& out, const FoundString& string, bool withScri
     if (string.place)
         appendJsonPlace(out, *string.place);
     out += "}\n";
+}
+
+void appendCsvPlace(std::string& out, const FilePlace& place)
+{
+    out += ',';
+    if (place.volume) {
+        out += std::to_string(*place.volume);
+        out += ',';
+        out += std::to_string(place.volumeStart);
+    } else {
+        out += ',';
+    }
+    out += ',';
+    if (!place.path.empty())
+        appendCsvField(out, place.path);
+    out += ',';
+    if (!place.path.empty())
+        out += std::to_string(place.fileOffset);
+    out += ',';
+    out += fsStateName(place.state);
+}
+
+void appendJsonPlace(std::string& out, const FilePlace& place)
+{
+    out += ",\"volume\":";
+    out += place.volume ? std::to_string(*place.volume) : std::string("null");
+    out += ",\"volume_start\":";
+    out += place.volume ? std::to_string(place.volumeStart) : std::string("null");
+    out += ",\"fs_path\":";
+    if (place.path.empty())
+        out += "null";
+    else
+        appendJsonString(out, place.path);
+    out += ",\"fs_offset\":";
+    out += place.path.empty() ? std::string("null") : std::to_string(place.fileOffset);
+    out += ",\"fs_state\":";
+    if (place.state == FsState::Unknown) {
+        out += "null";
+    } else {
+        out += '"';
+        out += fsStateName(place.state);
+        out += '"';
+    }
 }
 
 void appendCsvText(std::string& out, std::string_view text)

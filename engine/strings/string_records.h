@@ -78,5 +78,9 @@ private:
 // JSON: a string with the escapes above), for other records of the same make.
 void appendCsvText(std::string& out, std::string_view text);
 void appendJsonText(std::string& out, std::string_view text);
+// The place fields of a record (see appendCsvRecord, appendJsonRecord), each
+// with its leading comma, for other records that carry a place.
+void appendCsvPlace(std::string& out, const FilePlace& place);
+void appendJsonPlace(std::string& out, const FilePlace& place);
 
 }  // namespace quarrow

@@ -30,7 +30,7 @@ poke() { printf '%s' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; 
 # ---- ext4, 1 KiB blocks: a live file, a file in fragments (written into the
 # holes of a nearly full file system), a deleted file, a file's slack.
 rm -rf ext4-root && mkdir ext4-root
-put ext4-root/docs/live.txt 720 700 MKEXTLIVE
+put ext4-root/docs/live.txt 720 100 reach.me@example.org 700 MKEXTLIVE
 put ext4-root/gone.txt 300 10 MKEXTGONE
 printf 'M\0K\0W\0I\0D\0E\0M\0A\0R\0K\0' > wide
 put ext4-root/docs/wide.txt 100 && dd if=wide of=ext4-root/docs/wide.txt bs=1 seek=50 conv=notrunc status=none
