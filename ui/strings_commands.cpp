@@ -13,6 +13,7 @@
 #include "ui/strings_table_model.h"
 #include "ui/strings_window.h"
 #include "ui/tform1.h"
+#include "ui/wait_with_progress.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTimer>
@@ -89,11 +91,18 @@ void StringsWindow::run()
     setStatus(tr("Reading %1...").arg(path));
     const bool inflating = settings.lookInside.has_value();
     try {
-        runWithProgress(work, QStringLiteral("StringsProgress"), [inflating](const core::RunControl::Snapshot& p) {
-            QString found = tr("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
-            if (inflating)
-                found += tr("\nLooking inside compressed data");
-            return found;
+        waitWithProgress(this, work, QStringLiteral("StringsProgress"), windowTitle(), [&work, inflating](QProgressDialog& dialog) {
+            const core::RunControl::Snapshot p = work.progress();
+            const QString strings = tr("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
+            if (p.stage > 0) {
+                // The scan has ended: each string's script and kinds.
+                dialog.setLabelText(strings + tr("\nFinding scripts, addresses, names and keys"));
+                dialog.setRange(0, 1000);
+                dialog.setValue(static_cast<int>(1000 * p.share()));
+                return;
+            }
+            showReadProgress(dialog, p.done, p.total,
+                             inflating ? strings + tr("\nLooking inside compressed data") : strings);
         });
     } catch (...) {
         work.cancel();
