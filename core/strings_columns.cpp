@@ -34,6 +34,35 @@ std::string_view encodingWord(const StringStore& store, std::size_t i)
     return {};
 }
 
+// Where a string lies inside its stream's output; the file's own have no such place.
+std::uint64_t inflatedOffset(const StringStore& store, std::size_t i)
+{
+    return store.origin(i).value_or(Origin{}).decodedOffset;
+}
+
+bool inStream(const StringStore& store, std::size_t i)
+{
+    const std::optional<Origin> origin = store.origin(i);
+    return origin && origin->inStream();
+}
+
+// "file" or the stream's format, as the records name it; sorts by name.
+std::string_view containerName(const StringStore& store, std::size_t i)
+{
+    const std::optional<Origin> origin = store.origin(i);
+    return origin ? origin->containerName() : std::string_view();
+}
+
+std::uint64_t containerRank(const StringStore& store, std::size_t i)
+{
+    // The first letters, big-endian, order the names as text does.
+    std::uint64_t rank = 0;
+    const std::string_view name = containerName(store, i);
+    for (std::size_t k = 0; k < 8; ++k)
+        rank = rank << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    return rank;
+}
+
 const std::array kColumns{
     StringsColumn{"Offset", CellKind::Offset, [](const StringStore& s, std::size_t i) { return s.offset(i); }, nullptr},
     StringsColumn{"Encoding", CellKind::Name, encodingRank, encodingWord},
@@ -43,7 +72,10 @@ const std::array kColumns{
                   [](const StringStore& s, std::size_t i) { return static_cast<std::uint64_t>(s.script(i) + 1); },
                   [](const StringStore& s, std::size_t i) { return scriptName(s.script(i)); }},
     StringsColumn{"Kind", CellKind::Name, [](const StringStore& s, std::size_t i) { return std::uint64_t{s.kinds(i)}; },
-                  nullptr, false, [](const StringStore& s, std::size_t i) { return kindWords(s.kinds(i)); }},
+                  nullptr, false, nullptr,
+                  [](const StringStore& s, std::size_t i) { return kindWords(s.kinds(i)); }},
+    StringsColumn{"Inflated offset", CellKind::Offset, inflatedOffset, nullptr, true, inStream},
+    StringsColumn{"Container", CellKind::Name, containerRank, containerName, true},
     StringsColumn{"Text", CellKind::Text, nullptr, [](const StringStore& s, std::size_t i) { return s.text(i); }},
 };
 
@@ -70,6 +102,8 @@ std::span<const StringsColumn> stringsColumns()
 
 std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix)
 {
+    if (column.hasValue && !column.hasValue(store, i))
+        return {};
     switch (column.kind) {
     case CellKind::Offset:
         return offsetText(column.number(store, i), radix);

@@ -34,6 +34,9 @@ struct StringsColumn {
     // What a Name or Text cell shows; what a Text column sorts by.
     std::string_view (*text)(const StringStore& store, std::size_t i);
     bool onlyWhenLookingInside = false;
+    // When given and false for a string, its cell is empty (a string of the
+    // file's own bytes has no offset within a stream).
+    bool (*hasValue)(const StringStore& store, std::size_t i) = nullptr;
     // What a Name cell shows when it is made of words rather than one
     // (the kinds a string holds); text is then null.
     std::string (*words)(const StringStore& store, std::size_t i) = nullptr;
@@ -49,6 +52,8 @@ enum StringsColumnIndex : std::size_t {
     kLengthColumn,
     kScriptColumn,
     kKindColumn,
+    kInflatedOffsetColumn,
+    kContainerColumn,
     kTextColumn,
 };
 

@@ -126,7 +126,10 @@ std::string StringsCore::linesOf(const std::vector<std::size_t>& rows, bool with
 MainWindowRow StringsCore::mainWindowRow(std::size_t row, const WindowCore& main, bool mainScanning) const
 {
     MainWindowRow outcome;
-    outcome.offset = store_.offset(view_.storeIndex(row));
+    const std::uint32_t i = view_.storeIndex(row);
+    outcome.offset = store_.offset(i);
+    if (const std::optional<Origin> origin = store_.origin(i); origin && origin->inStream())
+        outcome.streamOffset = origin->decodedOffset;
     if (mainScanning) {
         outcome.result = MainWindowRow::Result::MainWindowBusy;
         return outcome;
@@ -136,7 +139,7 @@ MainWindowRow StringsCore::mainWindowRow(std::size_t row, const WindowCore& main
         return outcome;
     }
     // The main window's list indexes its rows with int.
-    const std::int64_t held = main.rows().rowForOffset(outcome.offset);
+    const std::int64_t held = main.rows().rowForPlace(outcome.offset, outcome.streamOffset);
     if (held < 0 || held > INT_MAX)
         return outcome;
     outcome.result = MainWindowRow::Result::Found;
@@ -155,8 +158,6 @@ std::string StringsCore::exportPath(std::string typed, RecordFormat format)
 
 bool StringsExport::writeTo(BufferedWriter& out, RunControl& control) const
 {
-    // Strings of a scan that looked inside would carry origins; the store
-    // keeps none yet, so the records are those of a plain scan.
     StringRecordWriter records(out, format_, fields_);
     const std::size_t count = view_.size();
     for (std::size_t row = 0; row < count; ++row) {

@@ -43,6 +43,8 @@ struct MainWindowRow {
     Result result = Result::NoRow;
     std::int64_t row = -1;    // Found: the row holding the string's first byte
     std::uint64_t offset = 0;  // the string's offset in the file
+    // A string from inside a stream: its offset in the stream's output.
+    std::optional<std::uint64_t> streamOffset;
 };
 
 // The strings a view shows, written as records, away from the window's
@@ -50,6 +52,9 @@ struct MainWindowRow {
 // one meanwhile; the store must not change.
 class StringsExport {
 public:
+    // fields: what the records hold besides the four fields, as the command
+    // line's do (where each string lies for a scan that looked inside
+    // compressed data, the script for one that read charsets).
     StringsExport(const StringStore& store, StringsView view, RecordFormat format, RecordFields fields = {})
         : store_(store), view_(std::move(view)), format_(format), fields_(fields)
     {
@@ -140,7 +145,7 @@ public:
     static std::string exportPath(std::string typed, RecordFormat format);
     StringsExport exportShown(RecordFormat format) const
     {
-        return {store_, view_, format, RecordFields{.script = readCharsets_}};
+        return {store_, view_, format, RecordFields{.origins = lookedInside_, .script = readCharsets_}};
     }
 
 private:

@@ -47,14 +47,16 @@ namespace {
 
 using namespace std::string_literals;
 
-// The table's columns, as the core lists them.
+// The table's columns after a run that did not look inside compressed data
+// (the columns of one that did are hidden before the text).
 enum Column : int {
     OffsetColumn = quarrow::core::kOffsetColumn,
     EncodingColumn = quarrow::core::kEncodingColumn,
     LengthColumn = quarrow::core::kLengthColumn,
     ScriptColumn = quarrow::core::kScriptColumn,
     KindColumn = quarrow::core::kKindColumn,
-    TextColumn = quarrow::core::kTextColumn,
+    // Inflated offset and Container show only after a run that looked inside.
+    TextColumn = quarrow::core::kTextColumn - 2,
 };
 
 // Offsets: alpha 0, Beta 6, gamma99 11, ALPHABET 19; "wide" in UTF-16LE at 28.

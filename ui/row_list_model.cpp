@@ -21,7 +21,7 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= shown_)
         return {};
     if (role == Qt::ToolTipRole)
-        return offsetText(store_.offset(index.row()));
+        return offsetText({store_.offset(index.row()), store_.streamOffset(index.row())});
     if (role != Qt::DisplayRole)
         return {};
     const std::string_view row = store_.row(index.row());
@@ -29,11 +29,13 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const
     return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
 }
 
-QString RowListModel::offsetText(std::uint64_t offset)
+QString RowListModel::offsetText(const core::FileSpot& spot)
 {
-    return QStringLiteral("offset 0x%1 (%2)")
-        .arg(QString::number(static_cast<qulonglong>(offset), 16).toUpper())
-        .arg(static_cast<qulonglong>(offset));
+    // A row from inside a stream: "offset 0x1DB+0x5F0 (475+1520)", the form
+    // "Go to offset..." takes.
+    return QStringLiteral("offset %1 (%2)")
+        .arg(QString::fromStdString(core::placeText(spot, OffsetRadix::Hex)))
+        .arg(QString::fromStdString(core::placeText(spot, OffsetRadix::Decimal)));
 }
 
 void RowListModel::showRows(std::int64_t count)

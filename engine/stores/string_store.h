@@ -2,15 +2,18 @@
 // The strings of a strings-mode scan, kept compactly for the window: all
 // texts back to back in one buffer, and per string its offset, where its text
 // begins, its length and its encoding, in parallel arrays (21 bytes per
-// string plus its text; no allocation per string). Beside them, what the
-// window shows of a string's text: its charset, its main script and the
-// kinds of finds it holds (7 bytes more).
+// string plus its text; no allocation per string). A scan that looks inside
+// compressed data adds each string's origin: 9 bytes more per string.
+// Beside them, what the window shows of a string's text: its charset, its
+// main script and the kinds of finds it holds (7 bytes more).
 
 #include "stores/growing_array.h"
 #include "strings/found_string.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quarrow {
 
@@ -31,15 +34,12 @@ public:
     // 0 until setKinds() gives them.
     std::uint32_t kinds(std::size_t i) const { return kinds_[i]; }
     void setKinds(std::size_t i, std::uint32_t kinds) { kinds_[i] = kinds; }
+    // Where string i lies when the scan looked inside compressed data (each
+    // of its strings has an origin then), else nothing.
+    std::optional<Origin> origin(std::size_t i) const;
     // String i as the scan reports one (a run that came in pieces is whole
     // here), for writing it as a record.
-    FoundString at(std::size_t i) const
-    {
-        FoundString found{offset(i), encoding(i), text(i)};
-        found.charset = charset(i);
-        found.script = script(i);
-        return found;
-    }
+    FoundString at(std::size_t i) const;
 
     void clear();
 
@@ -59,6 +59,11 @@ private:
     GrowingArray<std::uint64_t> starts_{std::uint64_t{1} << 38};
     GrowingArray<std::uint32_t> lengths_{std::uint64_t{1} << 37};
     GrowingArray<std::uint8_t> encodings_{std::uint64_t{1} << 35};
+    // Origins, for the strings of a scan that gave them: the decoded offset,
+    // and the container as its place in containers_ (0: the file's own).
+    GrowingArray<std::uint64_t> decodedOffsets_{std::uint64_t{1} << 38};
+    GrowingArray<std::uint8_t> containerIndexes_{std::uint64_t{1} << 35};
+    std::vector<const char*> containers_{nullptr};
     GrowingArray<std::uint8_t> charsets_{std::uint64_t{1} << 35};
     GrowingArray<ScriptCode> scripts_{std::uint64_t{1} << 36};
     GrowingArray<std::uint32_t> kinds_{std::uint64_t{1} << 37};
