@@ -355,7 +355,7 @@ private slots:
         entry()->trigger();
         QTest::mouseClick(strings_->runButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return !strings_->viewBusy(); }, 20'000));
-        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Text"}));
+        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Script", "Kind", "Text"}));
     }
 
     void theProgressDialogSaysWhenItLooksInside_data()
