@@ -109,8 +109,11 @@ void FoundWindow::chosen(QTreeWidgetItem* item)
     if (!item || !item->data(0, kValueRole).toBool() || !marks_)
         return;
     const auto k = static_cast<std::size_t>(item->data(0, kKindRole).toInt());
-    const int row = item->parent()->indexOfChild(item);
-    choose_(static_cast<FindKind>(k), marks_->values[k][static_cast<std::size_t>(row)].value);
+    const auto row = static_cast<std::size_t>(item->parent()->indexOfChild(item));
+    // The counts may have changed under the tree (a new run); its own text stands.
+    if (k >= kFindKindCount || row >= marks_->values[k].size())
+        return;
+    choose_(static_cast<FindKind>(k), marks_->values[k][row].value);
 }
 
 void FoundWindow::exportCounts()
