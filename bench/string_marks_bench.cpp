@@ -64,7 +64,8 @@ int main(int argc, char* argv[])
     for (std::size_t i = 0; i < count; ++i)
         marked += store.kinds(i) != 0;
     std::printf("%s: %zu strings; scan %.0f ms; scripts and kinds %.0f ms (%.2f us a string); "
-                "%llu finds in %llu strings; %zu scripts; store %.1f bytes a string, of which 7 script, charset and kinds\n",
+                "%llu finds in %llu strings; %zu scripts; store %.1f bytes a string, of which 7 script, charset "
+                "and kinds\n",
                 argv[1], count, scan, marking, count ? 1000.0 * marking / static_cast<double>(count) : 0.0,
                 static_cast<unsigned long long>(finds), static_cast<unsigned long long>(marked),
                 marks->scripts.size(), count ? static_cast<double>(held) / static_cast<double>(count) : 0.0);

@@ -329,7 +329,8 @@ private slots:
         // Plain bytes before the stream, so both containers show.
         Compressed file = docxWithBlackwood();
         openBoth(file);
-        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Script", "Kind", "Inflated offset", "Container", "Text"}));
+        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Script", "Kind", "Inflated offset",
+                                         "Container", "Text"}));
         const QAbstractItemModel* model = strings_->table->model();
         const int string = markedString(file);
         const std::size_t inflated = file.inflated.find(file.marked.toStdString());

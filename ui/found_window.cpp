@@ -86,9 +86,10 @@ void FoundWindow::show(const core::StringMarks& marks)
         const std::vector<core::FoundValue>& values = marks.values[k];
         const std::size_t shown = std::min(values.size(), kMostValuesShown);
         for (std::size_t v = 0; v < shown; ++v) {
-            auto* item = new QTreeWidgetItem(kindItem, {QString::fromUtf8(values[v].value.data(),
-                                                                          static_cast<qsizetype>(values[v].value.size())),
-                                                        locale.toString(static_cast<qulonglong>(values[v].count))});
+            const std::string& value = values[v].value;
+            auto* item = new QTreeWidgetItem(
+                kindItem, {QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())),
+                           locale.toString(static_cast<qulonglong>(values[v].count))});
             item->setData(0, kKindRole, static_cast<int>(k));
             item->setData(0, kValueRole, true);
             item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);

@@ -92,7 +92,7 @@ void StringsWindow::run()
     setStatus(tr("Reading %1...").arg(path));
     const bool inflating = settings.lookInside.has_value();
     try {
-        waitWithProgress(this, work, QStringLiteral("StringsProgress"), windowTitle(), [&work, inflating](QProgressDialog& dialog) {
+        const auto showProgress = [&work, inflating](QProgressDialog& dialog) {
             const core::RunControl::Snapshot p = work.progress();
             const QString strings = tr("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
             if (p.stage > 0) {
@@ -104,7 +104,8 @@ void StringsWindow::run()
             }
             showReadProgress(dialog, p.done, p.total,
                              inflating ? strings + tr("\nLooking inside compressed data") : strings);
-        });
+        };
+        waitWithProgress(this, work, QStringLiteral("StringsProgress"), windowTitle(), showProgress);
     } catch (...) {
         work.cancel();
         work.join();

@@ -40,7 +40,8 @@ QVariant StringsTableModel::data(const QModelIndex& index, int role) const
         const bool number = column.kind == core::CellKind::Offset || column.kind == core::CellKind::Number;
         // Arabic and Hebrew text starts at the right, as it is read.
         const bool rightToLeft = column.kind == core::CellKind::Text &&
-                                 core_.store().encoding(i) == StringEncoding::Charset && textOf(column, i).isRightToLeft();
+                                 core_.store().encoding(i) == StringEncoding::Charset &&
+                                 textOf(column, i).isRightToLeft();
         return QVariant::fromValue(Qt::AlignVCenter | (number || rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole)
