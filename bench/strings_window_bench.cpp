@@ -20,6 +20,7 @@
 #include "core/strings_columns.h"
 #include "io/byte_source.h"
 #include "strings/strings_scan.h"
+#include "ui/strings_table_model.h"
 #include "ui/strings_table_view.h"
 #include "ui/strings_window.h"
 #include "ui/tform1.h"
@@ -154,7 +155,8 @@ void timeViewChange(StringsWindow& window, Probe& probe, const char* what, const
 void clickHeader(StringsWindow& window, std::size_t column)
 {
     QHeaderView* header = window.table->horizontalHeader();
-    const int section = static_cast<int>(column);
+    // Columns shown only after a run that looked inside take no section otherwise.
+    const int section = window.model().sectionOf(column);
     // As a click does: the same section flips the order.
     const bool again = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == Qt::AscendingOrder;
     const Qt::SortOrder order = again ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -235,6 +237,8 @@ void measure(quarrow::ui::TForm1& form, ScriptedDialogs& dialogs, StringsWindow&
     sort("by text, descending", quarrow::core::kTextColumn);
     sort("by length", quarrow::core::kLengthColumn);
     sort("by encoding", quarrow::core::kEncodingColumn);
+    sort("by script", quarrow::core::kScriptColumn);
+    sort("by kind", quarrow::core::kKindColumn);
     sort("by offset", quarrow::core::kOffsetColumn);
     sort("by offset, descending", quarrow::core::kOffsetColumn);
     filter("substring quarrow over a sorted table", "quarrow", true, false);

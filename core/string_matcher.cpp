@@ -137,6 +137,18 @@ std::unique_ptr<RE2> compile(const StringsFilter& filter)
     return std::make_unique<RE2>(filter.text, options);
 }
 
+class Utf8Pattern final : public StringMatcher {
+public:
+    explicit Utf8Pattern(std::unique_ptr<RE2> re) : re_(std::move(re)) {}
+    bool matches(std::string_view text) const override
+    {
+        return RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re_);
+    }
+
+private:
+    std::unique_ptr<RE2> re_;
+};
+
 }  // namespace
 
 std::unique_ptr<StringMatcher> StringMatcher::make(const StringsFilter& filter, std::string* error)
@@ -156,6 +168,21 @@ std::unique_ptr<StringMatcher> StringMatcher::make(const StringsFilter& filter, 
     if (filter.caseSensitive)
         return std::make_unique<Substring>(std::move(*needle));
     return std::make_unique<FoldedSubstring>(std::move(*needle));
+}
+
+std::unique_ptr<StringMatcher> StringMatcher::makeForUtf8(const StringsFilter& filter)
+{
+    if (!filter.regex && filter.caseSensitive)
+        return std::make_unique<Substring>(filter.text);
+    // Folding every script's letters is RE2's work: the typed text as a
+    // pattern that matches itself.
+    StringsFilter pattern = filter;
+    if (!filter.regex)
+        pattern.text = RE2::QuoteMeta(filter.text);
+    std::unique_ptr<RE2> re = compile(pattern);
+    if (!re->ok())
+        return nullptr;
+    return std::make_unique<Utf8Pattern>(std::move(re));
 }
 
 std::optional<std::string> filterError(const StringsFilter& filter)

@@ -5,6 +5,9 @@
 // filter can hold the window. Strings hold one byte per character, shown as
 // Latin-1; the filter matches them as such.
 
+#include "text/scripts.h"
+
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,14 @@ struct StringsFilter {
     std::string text;  // as typed, in UTF-8; empty: every string
     bool caseSensitive = false;
     bool regex = false;
+    // Only strings whose main script is this one; kNoScript: any.
+    ScriptCode script = kNoScript;
+    // Only strings holding a find of one of these kinds (KindSet's bits,
+    // find/find_kind.h); 0: any.
+    std::uint32_t kinds = 0;
+    // The text is typed in, so it needs a matcher; the script and kinds do not.
+    bool matchesText() const { return !text.empty(); }
+    bool any() const { return matchesText() || script != kNoScript || kinds != 0; }
     bool operator==(const StringsFilter&) const = default;
 };
 
@@ -26,6 +37,8 @@ public:
     // The matcher for a non-empty filter; nullptr when it is a pattern RE2
     // refuses, with the reason in `error` if given.
     static std::unique_ptr<StringMatcher> make(const StringsFilter& filter, std::string* error = nullptr);
+    // The same for UTF-8 texts (charset runs): nullptr when RE2 refuses it.
+    static std::unique_ptr<StringMatcher> makeForUtf8(const StringsFilter& filter);
 
     // True when the text holds the substring or a match of the pattern.
     // Safe on one matcher from one thread at a time.

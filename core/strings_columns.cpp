@@ -1,5 +1,8 @@
 #include "core/strings_columns.h"
 
+#include "find/find_kinds.h"
+#include "text/charsets.h"
+
 #include <array>
 
 namespace quarrow::core {
@@ -8,7 +11,10 @@ namespace {
 // The scan's own order at one offset: 8-bit, then little-, then big-endian.
 std::uint64_t encodingRank(const StringStore& store, std::size_t i)
 {
-    return static_cast<std::uint64_t>(quarrow::encodingRank(store.encoding(i)));
+    // Charset runs last, in the order of the charsets' list.
+    const StringEncoding encoding = store.encoding(i);
+    return static_cast<std::uint64_t>(quarrow::encodingRank(encoding)) +
+           (encoding == StringEncoding::Charset ? store.charset(i) : 0);
 }
 
 std::string_view encodingWord(const StringStore& store, std::size_t i)
@@ -20,7 +26,9 @@ std::string_view encodingWord(const StringStore& store, std::size_t i)
         return "UTF-16LE";
     case StringEncoding::Utf16Be:
         return "UTF-16BE";
-    default:  // the window offers s, l and b only
+    case StringEncoding::Charset:
+        return charsets()[store.charset(i)].name;
+    default:  // the window offers s, l, b and charsets only
         break;
     }
     return {};
@@ -59,13 +67,33 @@ const std::array kColumns{
     StringsColumn{"Offset", CellKind::Offset, [](const StringStore& s, std::size_t i) { return s.offset(i); }, nullptr},
     StringsColumn{"Encoding", CellKind::Name, encodingRank, encodingWord},
     StringsColumn{"Length", CellKind::Number,
-                  [](const StringStore& s, std::size_t i) { return std::uint64_t{s.text(i).size()}; }, nullptr},
+                  [](const StringStore& s, std::size_t i) { return characterCount(s.at(i)); }, nullptr},
+    StringsColumn{"Script", CellKind::Name,
+                  [](const StringStore& s, std::size_t i) { return static_cast<std::uint64_t>(s.script(i) + 1); },
+                  [](const StringStore& s, std::size_t i) { return scriptName(s.script(i)); }},
+    StringsColumn{"Kind", CellKind::Name, [](const StringStore& s, std::size_t i) { return std::uint64_t{s.kinds(i)}; },
+                  nullptr, false, nullptr,
+                  [](const StringStore& s, std::size_t i) { return kindWords(s.kinds(i)); }},
     StringsColumn{"Inflated offset", CellKind::Offset, inflatedOffset, nullptr, true, inStream},
     StringsColumn{"Container", CellKind::Name, containerRank, containerName, true},
     StringsColumn{"Text", CellKind::Text, nullptr, [](const StringStore& s, std::size_t i) { return s.text(i); }},
 };
 
 }  // namespace
+
+std::string kindWords(std::uint32_t kinds)
+{
+    std::string words;
+    const KindSet set = KindSet::fromBits(kinds);
+    for (std::size_t k = 0; k < kFindKindCount; ++k) {
+        if (!set.has(static_cast<FindKind>(k)))
+            continue;
+        if (!words.empty())
+            words += ", ";
+        words += kindName(static_cast<FindKind>(k));
+    }
+    return words;
+}
 
 std::span<const StringsColumn> stringsColumns()
 {
@@ -83,7 +111,7 @@ std::string cellText(const StringsColumn& column, const StringStore& store, std:
         return std::to_string(column.number(store, i));
     case CellKind::Name:
     case CellKind::Text:
-        return std::string(column.text(store, i));
+        return column.words ? column.words(store, i) : std::string(column.text(store, i));
     }
     return {};
 }

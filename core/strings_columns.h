@@ -22,7 +22,7 @@ enum class CellKind {
     Offset,  // a number in the chosen radix; sorts as a number
     Number,  // a number in decimal; sorts as a number
     Name,    // a word standing for a small number (its rank); sorts by the rank
-    Text,    // the string's bytes, shown as Latin-1; sorts byte by byte
+    Text,    // the string's bytes, shown as Latin-1 (charset runs: UTF-8); sorts byte by byte
 };
 
 struct StringsColumn {
@@ -37,6 +37,9 @@ struct StringsColumn {
     // When given and false for a string, its cell is empty (a string of the
     // file's own bytes has no offset within a stream).
     bool (*hasValue)(const StringStore& store, std::size_t i) = nullptr;
+    // What a Name cell shows when it is made of words rather than one
+    // (the kinds a string holds); text is then null.
+    std::string (*words)(const StringStore& store, std::size_t i) = nullptr;
 };
 
 // Every column, left to right.
@@ -47,10 +50,15 @@ enum StringsColumnIndex : std::size_t {
     kOffsetColumn,
     kEncodingColumn,
     kLengthColumn,
+    kScriptColumn,
+    kKindColumn,
     kInflatedOffsetColumn,
     kContainerColumn,
     kTextColumn,
 };
+
+// The names of the kinds in KindSet's bits, in the kinds' order: "url, email".
+std::string kindWords(std::uint32_t kinds);
 
 // The text of string i's cell in `column`.
 std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix);

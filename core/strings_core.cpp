@@ -56,7 +56,7 @@ RunCheck StringsCore::checkRun(const std::string& path, const StringsOptions& op
 {
     if (path.empty())
         return RunCheck::NoFile;
-    if (!options.single && !options.utf16le && !options.utf16be)
+    if (!options.single && !options.utf16le && !options.utf16be && options.charsets.empty())
         return RunCheck::NoEncoding;
     return RunCheck::Ready;
 }
@@ -65,8 +65,10 @@ StringsEnd StringsCore::run(const std::string& path, const StringsRunSettings& s
 {
     shownFile_ = path;
     lookedInside_ = settings.lookInside.has_value();
+    readCharsets_ = !settings.options.charsets.empty();
     runNotes_.clear();
     store_.clear();
+    marks_ = StringMarks();
     const auto file = FileSource::open(path);
     ScanSession session(*file, {settings.lookInside});
     StoreSink sink(store_, control);
@@ -78,6 +80,15 @@ StringsEnd StringsCore::run(const std::string& path, const StringsRunSettings& s
         throw;
     }
     runNotes_ = session.notes();
+    if (end == StringsEnd::Cancelled)
+        return end;
+    // Scripts and kinds, once the strings are all in: on every core.
+    control.planStages(1);
+    control.nextStage();
+    if (std::optional<StringMarks> marks = markStrings(store_, control))
+        marks_ = std::move(*marks);
+    else
+        end = StringsEnd::Cancelled;
     return end;
 }
 
@@ -94,7 +105,20 @@ std::string StringsCore::linesOf(const std::vector<std::size_t>& rows, bool with
             lines += offsetText(store_.offset(i), radix_);
             lines += '\t';
         }
-        lines += store_.text(i);
+        const std::string_view text = store_.text(i);
+        if (store_.encoding(i) == StringEncoding::Charset) {
+            lines += text;
+            continue;
+        }
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                lines += c;
+            } else {
+                lines += static_cast<char>(0xc0 | (byte >> 6));
+                lines += static_cast<char>(0x80 | (byte & 0x3f));
+            }
+        }
     }
     return lines;
 }
@@ -134,9 +158,7 @@ std::string StringsCore::exportPath(std::string typed, RecordFormat format)
 
 bool StringsExport::writeTo(BufferedWriter& out, RunControl& control) const
 {
-    RecordFields fields;
-    fields.origins = withOrigins_;
-    StringRecordWriter records(out, format_, fields);
+    StringRecordWriter records(out, format_, fields_);
     const std::size_t count = view_.size();
     for (std::size_t row = 0; row < count; ++row) {
         if (row % 4096 == 0) {

@@ -9,6 +9,7 @@
 
 #include "core/background_run.h"
 #include "core/offset_text.h"
+#include "core/string_marks.h"
 #include "core/strings_view.h"
 #include "decode/decoding_source.h"
 #include "io/buffered_writer.h"
@@ -51,11 +52,11 @@ struct MainWindowRow {
 // one meanwhile; the store must not change.
 class StringsExport {
 public:
-    // withOrigins: the strings come from a scan that looked inside
-    // compressed data, and the records say where each lies, as the command
-    // line's do.
-    StringsExport(const StringStore& store, StringsView view, RecordFormat format, bool withOrigins = false)
-        : store_(store), view_(std::move(view)), format_(format), withOrigins_(withOrigins)
+    // fields: what the records hold besides the four fields, as the command
+    // line's do (where each string lies for a scan that looked inside
+    // compressed data, the script for one that read charsets).
+    StringsExport(const StringStore& store, StringsView view, RecordFormat format, RecordFields fields = {})
+        : store_(store), view_(std::move(view)), format_(format), fields_(fields)
     {
     }
     std::size_t size() const { return view_.size(); }
@@ -66,7 +67,7 @@ private:
     const StringStore& store_;
     StringsView view_;
     RecordFormat format_;
-    bool withOrigins_;
+    RecordFields fields_;
 };
 
 class StringsCore {
@@ -92,10 +93,10 @@ public:
 
     // --- The run ---
     static RunCheck checkRun(const std::string& path, const StringsOptions& options);
-    // Empties the store and fills it with the strings of `path`. Blocking,
-    // for a worker thread while nothing else reads the core; call
-    // clearView() first and showAll() after. Keeps the strings found before
-    // a cancel or a failure.
+    // Empties the store and fills it with the strings of `path`, then gives
+    // each its script and kinds (marks()). Blocking, for a worker thread
+    // while nothing else reads the core; call clearView() first and
+    // showAll() after. Keeps the strings found before a cancel or a failure.
     StringsEnd run(const std::string& path, const StringsRunSettings& settings, RunControl& control);
     // Notes of the last run, such as a stream cut off at its limit.
     const std::vector<std::string>& runNotes() const { return runNotes_; }
@@ -103,6 +104,12 @@ public:
     // such a run fills are shown.
     bool lookedInside() const { return lookedInside_; }
     const StringStore& store() const { return store_; }
+    // The scripts and kinds of the last run's strings, counted; empty when
+    // the run stopped before they were all marked.
+    const StringMarks& marks() const { return marks_; }
+    // The last run read charsets: its texts are UTF-8 and its records name
+    // their scripts, as quarrow-scan --charset writes them.
+    bool readCharsets() const { return readCharsets_; }
 
     // --- The view: what the table shows ---
     const StringsView& view() const { return view_; }
@@ -125,7 +132,8 @@ public:
     // The string on table row `row` as the table writes its offset.
     std::string offsetOf(std::size_t row) const { return offsetText(store_.offset(view_.storeIndex(row)), radix_); }
     // The texts of table rows `rows` (ascending), one a line; withOffsets
-    // puts each one's offset and a tab before it. One byte a character.
+    // puts each one's offset and a tab before it. In UTF-8: a string of one
+    // byte a character as its Latin-1 characters.
     std::string linesOf(const std::vector<std::size_t>& rows, bool withOffsets) const;
     // The main window's row holding the first byte of the string on table
     // row `row`. `main` is read only when mainScanning is false.
@@ -135,7 +143,10 @@ public:
     // `typed` with the format's extension added when its name has none,
     // as file dialogs add the chosen filter's.
     static std::string exportPath(std::string typed, RecordFormat format);
-    StringsExport exportShown(RecordFormat format) const { return {store_, view_, format, lookedInside_}; }
+    StringsExport exportShown(RecordFormat format) const
+    {
+        return {store_, view_, format, RecordFields{.origins = lookedInside_, .script = readCharsets_}};
+    }
 
 private:
     std::optional<std::string> ownFile_;
@@ -143,6 +154,8 @@ private:
     StringStore store_;
     std::vector<std::string> runNotes_;
     bool lookedInside_ = false;
+    bool readCharsets_ = false;
+    StringMarks marks_;
     StringsView view_;
     OffsetRadix radix_ = OffsetRadix::Hex;
 };

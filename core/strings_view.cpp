@@ -16,25 +16,41 @@ std::optional<std::vector<std::uint32_t>> filterStrings(const StringStore& store
                                                         const StringsFilter& filter, RunControl& control)
 {
     const std::size_t count = order ? order->size() : store.count();
-    // One matcher a thread: a pattern's matcher keeps what it learns.
+    // One matcher a thread: a pattern's matcher keeps what it learns. The
+    // UTF-8 texts of charset runs have matchers of their own.
     std::vector<std::unique_ptr<StringMatcher>> matchers(partThreads());
-    for (auto& matcher : matchers) {
-        matcher = StringMatcher::make(filter);
-        if (!matcher)
-            return std::vector<std::uint32_t>();
+    std::vector<std::unique_ptr<StringMatcher>> utf8Matchers(partThreads());
+    if (filter.matchesText()) {
+        for (std::size_t t = 0; t < matchers.size(); ++t) {
+            matchers[t] = StringMatcher::make(filter);
+            utf8Matchers[t] = StringMatcher::makeForUtf8(filter);
+            if (!matchers[t] || !utf8Matchers[t])
+                return std::vector<std::uint32_t>();
+        }
     }
+    const auto kept = [&store, &filter](std::uint32_t i, const StringMatcher* latin1, const StringMatcher* utf8) {
+        if (filter.script != kNoScript && store.script(i) != filter.script)
+            return false;
+        if (filter.kinds != 0 && (store.kinds(i) & filter.kinds) == 0)
+            return false;
+        if (!latin1)
+            return true;
+        return store.encoding(i) == StringEncoding::Charset ? utf8->matches(store.text(i))
+                                                             : latin1->matches(store.text(i));
+    };
     const std::size_t parts = std::max<std::size_t>(1, (count + kFilterPart - 1) / kFilterPart);
-    std::vector<std::vector<std::uint32_t>> kept(parts);
+    std::vector<std::vector<std::uint32_t>> shownParts(parts);
     control.nextStage();
     const bool done = runInParts(
         parts,
         [&](std::size_t p, unsigned thread) {
-            const StringMatcher& matcher = *matchers[thread];
+            const StringMatcher* latin1 = matchers[thread].get();
+            const StringMatcher* utf8 = utf8Matchers[thread].get();
             const std::size_t end = std::min(count, (p + 1) * kFilterPart);
             for (std::size_t k = p * kFilterPart; k < end; ++k) {
                 const std::uint32_t i = order ? (*order)[k] : static_cast<std::uint32_t>(k);
-                if (matcher.matches(store.text(i)))
-                    kept[p].push_back(i);
+                if (kept(i, latin1, utf8))
+                    shownParts[p].push_back(i);
             }
         },
         control);
@@ -44,14 +60,15 @@ std::optional<std::vector<std::uint32_t>> filterStrings(const StringStore& store
     // copy alone takes a while.
     std::vector<std::size_t> starts(parts + 1, 0);
     for (std::size_t p = 0; p < parts; ++p)
-        starts[p + 1] = starts[p] + kept[p].size();
+        starts[p + 1] = starts[p] + shownParts[p].size();
     std::vector<std::uint32_t> shown(starts[parts]);
     control.nextStage();
     const bool joined = runInParts(
         parts,
         [&](std::size_t p, unsigned) {
-            std::copy(kept[p].begin(), kept[p].end(), shown.begin() + static_cast<std::ptrdiff_t>(starts[p]));
-            std::vector<std::uint32_t>().swap(kept[p]);
+            std::copy(shownParts[p].begin(), shownParts[p].end(),
+                      shown.begin() + static_cast<std::ptrdiff_t>(starts[p]));
+            std::vector<std::uint32_t>().swap(shownParts[p]);
         },
         control);
     if (!joined)

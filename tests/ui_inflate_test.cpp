@@ -329,14 +329,15 @@ private slots:
         // Plain bytes before the stream, so both containers show.
         Compressed file = docxWithBlackwood();
         openBoth(file);
-        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Inflated offset", "Container", "Text"}));
+        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Script", "Kind", "Inflated offset",
+                                         "Container", "Text"}));
         const QAbstractItemModel* model = strings_->table->model();
         const int string = markedString(file);
         const std::size_t inflated = file.inflated.find(file.marked.toStdString());
-        QCOMPARE(model->index(string, 3).data().toString(), "0x" + hex(inflated));
-        QCOMPARE(model->index(string, 4).data().toString(), QString("zip"));
-        QCOMPARE(model->index(0, 3).data().toString(), QString());  // the local header's name, the file's own
-        QCOMPARE(model->index(0, 4).data().toString(), QString("file"));
+        QCOMPARE(model->index(string, 5).data().toString(), "0x" + hex(inflated));
+        QCOMPARE(model->index(string, 6).data().toString(), QString("zip"));
+        QCOMPARE(model->index(0, 5).data().toString(), QString());  // the local header's name, the file's own
+        QCOMPARE(model->index(0, 6).data().toString(), QString("file"));
 
         const QString path = QString::fromStdString((dir_.path() / "out").string());
         dialogs_.saveAnswers.push_back(path);
@@ -355,7 +356,7 @@ private slots:
         entry()->trigger();
         QTest::mouseClick(strings_->runButton, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return !strings_->viewBusy(); }, 20'000));
-        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Text"}));
+        QCOMPARE(headers(), QStringList({"Offset", "Encoding", "Length", "Script", "Kind", "Text"}));
     }
 
     void theProgressDialogSaysWhenItLooksInside_data()

@@ -6,7 +6,9 @@
 #include "core/strings_columns.h"
 #include "support/form_test.h"
 #include "support/open_fifo.h"
+#include "ui/found_window.h"
 #include "ui/recent_files.h"
+#include "ui/strings_encodings_box.h"
 #include "ui/row_list_view.h"
 #include "ui/strings_table_model.h"
 #include "ui/strings_table_view.h"
@@ -29,6 +31,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -50,11 +53,54 @@ enum Column : int {
     OffsetColumn = quarrow::core::kOffsetColumn,
     EncodingColumn = quarrow::core::kEncodingColumn,
     LengthColumn = quarrow::core::kLengthColumn,
+    ScriptColumn = quarrow::core::kScriptColumn,
+    KindColumn = quarrow::core::kKindColumn,
+    // Inflated offset and Container show only after a run that looked inside.
     TextColumn = quarrow::core::kTextColumn - 2,
 };
 
 // Offsets: alpha 0, Beta 6, gamma99 11, ALPHABET 19; "wide" in UTF-16LE at 28.
 const std::string kSample = "alpha\0Beta\0gamma99\0ALPHABET\0w\0i\0d\0e\0\0\0"s;
+
+// Sentences in six scripts, each in UTF-8 and then in UTF-16LE, between
+// bytes that are no text in either.
+struct ScriptSample {
+    const char* script;  // the Script column's word
+    const char* utf8;
+};
+const ScriptSample kScriptSamples[] = {
+    {"Cyrillic", "Не удалось открыть файл"},
+    {"Greek", "Αδυναμία ανοίγματος αρχείου"},
+    {"Hiragana", "ファイルを開けません"},
+    {"Han", "无法打开文件，请检查权限"},
+    {"Hangul", "파일을 열 수 없습니다"},
+    {"Arabic", "تعذر فتح الملف المطلوب"},
+};
+const std::string kJunk = "\0\0\0\0\x01\0\0\0"s;
+
+std::string utf16le(const char* utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    std::string bytes;
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xff);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+std::string scriptsFile()
+{
+    std::string bytes = kJunk;
+    for (const ScriptSample& sample : kScriptSamples)
+        bytes += sample.utf8 + kJunk + utf16le(sample.utf8) + kJunk;
+    return bytes;
+}
+
+// Strings with things to find: a web address (whose host is a domain too),
+// an e-mail address, an IPv4 address, and one with none.
+const std::string kFindsSample = "see https://example.com/docs now\0mail bob@example.org please\0"
+                                 "plain words here\0host 192.168.1.20 is up\0write to bob@example.org\0"s;
 
 }  // namespace
 
@@ -81,6 +127,16 @@ private:
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         strings_ = openWindow();
         QVERIFY(strings_);
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+    }
+    // The same with the printable character set, as addresses need.
+    void runPrintableOn(const std::string& bytes)
+    {
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("sample.bin", bytes)));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        strings_->characterSetBox->setCurrentIndex(1);
         QTest::mouseClick(strings_->runButton, Qt::LeftButton);
     }
     // Sorts and filters run off the window's thread: their result first.
@@ -584,6 +640,166 @@ private slots:
         QCOMPARE(shownTexts(), QStringList());
     }
 
+    // UTF-8 and UTF-16 in every script: each sentence in both encodings,
+    // shown as Unicode with its script; the script filter lists the scripts
+    // with their counts and goes with the text filter; sorting by script.
+    void textInEveryScript()
+    {
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("scripts.bin", scriptsFile())));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        strings_->singleBox->setChecked(false);
+        strings_->encodingsBox->utf8Box->setChecked(true);
+        strings_->encodingsBox->utf16leBox->setChecked(true);
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+        // Besides the sentences, UTF-8 reads a few ASCII letters in the
+        // UTF-16 of CJK text (Latin runs): only the sentences are not Latin.
+        QStringList expected, shown;
+        for (const ScriptSample& sample : kScriptSamples) {
+            for (const char* encoding : {"utf-8", "utf-16le"})
+                expected << QString::fromUtf8(sample.utf8) + " " + encoding + " " + sample.script;
+        }
+        const QStringList texts = shownTexts(), encodings = column(EncodingColumn), scripts = column(ScriptColumn);
+        for (int row = 0; row < texts.size(); ++row) {
+            if (scripts[row] != "Latin")
+                shown << texts[row] + " " + encodings[row] + " " + scripts[row];
+        }
+        QCOMPARE(shown, expected);
+        QCOMPARE(column(LengthColumn).first(), QString::number(QString::fromUtf8(kScriptSamples[0].utf8).size()));
+        // Arabic starts at the right.
+        const int arabic = static_cast<int>(texts.indexOf(QString::fromUtf8(kScriptSamples[5].utf8)));
+        QVERIFY(strings_->table->model()
+                    ->index(arabic, TextColumn)
+                    .data(Qt::TextAlignmentRole)
+                    .value<Qt::Alignment>()
+                    .testFlag(Qt::AlignRight));
+
+        QComboBox* scriptBox = strings_->scriptBox;
+        QCOMPARE(scriptBox->count(), 8);  // with Latin
+        QCOMPARE(scriptBox->itemText(0), QString("Every script"));
+        const int greek = scriptBox->findText("Greek (2)");
+        QVERIFY(greek > 0);
+        scriptBox->setCurrentIndex(greek);
+        QCOMPARE(shownTexts(), QStringList(2, QString::fromUtf8(kScriptSamples[1].utf8)));
+        // With the text filter: both must hold, and case folds in every script.
+        scriptBox->setCurrentIndex(scriptBox->findText("Cyrillic (2)"));
+        strings_->filterEdit->setText(QString::fromUtf8("ФАЙЛ"));
+        QCOMPARE(shownTexts().size(), 2);
+        strings_->filterEdit->setText(QString::fromUtf8("ファイル"));
+        QCOMPARE(shownTexts(), QStringList());
+        scriptBox->setCurrentIndex(0);
+        QCOMPARE(shownTexts(), QStringList(2, QString::fromUtf8(kScriptSamples[2].utf8)));
+        strings_->filterEdit->clear();
+        clickHeader(ScriptColumn);
+        QCOMPARE(column(ScriptColumn).first(), QString("Arabic"));
+        QCOMPARE(column(ScriptColumn).last(), QString("Latin"));
+    }
+
+    // Copy and export keep the Unicode text: the clipboard holds it, the
+    // records are those of quarrow-scan --charset (the charset's label, the
+    // length in characters, the script).
+    void copyAndExportUnicode()
+    {
+        const std::string bytes = scriptsFile();
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("scripts.bin", bytes)));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        strings_->encodingsBox->utf8Box->setChecked(true);
+        strings_->encodingsBox->utf16leBox->setChecked(true);
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+        strings_->scriptBox->setCurrentIndex(strings_->scriptBox->findText("Greek (2)"));
+        QCOMPARE(shownTexts().size(), 2);
+        strings_->table->selectAll();
+        strings_->copyButton->click();
+        const QString greek = QString::fromUtf8(kScriptSamples[1].utf8);
+        QCOMPARE(QGuiApplication::clipboard()->text(), greek + "\n" + greek);
+
+        const std::size_t utf8At = bytes.find(kScriptSamples[1].utf8);
+        const std::size_t utf16At = bytes.find(utf16le(kScriptSamples[1].utf8));
+        const QByteArray length = QByteArray::number(greek.size());
+        const QByteArray text(kScriptSamples[1].utf8);
+        const QString folder = QString::fromStdString(dir_.path().string()) + "/";
+        for (const int filter : {0, 1}) {
+            dialogs_.saveAnswers.push_back(folder + "greek");
+            dialogs_.saveFilterAnswers.push_back(filter);
+            QTest::mouseClick(strings_->exportButton, Qt::LeftButton);
+        }
+        QVERIFY(dialogs_.errors.empty());
+        QCOMPARE(readFile(folder + "greek.csv"),
+                 "offset,encoding,length,text,script\r\n" + QByteArray::number(utf8At) + ",utf-8," + length + ",\"" +
+                     text + "\",Greek\r\n" + QByteArray::number(utf16At) + ",utf-16le," + length + ",\"" + text +
+                     "\",Greek\r\n");
+        QCOMPARE(readFile(folder + "greek.jsonl"),
+                 "{\"offset\":" + QByteArray::number(utf8At) + ",\"encoding\":\"utf-8\",\"length\":" + length +
+                     ",\"text\":\"" + text + "\",\"script\":\"Greek\"}\n{\"offset\":" + QByteArray::number(utf16At) +
+                     ",\"encoding\":\"utf-16le\",\"length\":" + length + ",\"text\":\"" + text +
+                     "\",\"script\":\"Greek\"}\n");
+    }
+
+    // The Kind column names what each string holds; the kind filter lists
+    // the kinds found with their counts.
+    void kindColumnAndFilter()
+    {
+        runPrintableOn(kFindsSample);
+        QCOMPARE(column(KindColumn), QStringList({"url, domain", "email, domain", "", "ipv4", "email, domain"}));
+        QComboBox* kindBox = strings_->kindBox;
+        QCOMPARE(kindBox->itemText(0), QString("Every string"));
+        kindBox->setCurrentIndex(kindBox->findText("email (2)"));
+        QCOMPARE(shownTexts(), QStringList({"mail bob@example.org please", "write to bob@example.org"}));
+        kindBox->setCurrentIndex(kindBox->findText("Any kind found"));
+        QCOMPARE(shownTexts().size(), 4);
+        // Sorting by kind keeps each kind together.
+        kindBox->setCurrentIndex(0);
+        clickHeader(KindColumn);
+        QCOMPARE(column(KindColumn), QStringList({"", "url, domain", "email, domain", "email, domain", "ipv4"}));
+    }
+
+    // The Found view: each kind with its count, its values with theirs;
+    // choosing a value shows its strings; its rows reach a screen reader;
+    // its export is quarrow-scan --histogram's.
+    void foundView()
+    {
+        runPrintableOn(kFindsSample);
+        QVERIFY(settled());
+        QTest::mouseClick(strings_->foundButton, Qt::LeftButton);
+        quarrow::ui::FoundWindow* found = strings_->foundWindow();
+        QVERIFY(found);
+        QVERIFY(found->isVisible());
+        QTreeWidget* tree = found->tree;
+        QStringList kinds;
+        for (int k = 0; k < tree->topLevelItemCount(); ++k)
+            kinds << tree->topLevelItem(k)->text(0) + " " + tree->topLevelItem(k)->text(1);
+        QCOMPARE(kinds, QStringList({"url 1", "email 2", "domain 3", "ipv4 1"}));
+        QTreeWidgetItem* email = tree->topLevelItem(1);
+        QCOMPARE(email->childCount(), 1);
+        QCOMPARE(email->child(0)->text(0), QString("bob@example.org"));
+        QCOMPARE(email->child(0)->text(1), QString("2"));
+
+        tree->setCurrentItem(tree->topLevelItem(3)->child(0));
+        QCOMPARE(shownTexts(), QStringList({"host 192.168.1.20 is up"}));
+        QCOMPARE(strings_->kindBox->currentText(), QString("ipv4 (1)"));
+        tree->setCurrentItem(email->child(0));
+        QCOMPARE(shownTexts(), QStringList({"mail bob@example.org please", "write to bob@example.org"}));
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tree);
+        QVERIFY(face);
+        QVERIFY(!face->text(QAccessible::Name).isEmpty());
+        QVERIFY(face->tableInterface());
+        QVERIFY(face->tableInterface()->rowCount() >= 4);
+        QCOMPARE(face->tableInterface()->cellAt(0, 0)->text(QAccessible::Name), QString("url"));
+
+        const QString path = QString::fromStdString(dir_.path().string()) + "/found.csv";
+        dialogs_.saveAnswers.push_back(path);
+        dialogs_.saveFilterAnswers.push_back(0);
+        found->exportButton->click();
+        QCOMPARE(readFile(path), QByteArray("kind,count,value\r\nurl,1,\"https://example.com/docs\"\r\n"
+                                            "email,2,\"bob@example.org\"\r\ndomain,2,\"example.org\"\r\n"
+                                            "domain,1,\"example.com\"\r\n"
+                                            "ipv4,1,\"192.168.1.20\"\r\n"));
+    }
+
     // Screen readers reach the table's cells and the controls by name.
     void tableAndControlsAreAccessible()
     {
@@ -593,7 +809,7 @@ private slots:
         QAccessibleTableInterface* cells = table->tableInterface();
         QVERIFY(cells);
         QCOMPARE(cells->rowCount(), 4);
-        QCOMPARE(cells->columnCount(), 4);
+        QCOMPARE(cells->columnCount(), 6);
         QCOMPARE(cells->cellAt(2, TextColumn)->text(QAccessible::Name), QString("gamma99"));
         QCOMPARE(cells->columnDescription(OffsetColumn), QString("Offset"));
         for (QWidget* control : std::initializer_list<QWidget*>{
@@ -601,7 +817,9 @@ private slots:
                  strings_->utf16beBox, strings_->characterSetBox, strings_->runButton, strings_->filterEdit,
                  strings_->caseBox, strings_->regexBox, strings_->radixBox, strings_->copyButton,
                  strings_->copyWithOffsetsButton, strings_->exportButton, strings_->stopButton,
-                 strings_->busyBar, strings_->newFileButton}) {
+                 strings_->busyBar, strings_->newFileButton, strings_->scriptBox, strings_->kindBox,
+                 strings_->foundButton, strings_->encodingsBox->utf8Box, strings_->encodingsBox->utf16leBox,
+                 strings_->encodingsBox->codePageBox}) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
             QVERIFY(face);
             QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));

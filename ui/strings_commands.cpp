@@ -7,10 +7,14 @@
 #include "io/buffered_writer.h"
 #include "ui/dialogs.h"
 #include "ui/error_text.h"
+#include "ui/found_window.h"
+#include "ui/strings_encodings_box.h"
+#include "ui/strings_mark_boxes.h"
 #include "ui/recent_files.h"
 #include "ui/strings_table_model.h"
 #include "ui/strings_window.h"
 #include "ui/tform1.h"
+#include "ui/wait_with_progress.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QTimer>
@@ -61,6 +67,7 @@ void StringsWindow::run()
     options.utf16be = utf16beBox->isChecked();
     options.printable = characterSetBox->currentIndex() == 1;
     options.symbols = form_.checkedSymbols();
+    options.charsets = encodingsBox->charsets();
     settings.lookInside = form_.lookInsideSettings();
     const std::string file = QFile::encodeName(path).toStdString();
     switch (core::StringsCore::checkRun(file, options)) {
@@ -85,12 +92,20 @@ void StringsWindow::run()
     setStatus(tr("Reading %1...").arg(path));
     const bool inflating = settings.lookInside.has_value();
     try {
-        runWithProgress(work, QStringLiteral("StringsProgress"), [inflating](const core::RunControl::Snapshot& p) {
-            QString found = tr("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
-            if (inflating)
-                found += tr("\nLooking inside compressed data");
-            return found;
-        });
+        const auto showProgress = [&work, inflating](QProgressDialog& dialog) {
+            const core::RunControl::Snapshot p = work.progress();
+            const QString strings = tr("%1 strings").arg(QLocale().toString(static_cast<qlonglong>(p.found)));
+            if (p.stage > 0) {
+                // The scan has ended: each string's script and kinds.
+                dialog.setLabelText(strings + tr("\nFinding scripts, addresses, names and keys"));
+                dialog.setRange(0, 1000);
+                dialog.setValue(static_cast<int>(1000 * p.share()));
+                return;
+            }
+            showReadProgress(dialog, p.done, p.total,
+                             inflating ? strings + tr("\nLooking inside compressed data") : strings);
+        };
+        waitWithProgress(this, work, QStringLiteral("StringsProgress"), windowTitle(), showProgress);
     } catch (...) {
         work.cancel();
         work.join();
@@ -99,6 +114,10 @@ void StringsWindow::run()
     core_.showAll();
     showView();
     updateFileLabel();
+    fillScriptBox(*scriptBox, core_.marks());
+    fillKindBox(*kindBox, core_.marks());
+    if (foundWindow_)
+        foundWindow_->show(core_.marks());
     // Notes such as a stream cut off at its limit come after the strings.
     if (!core_.runNotes().empty() && !closeAfterRun_) {
         QStringList notes;
@@ -142,7 +161,7 @@ void StringsWindow::copyRows(bool withOffsets)
         setStatus(tr("Nothing selected to copy."));
         return;
     }
-    QGuiApplication::clipboard()->setText(latin1(core_.linesOf(rows, withOffsets)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(core_.linesOf(rows, withOffsets)));
     const int count = static_cast<int>(rows.size());
     setStatus(withOffsets ? tr("%n string(s) copied with offsets.", nullptr, count)
                           : tr("%n string(s) copied.", nullptr, count));
@@ -211,6 +230,33 @@ void StringsWindow::exportShown()
         return;
     }
     setStatus(tr("%n string(s) exported to %1.", nullptr, static_cast<int>(total)).arg(path));
+}
+
+void StringsWindow::showFound()
+{
+    if (!foundWindow_) {
+        foundWindow_ = new FoundWindow(this, dialogs_, [this](FindKind kind, const std::string& value) {
+            showStringsOf(kind, value);
+        });
+    }
+    foundWindow_->show(core_.marks());
+    foundWindow_->QWidget::show();
+    foundWindow_->raise();
+    foundWindow_->activateWindow();
+}
+
+void StringsWindow::showStringsOf(FindKind kind, const std::string& value)
+{
+    // One view for the three changes: the boxes' signals would ask for three.
+    {
+        const QSignalBlocker quietKind(kindBox), quietRegex(regexBox), quietFilter(filterEdit), quietCase(caseBox);
+        chooseKind(*kindBox, kind);
+        regexBox->setChecked(false);
+        caseBox->setChecked(true);
+        filterEdit->setText(QString::fromStdString(value));
+    }
+    requestView();
+    setStatus(tr("Showing the strings that hold %1.").arg(QString::fromStdString(value)));
 }
 
 void StringsWindow::showInMainWindow(const QModelIndex& index)

@@ -35,16 +35,28 @@ QVariant StringsTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= core_.view().size())
         return {};
     const core::StringsColumn& column = core::stringsColumns()[columnAt(index.column())];
+    const std::uint32_t i = core_.view().storeIndex(static_cast<std::size_t>(index.row()));
     if (role == Qt::TextAlignmentRole) {
         const bool number = column.kind == core::CellKind::Offset || column.kind == core::CellKind::Number;
-        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+        // Arabic and Hebrew text starts at the right, as it is read.
+        const bool rightToLeft = column.kind == core::CellKind::Text &&
+                                 core_.store().encoding(i) == StringEncoding::Charset &&
+                                 textOf(column, i).isRightToLeft();
+        return QVariant::fromValue(Qt::AlignVCenter | (number || rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole)
         return {};
-    const std::uint32_t i = core_.view().storeIndex(static_cast<std::size_t>(index.row()));
     if (column.kind == core::CellKind::Text)
-        return latin1(column.text(core_.store(), i));
+        return textOf(column, i);
     return latin1(core::cellText(column, core_.store(), i, core_.radix()));
+}
+
+QString StringsTableModel::textOf(const core::StringsColumn& column, std::uint32_t i) const
+{
+    const std::string_view text = column.text(core_.store(), i);
+    if (core_.store().encoding(i) == StringEncoding::Charset)
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return latin1(text);
 }
 
 QVariant StringsTableModel::headerData(int section, Qt::Orientation orientation, int role) const

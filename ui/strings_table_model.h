@@ -4,6 +4,7 @@
 // one cell when the view asks for it. Which columns there are, and how a
 // cell reads, comes from the core's column list.
 
+#include "core/strings_columns.h"
 #include "core/strings_core.h"
 
 #include <QAbstractTableModel>
@@ -32,6 +33,9 @@ public:
     int sectionOf(std::size_t column) const;
 
 private:
+    // A Text cell's string: UTF-8 for charset runs, Latin-1 for the others.
+    QString textOf(const core::StringsColumn& column, std::uint32_t i) const;
+
     const core::StringsCore& core_;
     std::vector<std::size_t> shownColumns_;  // indices into core::stringsColumns()
 };

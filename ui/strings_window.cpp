@@ -3,6 +3,9 @@
 #include "base/messages.h"
 #include "ui/dialogs.h"
 #include "ui/error_text.h"
+#include "ui/found_window.h"
+#include "ui/strings_encodings_box.h"
+#include "ui/strings_mark_boxes.h"
 #include "ui/strings_table_model.h"
 #include "ui/strings_table_view.h"
 #include "ui/tform1.h"
@@ -58,6 +61,8 @@ const StringsCommand kStringsCommands[] = {
      &StringsWindow::copyWithOffsetsButton, &StringsWindow::copyWithOffsets},
     {"StringsExport", QT_TR_NOOP("&Export..."), QT_TR_NOOP("Export the strings shown"), QKeySequence::UnknownKey,
      &StringsWindow::exportButton, &StringsWindow::exportShown},
+    {"StringsFound", QT_TR_NOOP("Fo&und..."), QT_TR_NOOP("Show the addresses, names and keys found"),
+     QKeySequence::UnknownKey, &StringsWindow::foundButton, &StringsWindow::showFound},
 };
 
 template <typename Widget>
@@ -144,6 +149,7 @@ void StringsWindow::buildControls()
                                tr("Printable (as GNU strings)")});
     auto* characterSetLabel = new QLabel(tr("C&haracters:"), this);
     characterSetLabel->setBuddy(characterSetBox);
+    encodingsBox = new StringsEncodingsBox(this);
     runButton = named(new QPushButton(tr("&Find strings"), this), "StringsRun", tr("Find strings"));
     runButton->setDefault(true);
 
@@ -155,6 +161,10 @@ void StringsWindow::buildControls()
     caseBox = named(new QCheckBox(tr("&Case"), this), "StringsCase", tr("Case-sensitive filter"));
     regexBox = named(new QCheckBox(tr("&Regex"), this), "StringsRegex",
                      tr("Filter is a regular expression (RE2 syntax)"));
+    scriptBox = named(new QComboBox(this), "StringsScriptFilter", tr("Script filter"));
+    kindBox = named(new QComboBox(this), "StringsKindFilter", tr("Kind filter"));
+    fillScriptBox(*scriptBox, core_.marks());
+    fillKindBox(*kindBox, core_.marks());
     radixBox = named(new QComboBox(this), "StringsRadix", tr("Offsets in"));
     radixBox->addItems({tr("Hex"), tr("Decimal"), tr("Octal")});
     auto* radixLabel = new QLabel(tr("O&ffsets:"), this);
@@ -182,7 +192,7 @@ void StringsWindow::buildControls()
             columns->resizeSection(section, 130);
             break;
         case core::CellKind::Name:
-            columns->resizeSection(section, 90);
+            columns->resizeSection(section, core::stringsColumns()[model_->columnAt(section)].words ? 110 : 90);
             break;
         case core::CellKind::Number:
             columns->resizeSection(section, 70);
@@ -226,6 +236,8 @@ void StringsWindow::buildControls()
     filterRow->addWidget(filterEdit, 1);
     filterRow->addWidget(caseBox);
     filterRow->addWidget(regexBox);
+    filterRow->addWidget(scriptBox);
+    filterRow->addWidget(kindBox);
     filterRow->addSpacing(12);
     filterRow->addWidget(radixLabel);
     filterRow->addWidget(radixBox);
@@ -244,6 +256,7 @@ void StringsWindow::buildControls()
     layout->addLayout(fileRow);
     layout->addLayout(newFileRow);
     layout->addLayout(runRow);
+    layout->addWidget(encodingsBox);
     layout->addLayout(filterRow);
     layout->addWidget(filterError);
     layout->addWidget(table, 1);
@@ -275,6 +288,8 @@ void StringsWindow::connectControls()
     connect(filterEdit, &QLineEdit::textChanged, this, &StringsWindow::requestView);
     connect(caseBox, &QCheckBox::toggled, this, &StringsWindow::requestView);
     connect(regexBox, &QCheckBox::toggled, this, &StringsWindow::requestView);
+    connect(scriptBox, &QComboBox::currentIndexChanged, this, &StringsWindow::requestView);
+    connect(kindBox, &QComboBox::currentIndexChanged, this, &StringsWindow::requestView);
     connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &StringsWindow::requestView);
     connect(radixBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         static constexpr OffsetRadix kRadixes[] = {OffsetRadix::Hex, OffsetRadix::Decimal,
@@ -394,7 +409,8 @@ void StringsWindow::startView()
     const core::StringsSort sort{section >= 0 && section < model_->columnCount() ? model_->columnAt(section)
                                                                                  : core::kOffsetColumn,
                                  header->sortIndicatorOrder() == Qt::DescendingOrder};
-    const core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked()};
+    const core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked(),
+                                     chosenScript(*scriptBox), chosenKinds(*kindBox)};
     core::StringsViewJob job = core_.viewJob(sort, filter);
     if (std::optional<core::StringsView> now = job.atOnce()) {
         core_.showView(std::move(*now));

@@ -33,6 +33,8 @@ class QTimer;
 namespace quarrow::ui {
 
 class Dialogs;
+class FoundWindow;
+class StringsEncodingsBox;
 class StringsTableModel;
 class StringsTableView;
 class TForm1;
@@ -65,10 +67,13 @@ public:
     QCheckBox* utf16leBox = nullptr;
     QCheckBox* utf16beBox = nullptr;
     QComboBox* characterSetBox = nullptr;  // 0: the main window's ticked symbols, 1: printable
+    StringsEncodingsBox* encodingsBox = nullptr;  // UTF-8, UTF-16 and code pages in every script
     QPushButton* runButton = nullptr;
     QLineEdit* filterEdit = nullptr;
     QCheckBox* caseBox = nullptr;
     QCheckBox* regexBox = nullptr;
+    QComboBox* scriptBox = nullptr;  // the scripts present; strings_mark_boxes.h
+    QComboBox* kindBox = nullptr;    // the kinds found
     QLabel* filterError = nullptr;
     QComboBox* radixBox = nullptr;
     StringsTableView* table = nullptr;
@@ -80,6 +85,9 @@ public:
     QPushButton* copyButton = nullptr;
     QPushButton* copyWithOffsetsButton = nullptr;
     QPushButton* exportButton = nullptr;
+    QPushButton* foundButton = nullptr;
+    // The Found view, once opened.
+    FoundWindow* foundWindow() const { return foundWindow_; }
 
 public slots:
     // strings_commands.cpp
@@ -90,6 +98,9 @@ public slots:
     void copyWithOffsets();  // offset, tab, text per selected line
     void exportShown();      // "Export...": the strings shown, as CSV or JSON Lines
     void showInMainWindow(const QModelIndex& index);  // double-click or Enter
+    void showFound();        // "Found...": the kinds and values found
+    // The strings holding `value`, a find of `kind` (the Found view's choice).
+    void showStringsOf(FindKind kind, const std::string& value);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +146,7 @@ private:
     bool viewStopped_ = false;  // the user stopped the running one
     std::uint64_t viewGeneration_ = 0;  // tells a finished job's late word from the current one's
     QTimer* busyTimer_ = nullptr;
+    FoundWindow* foundWindow_ = nullptr;
 };
 
 }  // namespace quarrow::ui

@@ -40,6 +40,7 @@ public:
     std::size_t size() const { return size_; }
     const T* data() const { return data_; }
     const T& operator[](std::size_t i) const { return data_[i]; }
+    T& operator[](std::size_t i) { return data_[i]; }
     const T& back() const { return data_[size_ - 1]; }
     T& back() { return data_[size_ - 1]; }
 

@@ -15,6 +15,9 @@ void StringStore::clear()
     starts_.clear();
     lengths_.clear();
     encodings_.clear();
+    charsets_.clear();
+    scripts_.clear();
+    kinds_.clear();
     decodedOffsets_.clear();
     containerIndexes_.clear();
     containers_.assign(1, nullptr);
@@ -33,6 +36,8 @@ FoundString StringStore::at(std::size_t i) const
 {
     FoundString found{offset(i), encoding(i), text(i)};
     found.origin = origin(i);
+    found.charset = charset(i);
+    found.script = script(i);
     return found;
 }
 
@@ -60,6 +65,8 @@ void StringStore::append(const FoundString& found)
     if (length > std::numeric_limits<std::uint32_t>::max() || !texts_.grow(found.text.size(), Growth::Ample) ||
         !offsets_.grow(added, Growth::Ample) || !starts_.grow(added, Growth::Ample) ||
         !lengths_.grow(added, Growth::Ample) || !encodings_.grow(added, Growth::Ample) ||
+        !charsets_.grow(added, Growth::Ample) || !scripts_.grow(added, Growth::Ample) ||
+        !kinds_.grow(added, Growth::Ample) ||
         (placing && (!decodedOffsets_.grow(1, Growth::Ample) || !containerIndexes_.grow(1, Growth::Ample))))
         throw Error(std::string(messages::kUnableToInsertLine));
     if (!extending) {
@@ -67,6 +74,9 @@ void StringStore::append(const FoundString& found)
         starts_.push(texts_.size());
         lengths_.push(0);
         encodings_.push(static_cast<std::uint8_t>(found.encoding));
+        charsets_.push(found.charset);
+        scripts_.push(found.script);
+        kinds_.push(0);
         if (placing) {
             decodedOffsets_.push(found.origin->decodedOffset);
             containerIndexes_.push(static_cast<std::uint8_t>(container));
@@ -80,7 +90,8 @@ void StringStore::append(const FoundString& found)
 std::uint64_t StringStore::bytesHeld() const
 {
     return texts_.bytesHeld() + offsets_.bytesHeld() + starts_.bytesHeld() + lengths_.bytesHeld() +
-           encodings_.bytesHeld() + decodedOffsets_.bytesHeld() + containerIndexes_.bytesHeld();
+           encodings_.bytesHeld() + decodedOffsets_.bytesHeld() + containerIndexes_.bytesHeld() +
+           charsets_.bytesHeld() + scripts_.bytesHeld() + kinds_.bytesHeld();
 }
 
 }  // namespace quarrow

@@ -4,6 +4,8 @@
 // begins, its length and its encoding, in parallel arrays (21 bytes per
 // string plus its text; no allocation per string). A scan that looks inside
 // compressed data adds each string's origin: 9 bytes more per string.
+// Beside them, what the window shows of a string's text: its charset, its
+// main script and the kinds of finds it holds (7 bytes more).
 
 #include "stores/growing_array.h"
 #include "strings/found_string.h"
@@ -22,6 +24,16 @@ public:
     std::uint64_t offset(std::size_t i) const { return offsets_[i]; }
     StringEncoding encoding(std::size_t i) const { return static_cast<StringEncoding>(encodings_[i]); }
     std::string_view text(std::size_t i) const { return {texts_.data() + starts_[i], lengths_[i]}; }
+    // Charset runs: the charset's place in charsets() (text/charsets.h).
+    std::uint8_t charset(std::size_t i) const { return charsets_[i]; }
+    // The main script: the scan's for a charset run; kNoScript for the
+    // others until setScript() gives it.
+    ScriptCode script(std::size_t i) const { return scripts_[i]; }
+    void setScript(std::size_t i, ScriptCode script) { scripts_[i] = script; }
+    // The kinds of finds the text holds, as KindSet's bits (find/find_kind.h);
+    // 0 until setKinds() gives them.
+    std::uint32_t kinds(std::size_t i) const { return kinds_[i]; }
+    void setKinds(std::size_t i, std::uint32_t kinds) { kinds_[i] = kinds; }
     // Where string i lies when the scan looked inside compressed data (each
     // of its strings has an origin then), else nothing.
     std::optional<Origin> origin(std::size_t i) const;
@@ -52,6 +64,9 @@ private:
     GrowingArray<std::uint64_t> decodedOffsets_{std::uint64_t{1} << 38};
     GrowingArray<std::uint8_t> containerIndexes_{std::uint64_t{1} << 35};
     std::vector<const char*> containers_{nullptr};
+    GrowingArray<std::uint8_t> charsets_{std::uint64_t{1} << 35};
+    GrowingArray<ScriptCode> scripts_{std::uint64_t{1} << 36};
+    GrowingArray<std::uint32_t> kinds_{std::uint64_t{1} << 37};
     bool lastContinues_ = false;
 };
 
