@@ -840,6 +840,83 @@ TEST_F(LookInsideCliTest, OffsetsWhenLookingInsideAreOffsetsInTheFile)
                            line(gzipAt, "streamTail ") + line(tailAt + 5, "words"));
 }
 
+// A string or a find never runs from the file's own bytes into a stream's
+// decoded bytes, nor from one stream into the next: each side is its own,
+// with its own container and offsets, on every strings path.
+TEST_F(LookInsideCliTest, StringsNeverRunAcrossTheSeamOfAStream)
+{
+    struct Record {
+        std::string text;
+        std::size_t offset;
+        std::string inflated;  // as the JSON writes it
+        std::string container;
+    };
+    struct SeamCase {
+        const char* name;
+        std::string bytes;
+        std::vector<Record> records;
+    };
+    const std::string name = "content.xml";
+    const std::string zip = testing::zipArchive({{name, "Inflated words here"}});
+    const std::string first = testing::gzipMember("First stream text");
+    const std::string after = testing::gzipMember("Inside the gzip stream");
+    const std::vector<SeamCase> cases = {
+        {"zip member name into its data", zip,
+         {{name, 30, "null", "file"}, {"Inflated words here", 30 + name.size(), "0", "zip"}}},
+        {"gzip after text", "Plain text before" + after + "after text",
+         {{"Plain text before", 0, "null", "file"},
+          {"Inside the gzip stream", 17, "0", "gzip"},
+          {"after text", 17 + after.size(), "null", "file"}}},
+        {"two adjacent streams", first + testing::gzipMember("Second stream text"),
+         {{"First stream text", 0, "0", "gzip"}, {"Second stream text", first.size(), "0", "gzip"}}},
+        {"zip member name into its data, in gzip", testing::gzipMember(zip),
+         {{name, 0, "30", "gzip"}, {"Inflated words here", 0, std::to_string(30 + name.size()), "gzip"}}},
+    };
+    const std::vector<std::vector<std::string>> modes = {
+        {"--printable"},
+        {"--printable", "-e", "all"},
+        {"--charset=utf-8"},
+        {"--printable", "-U", "escape"},
+    };
+    for (const SeamCase& c : cases) {
+        const std::string path = dir.write("seam.bin", c.bytes);
+        const std::string other = dir.write("other.bin", "nothing");
+        for (const auto& mode : modes) {
+            // One file, and the many-files run.
+            for (const bool many : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + mode.front() + (mode.size() > 1 ? " " + mode[1] : "") +
+                             (many ? ", many files" : ""));
+                std::vector<std::string> args = {"--strings", "-z", "-n", "5", "--format=json"};
+                args.insert(args.end(), mode.begin(), mode.end());
+                args.push_back(path);
+                if (many)
+                    args.push_back(other);
+                const Ran ran = run(args);
+                EXPECT_EQ(ran.end.exitCode, 0);
+                for (const Record& r : c.records) {
+                    const std::size_t at = ran.out.find("\"text\":\"" + r.text + "\"");
+                    ASSERT_NE(at, std::string::npos) << r.text << "\n" << ran.out;
+                    const std::size_t begin = ran.out.rfind('\n', at) + 1;
+                    const std::string line = ran.out.substr(begin, ran.out.find('\n', at) - begin);
+                    EXPECT_NE(line.find("\"offset\":" + std::to_string(r.offset) + ","), std::string::npos) << line;
+                    EXPECT_NE(line.find("\"inflated_offset\":" + r.inflated + ",\"container\":\"" + r.container +
+                                        "\""),
+                              std::string::npos)
+                        << line;
+                }
+            }
+        }
+    }
+
+    // A find is made of one string's text, so it cannot span the seam either.
+    const std::string gzip = testing::gzipMember("example.com today");
+    const std::string path = dir.write("mail.bin", "write to someone@" + gzip + "\x01");
+    const Ran found = run({"--find=email,domain", "-z", "--format=json", path});
+    EXPECT_EQ(found.end.exitCode, 0);
+    EXPECT_EQ(found.out, "{\"offset\":17,\"kind\":\"domain\",\"value\":\"example.com\",\"encoding\":\"s\","
+                         "\"inflated_offset\":0,\"container\":\"gzip\",\"detail\":\"\"}\n");
+}
+
 TEST_F(LookInsideCliTest, BadLimitFactorIsAUsageError)
 {
     for (const char* value : {"0", "-3", "ten", "", "5x"}) {

@@ -44,6 +44,9 @@ struct DecodingSource::Shared {
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
     std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
     std::vector<std::string> notes;
+    // Counts the changes, at any level, between a level's own bytes and a
+    // stream's decoded bytes: text does not run on across them.
+    std::uint64_t seams = 0;
 
     // Past the first few notes of a kind the rest are only counted, in one
     // line after them: a file of millions of refused streams would
@@ -109,6 +112,7 @@ public:
                 }
                 begin_ = streamResume_;
                 mode_ = Mode::Stream;
+                ++shared_.seams;
                 break;
             case Mode::Stream: {
                 const std::size_t n = child_ ? child_->read(out, capacity) : reader_.read(reinterpret_cast<char*>(out), capacity);
@@ -460,6 +464,7 @@ private:
         if (child_)
             child_->reset();
         mode_ = Mode::Raw;
+        ++shared_.seams;
     }
 
     ByteSource& upstream_;
@@ -516,6 +521,9 @@ std::size_t DecodingSource::read(char* buffer, std::size_t capacity)
     const std::size_t n = top_->read(reinterpret_cast<std::uint8_t*>(buffer), capacity);
     if (n == 0 || n == kNotReady)
         return n;
+    // A level changes between its bytes and a stream's only between reads.
+    beginsApart_ = shared_->seams != seamsSeen_;
+    seamsSeen_ = shared_->seams;
     if (listener_) {
         const StreamFormat* stream = top_->lastStream();
         const std::uint64_t offset = top_->lastOffset();

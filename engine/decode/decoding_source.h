@@ -70,6 +70,9 @@ public:
     // The raw size: progress is measured against the file.
     std::optional<std::uint64_t> size() const override { return raw_.size(); }
     void waitReadable(int timeoutMs) override;
+    // True at each change between a level's own bytes and a stream's decoded
+    // bytes, at any depth, and between two streams.
+    bool lastReadBeginsApart() const override { return beginsApart_; }
 
     // Raw bytes taken from the wrapped source so far.
     std::uint64_t rawBytesConsumed() const;
@@ -97,6 +100,8 @@ private:
     const StreamFormat* runStream_ = nullptr;
     std::uint64_t runOffset_ = 0;
     std::uint64_t runNextRaw_ = 0;
+    std::uint64_t seamsSeen_ = 0;
+    bool beginsApart_ = false;
 };
 
 }  // namespace quarrow
