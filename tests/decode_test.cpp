@@ -783,6 +783,59 @@ TEST(DecodeTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
                                             " needs more memory to decompress than allowed, and was left as it is");
 }
 
+// Would-be streams that decode tens of kilobytes and then fail, one after
+// another: the work spent on trials stays within the budget, once noted,
+// and a real stream before them is still read.
+TEST(DecodeTest, RefusedTrialsStayWithinTheirBudget)
+{
+    // 78 da, a raw deflate of 65,000 zeros flushed, and a byte no block starts with.
+    std::string unit = "\x78\xda";
+    {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        const std::string zeros(65000, '\0');
+        std::string out(70000, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(zeros.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        ASSERT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        unit += out + "\xff";
+    }
+    std::string falseStarts;
+    for (int i = 0; i < 2000; ++i)
+        falseStarts += unit;
+    const std::string bytes = testing::gzipMember(kFirst) + falseStarts;
+
+    MemorySource raw(bytes);
+    DecodingSource source(raw);
+    EXPECT_NE(flat(rowsOf(source)).find(kFirst), std::string::npos);
+    // Each false start alone would cost 65,000 bytes: 130 MB without a budget.
+    EXPECT_GT(source.refusedTrialWork(), DecodingSource::kTrialWorkAllowance);
+    EXPECT_LE(source.refusedTrialWork(),
+              2 * (bytes.size() + DecodingSource::kTrialWorkAllowance) + DecodingSource::kTrialBytes);
+    ASSERT_EQ(source.notes().size(), 1u);
+    EXPECT_NE(source.notes()[0].find("would-be compressed data was tried more briefly or passed over"),
+              std::string::npos);
+
+    // Inside a stream the level below keeps its own budget.
+    MemorySource nested(testing::gzipMember(falseStarts));
+    DecodingSource nestedSource(nested);
+    rowsOf(nestedSource);
+    EXPECT_LE(nestedSource.refusedTrialWork(),
+              2 * (falseStarts.size() + DecodingSource::kTrialWorkAllowance) + DecodingSource::kTrialBytes);
+
+    // Ordinary compressed files never come near it.
+    for (const FixtureCase& c : fixtureCases()) {
+        MemorySource fixture(c.make());
+        DecodingSource fixtureSource(fixture);
+        rowsOf(fixtureSource);
+        EXPECT_LT(fixtureSource.refusedTrialWork(), 1u << 20) << c.name;
+    }
+}
+
 // quarrow-scan -z end to end.
 class LookInsideCliTest : public ::testing::Test {
 protected:

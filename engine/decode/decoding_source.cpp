@@ -26,6 +26,20 @@ constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
 constexpr std::size_t kTrialInput = 256;
 // Decoded bytes handed out per call, so the scan asks "keep going?" often.
 constexpr std::size_t kChunk = 1024 * 1024;
+// The trials of would-be streams that turn out not to be are work no limit
+// on decoded bytes counts: a crafted file can make each of its thousands of
+// false starts decode tens of kilobytes before it fails. So each level's
+// refused trials have a budget: the bytes the level has read, plus the
+// allowance. Past it a trial is short: a start is taken when its first
+// kShortTrialInput compressed bytes decode to at most kShortTrialOutput bytes
+// (text packs far less tightly) or the stream ends cleanly sooner. Past twice
+// the bytes read plus the allowance, would-be starts are passed over until
+// the level has read enough to make up for it. The time stays linear in the
+// input whatever it holds.
+constexpr std::uint64_t kTrialWorkFactor = 1;
+constexpr std::uint64_t kTrialWorkAllowance = DecodingSource::kTrialWorkAllowance;
+constexpr std::size_t kShortTrialInput = 128;
+constexpr std::size_t kShortTrialOutput = 2048;
 
 }  // namespace
 
@@ -47,11 +61,13 @@ struct DecodingSource::Shared {
     // Counts the changes, at any level, between a level's own bytes and a
     // stream's decoded bytes: text does not run on across them.
     std::uint64_t seams = 0;
+    // Bytes read and decoded by trials that were refused, over every level.
+    std::uint64_t refusedTrialWork = 0;
 
     // Past the first few notes of a kind the rest are only counted, in one
     // line after them: a file of millions of refused streams would
     // otherwise hold millions of notes.
-    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kNoteKinds };
+    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kTrialNote, kNoteKinds };
     static constexpr std::uint64_t kNotesPerKind = 5;
     std::array<std::uint64_t, kNoteKinds> noted{};
     std::array<std::size_t, kNoteKinds> moreAt{};  // where the count's line is
@@ -133,6 +149,7 @@ public:
     // Back to a fresh start, for the next stream one level up.
     void reset()
     {
+        bytesBeforeThisStream_ += consumedBefore_ + begin_;
         begin_ = end_ = 0;
         eof_ = false;
         failure_ = nullptr;
@@ -297,9 +314,14 @@ private:
     {
         if (!prepareDecoder(format))
             return false;
-        const std::size_t input = std::min(end_ - dataStart, kTrialInput);
+        const Trial trial = trialAt(p);
+        if (trial == Trial::None)
+            return false;
+        const bool shortTrial = trial == Trial::Short;
+        const std::size_t input = std::min(end_ - dataStart, shortTrial ? kShortTrialInput : kTrialInput);
+        const std::size_t output = shortTrial ? kShortTrialOutput : trial_.size();
         const StreamDecoder::Step step =
-            decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), trial_.size(), false);
+            decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), output, false);
         if (step.status == StreamDecoder::Status::OverMemory) {
             noteMemory(depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset);
             return false;
@@ -309,7 +331,11 @@ private:
         const bool inputShort = allTaken && dataStart + input == end_ && eof_;
         const bool taken = step.status == StreamDecoder::Status::End ||
                            (step.status == StreamDecoder::Status::Ok &&
-                            (produced == trial_.size() || (allTaken && (!inputShort || produced > 0))));
+                            ((produced == output && !shortTrial) || (allTaken && (!inputShort || produced > 0))));
+        if (!taken || depth_ == DecodingSource::kMaxDepth) {
+            refusedTrialWork_ += step.consumed + produced;
+            shared_.refusedTrialWork += step.consumed + produced;
+        }
         if (!taken)
             return false;
         if (depth_ == DecodingSource::kMaxDepth) {
@@ -336,6 +362,34 @@ private:
                 child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
         }
         return true;
+    }
+
+    enum class Trial { Full, Short, None };
+
+    // How a would-be stream starting at `p` is tried, from this level's
+    // refused trials so far and the bytes it has read (not the input's size:
+    // the level below a stream may read far more), so where the budget runs
+    // out does not depend on how the input was cut into reads.
+    Trial trialAt(std::size_t p)
+    {
+        constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+        const std::uint64_t read = bytesBeforeThisStream_ + consumedBefore_ + p;
+        const std::uint64_t budget =
+            read > (kMax / 2 - kTrialWorkAllowance) / kTrialWorkFactor ? kMax / 2 : read * kTrialWorkFactor + kTrialWorkAllowance;
+        if (refusedTrialWork_ < budget)
+            return Trial::Full;
+        if (!fewerTrialsNoted_) {
+            fewerTrialsNoted_ = true;
+            const std::uint64_t offset = depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset;
+            shared_.note(Shared::kTrialNote, [&] {
+                return std::string(depth_ == 0 ? "from offset " : "inside the compressed data at offset ") +
+                       std::to_string(offset) +
+                       (depth_ == 0 ? " on" : "") +
+                       ", would-be compressed data was tried more briefly or passed over: the false starts before "
+                       "cost too much";
+            });
+        }
+        return refusedTrialWork_ - budget < read ? Trial::Short : Trial::None;
     }
 
     std::size_t decodeInto(std::uint8_t* out, std::size_t capacity)
@@ -494,6 +548,9 @@ private:
     std::unique_ptr<StreamDecoder> decoder_;
     const StreamFormat* decoderFormat_ = nullptr;
     std::unique_ptr<Layer> child_;
+    std::uint64_t refusedTrialWork_ = 0;  // this level's, for the whole file
+    bool fewerTrialsNoted_ = false;
+    std::uint64_t bytesBeforeThisStream_ = 0;  // upstream bytes read for the streams before, one level up
 
     const StreamFormat* lastStream_ = nullptr;
     std::uint64_t lastOffset_ = 0;
@@ -554,6 +611,11 @@ std::uint64_t DecodingSource::rawBytesConsumed() const
 void DecodingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
 {
     listener_ = std::move(listener);
+}
+
+std::uint64_t DecodingSource::refusedTrialWork() const
+{
+    return shared_->refusedTrialWork;
 }
 
 const std::vector<std::string>& DecodingSource::notes() const
