@@ -836,6 +836,55 @@ TEST(DecodeTest, RefusedTrialsStayWithinTheirBudget)
     }
 }
 
+// A zstd frame by hand with a window of 2^windowLog bytes, no content size,
+// and `data` (below 128 KiB) in one raw block.
+std::string zstdRawFrame(int windowLog, const std::string& data)
+{
+    std::string out("\x28\xb5\x2f\xfd", 4);
+    out.push_back('\0');
+    out.push_back(static_cast<char>((windowLog - 10) << 3));
+    const auto block = static_cast<std::uint32_t>(1u | (data.size() << 3));  // last, raw, its length
+    for (int shift = 0; shift < 24; shift += 8)
+        out.push_back(static_cast<char>((block >> shift) & 0xff));
+    return out + data;
+}
+
+// One memory limit for the decoders of all levels together: a stream inside
+// another gets what the one around it leaves, and one that needs more stays
+// as it is, with a note; what lies around it is still read.
+TEST(DecodeTest, NestedStreamsShareOneMemoryLimit)
+{
+    struct NestCase {
+        const char* name;
+        std::function<std::string(const std::string&)> wrap;
+    };
+    const std::vector<NestCase> cases = {
+        {"zstd frames with 64 MiB windows", [](const std::string& d) { return zstdRawFrame(kZstdWindowLogMax, d); }},
+        {"xz -8 streams (32 MiB dictionaries)", [](const std::string& d) { return testing::xzStream(d, 8); }},
+    };
+    for (const NestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outer = "Outer words around it ";
+        const std::string bytes = c.wrap(outer + c.wrap(c.wrap(c.wrap(kFirst))) + " " + outer);
+        MemorySource raw(bytes);
+        DecodingSource source(raw);
+        const std::string rows = rowsOf(source);
+        EXPECT_NE(rows.find("Outer words around it"), std::string::npos);
+        EXPECT_GT(source.mostDecoderMemory(), kDecoderMemoryLimit / 4);
+        // A decoder's buffers past its window are small.
+        EXPECT_LE(source.mostDecoderMemory(), kDecoderMemoryLimit + (std::uint64_t{1} << 20));
+        ASSERT_EQ(source.notes().size(), 1u);
+        EXPECT_EQ(source.notes()[0], "the compressed data at offset 0 needs more memory to decompress than allowed, "
+                                     "and was left as it is");
+    }
+
+    // Streams that fit together are all read, however deep.
+    MemorySource small(testing::xzStream(testing::xzStream(testing::xzStream(kFirst, 1), 1), 1));
+    DecodingSource smallSource(small);
+    EXPECT_NE(flat(rowsOf(smallSource)).find(kFirst), std::string::npos);
+    EXPECT_TRUE(smallSource.notes().empty());
+}
+
 // quarrow-scan -z end to end.
 class LookInsideCliTest : public ::testing::Test {
 protected:

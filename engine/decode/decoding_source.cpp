@@ -40,6 +40,9 @@ constexpr std::uint64_t kTrialWorkFactor = 1;
 constexpr std::uint64_t kTrialWorkAllowance = DecodingSource::kTrialWorkAllowance;
 constexpr std::size_t kShortTrialInput = 128;
 constexpr std::size_t kShortTrialOutput = 2048;
+// A decoder holding more than this when its stream ends is let go rather
+// than kept for the next stream of its format.
+constexpr std::uint64_t kKeptDecoderMemory = 1 << 20;
 
 }  // namespace
 
@@ -57,12 +60,32 @@ struct DecodingSource::Shared {
     StreamStartFinder findStart = findStreamStartReference;
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
     std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
+    std::optional<std::uint64_t> memoryNoted;   // the same for streams inside it left for memory
     std::vector<std::string> notes;
     // Counts the changes, at any level, between a level's own bytes and a
     // stream's decoded bytes: text does not run on across them.
     std::uint64_t seams = 0;
     // Bytes read and decoded by trials that were refused, over every level.
     std::uint64_t refusedTrialWork = 0;
+    // The memory each level's decoder holds while its stream is read: a
+    // level tries streams within what the levels above leave of the one
+    // limit for the whole scan. The most held at once, for the tests.
+    std::array<std::uint64_t, DecodingSource::kMaxDepth + 1> held{};
+    std::uint64_t mostHeld = 0;
+
+    std::uint64_t heldAbove(int depth) const
+    {
+        std::uint64_t sum = 0;
+        for (int d = 0; d < depth; ++d)
+            sum += held[static_cast<std::size_t>(d)];
+        return sum;
+    }
+
+    void hold(int depth, std::uint64_t bytes)
+    {
+        held[static_cast<std::size_t>(depth)] = bytes;
+        mostHeld = std::max(mostHeld, heldAbove(DecodingSource::kMaxDepth + 1));
+    }
 
     // Past the first few notes of a kind the rest are only counted, in one
     // line after them: a file of millions of refused streams would
@@ -156,6 +179,7 @@ public:
         consumedBefore_ = 0;
         if (child_)
             child_->reset();
+        releaseDecoder();
         mode_ = Mode::Raw;
     }
 
@@ -301,11 +325,26 @@ private:
     // decoder at a time, so its memory is that of one format's decoder.
     bool prepareDecoder(const StreamFormat& format)
     {
-        if (decoder_ && decoderFormat_ == &format && decoder_->begin())
-            return true;
+        const std::uint64_t above = shared_.heldAbove(depth_);
+        const std::uint64_t allowed = above < kDecoderMemoryLimit ? kDecoderMemoryLimit - above : 0;
+        if (decoder_ && decoderFormat_ == &format) {
+            decoder_->limitMemory(allowed);
+            if (decoder_->begin())
+                return true;
+        }
         decoder_ = format.makeDecoder();
         decoderFormat_ = &format;
+        decoder_->limitMemory(allowed);
         return decoder_->begin();
+    }
+
+    // A decoder left holding much memory is let go when its stream ends, so
+    // the levels below find it free.
+    void releaseDecoder()
+    {
+        shared_.hold(depth_, 0);
+        if (decoder_ && decoder_->memoryUse() > kKeptDecoderMemory)
+            decoder_.reset();
     }
 
     // Decodes the first bytes of a would-be stream; on success the stream
@@ -342,6 +381,7 @@ private:
             noteTooDeep();
             return false;
         }
+        shared_.hold(depth_, decoder_->memoryUse());
         streamResume_ = dataStart + step.consumed;
         streamOffset_ = consumedBefore_ + dataStart;
         streamFormat_ = &format;
@@ -420,6 +460,7 @@ private:
                 decoder_->decode(buffer_.get() + begin_, end_ - begin_, out, want, decoder_->resumesAtBlocks());
             begin_ += step.consumed;
             decoded_ += step.produced;
+            shared_.hold(depth_, decoder_->memoryUse());
             if (step.status == StreamDecoder::Status::End) {
                 streamDone_ = true;
             } else if (step.status == StreamDecoder::Status::OverMemory) {
@@ -485,6 +526,13 @@ private:
     // outermost one, as for the limit.
     void noteMemory(std::uint64_t offset)
     {
+        // Streams nested in one left as it is are named by the outermost
+        // stream: one note for them all.
+        if (depth_ > 0) {
+            if (shared_.memoryNoted && *shared_.memoryNoted == offset)
+                return;
+            shared_.memoryNoted = offset;
+        }
         shared_.note(Shared::kMemoryNote, [&] {
             return "the compressed data at offset " + std::to_string(offset) +
                    " needs more memory to decompress than allowed, and was left as it is";
@@ -517,6 +565,7 @@ private:
     {
         if (child_)
             child_->reset();
+        releaseDecoder();
         mode_ = Mode::Raw;
         ++shared_.seams;
     }
@@ -611,6 +660,11 @@ std::uint64_t DecodingSource::rawBytesConsumed() const
 void DecodingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
 {
     listener_ = std::move(listener);
+}
+
+std::uint64_t DecodingSource::mostDecoderMemory() const
+{
+    return shared_->mostHeld;
 }
 
 std::uint64_t DecodingSource::refusedTrialWork() const

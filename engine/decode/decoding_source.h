@@ -92,6 +92,10 @@ public:
     // at every level: work that the limit on decoded bytes does not count.
     std::uint64_t refusedTrialWork() const;
 
+    // The most memory the decoders of all levels held at once while their
+    // streams were read: within kDecoderMemoryLimit (decode/stream_decoder.h).
+    std::uint64_t mostDecoderMemory() const;
+
     // Notes for the user, such as a stream stopped at the limit.
     const std::vector<std::string>& notes() const;
 
