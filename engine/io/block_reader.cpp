@@ -42,6 +42,7 @@ BlockReader::~BlockReader()
 
 std::size_t BlockReader::next(const std::uint8_t*& bytes)
 {
+    beginsApart_ = false;
     if (holdingSlot_) {
         // The scan is done with the block handed out last: the reader may refill it.
         Slot& previous = slots_[(nextSlot_ + slotCount_ - 1) % slotCount_];
