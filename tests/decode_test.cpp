@@ -783,6 +783,108 @@ TEST(DecodeTest, AStreamNeedingMoreMemoryThanAllowedIsLeftAsItIsWithANote)
                                             " needs more memory to decompress than allowed, and was left as it is");
 }
 
+// Would-be streams that decode tens of kilobytes and then fail, one after
+// another: the work spent on trials stays within the budget, once noted,
+// and a real stream before them is still read.
+TEST(DecodeTest, RefusedTrialsStayWithinTheirBudget)
+{
+    // 78 da, a raw deflate of 65,000 zeros flushed, and a byte no block starts with.
+    std::string unit = "\x78\xda";
+    {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        const std::string zeros(65000, '\0');
+        std::string out(70000, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(zeros.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        ASSERT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        unit += out + "\xff";
+    }
+    std::string falseStarts;
+    for (int i = 0; i < 2000; ++i)
+        falseStarts += unit;
+    const std::string bytes = testing::gzipMember(kFirst) + falseStarts;
+
+    MemorySource raw(bytes);
+    DecodingSource source(raw);
+    EXPECT_NE(flat(rowsOf(source)).find(kFirst), std::string::npos);
+    // Each false start alone would cost 65,000 bytes: 130 MB without a budget.
+    EXPECT_GT(source.refusedTrialWork(), DecodingSource::kTrialWorkAllowance);
+    EXPECT_LE(source.refusedTrialWork(),
+              2 * (bytes.size() + DecodingSource::kTrialWorkAllowance) + DecodingSource::kTrialBytes);
+    ASSERT_EQ(source.notes().size(), 1u);
+    EXPECT_NE(source.notes()[0].find("would-be compressed data was tried more briefly or passed over"),
+              std::string::npos);
+
+    // Inside a stream the level below keeps its own budget.
+    MemorySource nested(testing::gzipMember(falseStarts));
+    DecodingSource nestedSource(nested);
+    rowsOf(nestedSource);
+    EXPECT_LE(nestedSource.refusedTrialWork(),
+              2 * (falseStarts.size() + DecodingSource::kTrialWorkAllowance) + DecodingSource::kTrialBytes);
+
+    // Ordinary compressed files never come near it.
+    for (const FixtureCase& c : fixtureCases()) {
+        MemorySource fixture(c.make());
+        DecodingSource fixtureSource(fixture);
+        rowsOf(fixtureSource);
+        EXPECT_LT(fixtureSource.refusedTrialWork(), 1u << 20) << c.name;
+    }
+}
+
+// A zstd frame by hand with a window of 2^windowLog bytes, no content size,
+// and `data` (below 128 KiB) in one raw block.
+std::string zstdRawFrame(int windowLog, const std::string& data)
+{
+    std::string out("\x28\xb5\x2f\xfd", 4);
+    out.push_back('\0');
+    out.push_back(static_cast<char>((windowLog - 10) << 3));
+    const auto block = static_cast<std::uint32_t>(1u | (data.size() << 3));  // last, raw, its length
+    for (int shift = 0; shift < 24; shift += 8)
+        out.push_back(static_cast<char>((block >> shift) & 0xff));
+    return out + data;
+}
+
+// One memory limit for the decoders of all levels together: a stream inside
+// another gets what the one around it leaves, and one that needs more stays
+// as it is, with a note; what lies around it is still read.
+TEST(DecodeTest, NestedStreamsShareOneMemoryLimit)
+{
+    struct NestCase {
+        const char* name;
+        std::function<std::string(const std::string&)> wrap;
+    };
+    const std::vector<NestCase> cases = {
+        {"zstd frames with 64 MiB windows", [](const std::string& d) { return zstdRawFrame(kZstdWindowLogMax, d); }},
+        {"xz -8 streams (32 MiB dictionaries)", [](const std::string& d) { return testing::xzStream(d, 8); }},
+    };
+    for (const NestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string outer = "Outer words around it ";
+        const std::string bytes = c.wrap(outer + c.wrap(c.wrap(c.wrap(kFirst))) + " " + outer);
+        MemorySource raw(bytes);
+        DecodingSource source(raw);
+        const std::string rows = rowsOf(source);
+        EXPECT_NE(rows.find("Outer words around it"), std::string::npos);
+        EXPECT_GT(source.mostDecoderMemory(), kDecoderMemoryLimit / 4);
+        // A decoder's buffers past its window are small.
+        EXPECT_LE(source.mostDecoderMemory(), kDecoderMemoryLimit + (std::uint64_t{1} << 20));
+        ASSERT_EQ(source.notes().size(), 1u);
+        EXPECT_EQ(source.notes()[0], "the compressed data at offset 0 needs more memory to decompress than allowed, "
+                                     "and was left as it is");
+    }
+
+    // Streams that fit together are all read, however deep.
+    MemorySource small(testing::xzStream(testing::xzStream(testing::xzStream(kFirst, 1), 1), 1));
+    DecodingSource smallSource(small);
+    EXPECT_NE(flat(rowsOf(smallSource)).find(kFirst), std::string::npos);
+    EXPECT_TRUE(smallSource.notes().empty());
+}
+
 // quarrow-scan -z end to end.
 class LookInsideCliTest : public ::testing::Test {
 protected:
@@ -838,6 +940,83 @@ TEST_F(LookInsideCliTest, OffsetsWhenLookingInsideAreOffsetsInTheFile)
     };
     EXPECT_EQ(ran.out, line(0, "Plain ") + line(6, "wordsInside ") + line(gzipAt, "the ") +
                            line(gzipAt, "streamTail ") + line(tailAt + 5, "words"));
+}
+
+// A string or a find never runs from the file's own bytes into a stream's
+// decoded bytes, nor from one stream into the next: each side is its own,
+// with its own container and offsets, on every strings path.
+TEST_F(LookInsideCliTest, StringsNeverRunAcrossTheSeamOfAStream)
+{
+    struct Record {
+        std::string text;
+        std::size_t offset;
+        std::string inflated;  // as the JSON writes it
+        std::string container;
+    };
+    struct SeamCase {
+        const char* name;
+        std::string bytes;
+        std::vector<Record> records;
+    };
+    const std::string name = "content.xml";
+    const std::string zip = testing::zipArchive({{name, "Inflated words here"}});
+    const std::string first = testing::gzipMember("First stream text");
+    const std::string after = testing::gzipMember("Inside the gzip stream");
+    const std::vector<SeamCase> cases = {
+        {"zip member name into its data", zip,
+         {{name, 30, "null", "file"}, {"Inflated words here", 30 + name.size(), "0", "zip"}}},
+        {"gzip after text", "Plain text before" + after + "after text",
+         {{"Plain text before", 0, "null", "file"},
+          {"Inside the gzip stream", 17, "0", "gzip"},
+          {"after text", 17 + after.size(), "null", "file"}}},
+        {"two adjacent streams", first + testing::gzipMember("Second stream text"),
+         {{"First stream text", 0, "0", "gzip"}, {"Second stream text", first.size(), "0", "gzip"}}},
+        {"zip member name into its data, in gzip", testing::gzipMember(zip),
+         {{name, 0, "30", "gzip"}, {"Inflated words here", 0, std::to_string(30 + name.size()), "gzip"}}},
+    };
+    const std::vector<std::vector<std::string>> modes = {
+        {"--printable"},
+        {"--printable", "-e", "all"},
+        {"--charset=utf-8"},
+        {"--printable", "-U", "escape"},
+    };
+    for (const SeamCase& c : cases) {
+        const std::string path = dir.write("seam.bin", c.bytes);
+        const std::string other = dir.write("other.bin", "nothing");
+        for (const auto& mode : modes) {
+            // One file, and the many-files run.
+            for (const bool many : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + mode.front() + (mode.size() > 1 ? " " + mode[1] : "") +
+                             (many ? ", many files" : ""));
+                std::vector<std::string> args = {"--strings", "-z", "-n", "5", "--format=json"};
+                args.insert(args.end(), mode.begin(), mode.end());
+                args.push_back(path);
+                if (many)
+                    args.push_back(other);
+                const Ran ran = run(args);
+                EXPECT_EQ(ran.end.exitCode, 0);
+                for (const Record& r : c.records) {
+                    const std::size_t at = ran.out.find("\"text\":\"" + r.text + "\"");
+                    ASSERT_NE(at, std::string::npos) << r.text << "\n" << ran.out;
+                    const std::size_t begin = ran.out.rfind('\n', at) + 1;
+                    const std::string line = ran.out.substr(begin, ran.out.find('\n', at) - begin);
+                    EXPECT_NE(line.find("\"offset\":" + std::to_string(r.offset) + ","), std::string::npos) << line;
+                    EXPECT_NE(line.find("\"inflated_offset\":" + r.inflated + ",\"container\":\"" + r.container +
+                                        "\""),
+                              std::string::npos)
+                        << line;
+                }
+            }
+        }
+    }
+
+    // A find is made of one string's text, so it cannot span the seam either.
+    const std::string gzip = testing::gzipMember("example.com today");
+    const std::string path = dir.write("mail.bin", "write to someone@" + gzip + "\x01");
+    const Ran found = run({"--find=email,domain", "-z", "--format=json", path});
+    EXPECT_EQ(found.end.exitCode, 0);
+    EXPECT_EQ(found.out, "{\"offset\":17,\"kind\":\"domain\",\"value\":\"example.com\",\"encoding\":\"s\","
+                         "\"inflated_offset\":0,\"container\":\"gzip\",\"detail\":\"\"}\n");
 }
 
 TEST_F(LookInsideCliTest, BadLimitFactorIsAUsageError)

@@ -26,6 +26,23 @@ constexpr std::size_t kBufferSize = 256 * 1024 + kLookahead;
 constexpr std::size_t kTrialInput = 256;
 // Decoded bytes handed out per call, so the scan asks "keep going?" often.
 constexpr std::size_t kChunk = 1024 * 1024;
+// The trials of would-be streams that turn out not to be are work no limit
+// on decoded bytes counts: a crafted file can make each of its thousands of
+// false starts decode tens of kilobytes before it fails. So each level's
+// refused trials have a budget: the bytes the level has read, plus the
+// allowance. Past it a trial is short: a start is taken when its first
+// kShortTrialInput compressed bytes decode to at most kShortTrialOutput bytes
+// (text packs far less tightly) or the stream ends cleanly sooner. Past twice
+// the bytes read plus the allowance, would-be starts are passed over until
+// the level has read enough to make up for it. The time stays linear in the
+// input whatever it holds.
+constexpr std::uint64_t kTrialWorkFactor = 1;
+constexpr std::uint64_t kTrialWorkAllowance = DecodingSource::kTrialWorkAllowance;
+constexpr std::size_t kShortTrialInput = 128;
+constexpr std::size_t kShortTrialOutput = 2048;
+// A decoder holding more than this when its stream ends is let go rather
+// than kept for the next stream of its format.
+constexpr std::uint64_t kKeptDecoderMemory = 1 << 20;
 
 }  // namespace
 
@@ -43,12 +60,37 @@ struct DecodingSource::Shared {
     StreamStartFinder findStart = findStreamStartReference;
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
     std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
+    std::optional<std::uint64_t> memoryNoted;   // the same for streams inside it left for memory
     std::vector<std::string> notes;
+    // Counts the changes, at any level, between a level's own bytes and a
+    // stream's decoded bytes: text does not run on across them.
+    std::uint64_t seams = 0;
+    // Bytes read and decoded by trials that were refused, over every level.
+    std::uint64_t refusedTrialWork = 0;
+    // The memory each level's decoder holds while its stream is read: a
+    // level tries streams within what the levels above leave of the one
+    // limit for the whole scan. The most held at once, for the tests.
+    std::array<std::uint64_t, DecodingSource::kMaxDepth + 1> held{};
+    std::uint64_t mostHeld = 0;
+
+    std::uint64_t heldAbove(int depth) const
+    {
+        std::uint64_t sum = 0;
+        for (int d = 0; d < depth; ++d)
+            sum += held[static_cast<std::size_t>(d)];
+        return sum;
+    }
+
+    void hold(int depth, std::uint64_t bytes)
+    {
+        held[static_cast<std::size_t>(depth)] = bytes;
+        mostHeld = std::max(mostHeld, heldAbove(DecodingSource::kMaxDepth + 1));
+    }
 
     // Past the first few notes of a kind the rest are only counted, in one
     // line after them: a file of millions of refused streams would
     // otherwise hold millions of notes.
-    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kNoteKinds };
+    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kTrialNote, kNoteKinds };
     static constexpr std::uint64_t kNotesPerKind = 5;
     std::array<std::uint64_t, kNoteKinds> noted{};
     std::array<std::size_t, kNoteKinds> moreAt{};  // where the count's line is
@@ -109,6 +151,7 @@ public:
                 }
                 begin_ = streamResume_;
                 mode_ = Mode::Stream;
+                ++shared_.seams;
                 break;
             case Mode::Stream: {
                 const std::size_t n = child_ ? child_->read(out, capacity) : reader_.read(reinterpret_cast<char*>(out), capacity);
@@ -129,12 +172,14 @@ public:
     // Back to a fresh start, for the next stream one level up.
     void reset()
     {
+        bytesBeforeThisStream_ += consumedBefore_ + begin_;
         begin_ = end_ = 0;
         eof_ = false;
         failure_ = nullptr;
         consumedBefore_ = 0;
         if (child_)
             child_->reset();
+        releaseDecoder();
         mode_ = Mode::Raw;
     }
 
@@ -280,11 +325,26 @@ private:
     // decoder at a time, so its memory is that of one format's decoder.
     bool prepareDecoder(const StreamFormat& format)
     {
-        if (decoder_ && decoderFormat_ == &format && decoder_->begin())
-            return true;
+        const std::uint64_t above = shared_.heldAbove(depth_);
+        const std::uint64_t allowed = above < kDecoderMemoryLimit ? kDecoderMemoryLimit - above : 0;
+        if (decoder_ && decoderFormat_ == &format) {
+            decoder_->limitMemory(allowed);
+            if (decoder_->begin())
+                return true;
+        }
         decoder_ = format.makeDecoder();
         decoderFormat_ = &format;
+        decoder_->limitMemory(allowed);
         return decoder_->begin();
+    }
+
+    // A decoder left holding much memory is let go when its stream ends, so
+    // the levels below find it free.
+    void releaseDecoder()
+    {
+        shared_.hold(depth_, 0);
+        if (decoder_ && decoder_->memoryUse() > kKeptDecoderMemory)
+            decoder_.reset();
     }
 
     // Decodes the first bytes of a would-be stream; on success the stream
@@ -293,9 +353,14 @@ private:
     {
         if (!prepareDecoder(format))
             return false;
-        const std::size_t input = std::min(end_ - dataStart, kTrialInput);
+        const Trial trial = trialAt(p);
+        if (trial == Trial::None)
+            return false;
+        const bool shortTrial = trial == Trial::Short;
+        const std::size_t input = std::min(end_ - dataStart, shortTrial ? kShortTrialInput : kTrialInput);
+        const std::size_t output = shortTrial ? kShortTrialOutput : trial_.size();
         const StreamDecoder::Step step =
-            decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), trial_.size(), false);
+            decoder_->decode(buffer_.get() + dataStart, input, trial_.data(), output, false);
         if (step.status == StreamDecoder::Status::OverMemory) {
             noteMemory(depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset);
             return false;
@@ -305,13 +370,18 @@ private:
         const bool inputShort = allTaken && dataStart + input == end_ && eof_;
         const bool taken = step.status == StreamDecoder::Status::End ||
                            (step.status == StreamDecoder::Status::Ok &&
-                            (produced == trial_.size() || (allTaken && (!inputShort || produced > 0))));
+                            ((produced == output && !shortTrial) || (allTaken && (!inputShort || produced > 0))));
+        if (!taken || depth_ == DecodingSource::kMaxDepth) {
+            refusedTrialWork_ += step.consumed + produced;
+            shared_.refusedTrialWork += step.consumed + produced;
+        }
         if (!taken)
             return false;
         if (depth_ == DecodingSource::kMaxDepth) {
             noteTooDeep();
             return false;
         }
+        shared_.hold(depth_, decoder_->memoryUse());
         streamResume_ = dataStart + step.consumed;
         streamOffset_ = consumedBefore_ + dataStart;
         streamFormat_ = &format;
@@ -332,6 +402,34 @@ private:
                 child_ = std::make_unique<Layer>(reader_, shared_, depth_ + 1);
         }
         return true;
+    }
+
+    enum class Trial { Full, Short, None };
+
+    // How a would-be stream starting at `p` is tried, from this level's
+    // refused trials so far and the bytes it has read (not the input's size:
+    // the level below a stream may read far more), so where the budget runs
+    // out does not depend on how the input was cut into reads.
+    Trial trialAt(std::size_t p)
+    {
+        constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+        const std::uint64_t read = bytesBeforeThisStream_ + consumedBefore_ + p;
+        const std::uint64_t budget =
+            read > (kMax / 2 - kTrialWorkAllowance) / kTrialWorkFactor ? kMax / 2 : read * kTrialWorkFactor + kTrialWorkAllowance;
+        if (refusedTrialWork_ < budget)
+            return Trial::Full;
+        if (!fewerTrialsNoted_) {
+            fewerTrialsNoted_ = true;
+            const std::uint64_t offset = depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset;
+            shared_.note(Shared::kTrialNote, [&] {
+                return std::string(depth_ == 0 ? "from offset " : "inside the compressed data at offset ") +
+                       std::to_string(offset) +
+                       (depth_ == 0 ? " on" : "") +
+                       ", would-be compressed data was tried more briefly or passed over: the false starts before "
+                       "cost too much";
+            });
+        }
+        return refusedTrialWork_ - budget < read ? Trial::Short : Trial::None;
     }
 
     std::size_t decodeInto(std::uint8_t* out, std::size_t capacity)
@@ -362,6 +460,7 @@ private:
                 decoder_->decode(buffer_.get() + begin_, end_ - begin_, out, want, decoder_->resumesAtBlocks());
             begin_ += step.consumed;
             decoded_ += step.produced;
+            shared_.hold(depth_, decoder_->memoryUse());
             if (step.status == StreamDecoder::Status::End) {
                 streamDone_ = true;
             } else if (step.status == StreamDecoder::Status::OverMemory) {
@@ -427,6 +526,13 @@ private:
     // outermost one, as for the limit.
     void noteMemory(std::uint64_t offset)
     {
+        // Streams nested in one left as it is are named by the outermost
+        // stream: one note for them all.
+        if (depth_ > 0) {
+            if (shared_.memoryNoted && *shared_.memoryNoted == offset)
+                return;
+            shared_.memoryNoted = offset;
+        }
         shared_.note(Shared::kMemoryNote, [&] {
             return "the compressed data at offset " + std::to_string(offset) +
                    " needs more memory to decompress than allowed, and was left as it is";
@@ -459,7 +565,9 @@ private:
     {
         if (child_)
             child_->reset();
+        releaseDecoder();
         mode_ = Mode::Raw;
+        ++shared_.seams;
     }
 
     ByteSource& upstream_;
@@ -489,6 +597,9 @@ private:
     std::unique_ptr<StreamDecoder> decoder_;
     const StreamFormat* decoderFormat_ = nullptr;
     std::unique_ptr<Layer> child_;
+    std::uint64_t refusedTrialWork_ = 0;  // this level's, for the whole file
+    bool fewerTrialsNoted_ = false;
+    std::uint64_t bytesBeforeThisStream_ = 0;  // upstream bytes read for the streams before, one level up
 
     const StreamFormat* lastStream_ = nullptr;
     std::uint64_t lastOffset_ = 0;
@@ -516,6 +627,9 @@ std::size_t DecodingSource::read(char* buffer, std::size_t capacity)
     const std::size_t n = top_->read(reinterpret_cast<std::uint8_t*>(buffer), capacity);
     if (n == 0 || n == kNotReady)
         return n;
+    // A level changes between its bytes and a stream's only between reads.
+    beginsApart_ = shared_->seams != seamsSeen_;
+    seamsSeen_ = shared_->seams;
     if (listener_) {
         const StreamFormat* stream = top_->lastStream();
         const std::uint64_t offset = top_->lastOffset();
@@ -546,6 +660,16 @@ std::uint64_t DecodingSource::rawBytesConsumed() const
 void DecodingSource::setOriginListener(std::function<void(const OriginMark&)> listener)
 {
     listener_ = std::move(listener);
+}
+
+std::uint64_t DecodingSource::mostDecoderMemory() const
+{
+    return shared_->mostHeld;
+}
+
+std::uint64_t DecodingSource::refusedTrialWork() const
+{
+    return shared_->refusedTrialWork;
 }
 
 const std::vector<std::string>& DecodingSource::notes() const

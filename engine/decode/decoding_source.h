@@ -57,6 +57,11 @@ public:
     // stream ends cleanly sooner: the false headers in random bytes almost
     // never pass. The bytes decoded on trial are kept, not decoded twice.
     static constexpr std::size_t kTrialBytes = 64 * 1024;
+    // Refused trials cost time no limit on decoded bytes counts: at each
+    // level they may spend the bytes the level has read plus this much at
+    // full length, and as much again on shorter trials; then would-be starts
+    // are passed over until the level has read more.
+    static constexpr std::uint64_t kTrialWorkAllowance = std::uint64_t{16} << 20;
 
     // `tuning`: the stream-start finder follows its path, and a regular
     // file's own bytes are read ahead on a second thread, in blocks of its
@@ -70,6 +75,9 @@ public:
     // The raw size: progress is measured against the file.
     std::optional<std::uint64_t> size() const override { return raw_.size(); }
     void waitReadable(int timeoutMs) override;
+    // True at each change between a level's own bytes and a stream's decoded
+    // bytes, at any depth, and between two streams.
+    bool lastReadBeginsApart() const override { return beginsApart_; }
 
     // Raw bytes taken from the wrapped source so far.
     std::uint64_t rawBytesConsumed() const;
@@ -79,6 +87,14 @@ public:
     // Called at each change between raw bytes and an outermost decoded
     // stream, before the first byte of the run is handed out.
     void setOriginListener(std::function<void(const OriginMark&)> listener);
+
+    // Bytes read and decoded on trial for would-be streams that were refused,
+    // at every level: work that the limit on decoded bytes does not count.
+    std::uint64_t refusedTrialWork() const;
+
+    // The most memory the decoders of all levels held at once while their
+    // streams were read: within kDecoderMemoryLimit (decode/stream_decoder.h).
+    std::uint64_t mostDecoderMemory() const;
 
     // Notes for the user, such as a stream stopped at the limit.
     const std::vector<std::string>& notes() const;
@@ -97,6 +113,8 @@ private:
     const StreamFormat* runStream_ = nullptr;
     std::uint64_t runOffset_ = 0;
     std::uint64_t runNextRaw_ = 0;
+    std::uint64_t seamsSeen_ = 0;
+    bool beginsApart_ = false;
 };
 
 }  // namespace quarrow

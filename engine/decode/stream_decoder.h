@@ -13,9 +13,11 @@
 
 namespace quarrow {
 
-// The most memory an xz stream may ask for (its dictionary): every preset up
-// to xz -8 fits; -9 needs 65 MiB and is left as it is, with a note.
-constexpr std::uint64_t kXzMemoryLimit = std::uint64_t{64} << 20;
+// The most memory the decoders of one scan may hold together, over every
+// level of nesting (the decoding source gives each stream what the streams
+// it lies in leave): an xz stream of every preset up to xz -8 fits, -9 needs
+// 65 MiB and is left as it is, with a note.
+constexpr std::uint64_t kDecoderMemoryLimit = std::uint64_t{64} << 20;
 // The largest zstd window, as a power of two (64 MiB): every level up to -21;
 // -22 and --long frames are left as they are, with a note.
 constexpr int kZstdWindowLogMax = 26;
@@ -48,6 +50,14 @@ public:
     // is begun again for each stream of its format. False when the library
     // refuses; throws std::bad_alloc when it finds no memory.
     virtual bool begin() = 0;
+
+    // Bounds the memory of the streams begun from now on (an xz dictionary,
+    // a zstd window): one that needs more ends OverMemory. Formats whose
+    // memory is small and fixed ignore it.
+    virtual void limitMemory(std::uint64_t /*bytes*/) {}
+
+    // The memory the decoder holds now, where it can be large.
+    virtual std::uint64_t memoryUse() const { return 0; }
 
     // Decodes from `in` into `out`. With `stopAtBlocks`, a decoder that can
     // resume at blocks stops at each block boundary and reports it.

@@ -34,6 +34,7 @@ public:
     }
 
     void waitReadable(int) {}
+    bool blockBeginsApart() const { return false; }
 
 private:
     std::string_view bytes_;

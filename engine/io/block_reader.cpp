@@ -42,6 +42,7 @@ BlockReader::~BlockReader()
 
 std::size_t BlockReader::next(const std::uint8_t*& bytes)
 {
+    beginsApart_ = false;
     if (holdingSlot_) {
         // The scan is done with the block handed out last: the reader may refill it.
         Slot& previous = slots_[(nextSlot_ + slotCount_ - 1) % slotCount_];
@@ -62,7 +63,9 @@ std::size_t BlockReader::next(const std::uint8_t*& bytes)
         // blocks read ahead end.
         draining_ = false;
         bytes = slots_[0].bytes.get();
-        return source_.read(reinterpret_cast<char*>(slots_[0].bytes.get()), readSize_);
+        const std::size_t got = source_.read(reinterpret_cast<char*>(slots_[0].bytes.get()), readSize_);
+        beginsApart_ = got != 0 && got != ByteSource::kNotReady && source_.lastReadBeginsApart();
+        return got;
     }
     if (slot.error)
         std::rethrow_exception(slot.error);

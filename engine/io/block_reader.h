@@ -42,6 +42,11 @@ public:
     // every block read before it.
     std::size_t next(const std::uint8_t*& bytes);
 
+    // Whether the block next() handed out last begins apart from the one
+    // before (ByteSource::lastReadBeginsApart). A source that tells is read
+    // on the calling thread, one read per block, so it can answer.
+    bool blockBeginsApart() const { return beginsApart_; }
+
     // After kNotReady, as ByteSource::waitReadable.
     void waitReadable(int timeoutMs) { source_.waitReadable(timeoutMs); }
 
@@ -75,6 +80,7 @@ private:
     bool draining_ = false;        // the reader has stopped; its blocks are still handed out
     std::size_t blocksJudged_ = 0;
     std::size_t blocksWaitedFor_ = 0;
+    bool beginsApart_ = false;
     std::thread reader_;
 };
 

@@ -33,6 +33,12 @@ public:
     // works on earlier bytes: a regular file, whose reads nobody else
     // watches. A source that reports on its reads (progress, origins) says no.
     virtual bool readsOnAnyThread() const { return false; }
+
+    // Whether the bytes the last read() gave come from another place than
+    // those before them (a compressed stream's decoded bytes after the
+    // file's own, say), so that text must not run on from one into the
+    // other. A read never gives bytes of two places.
+    virtual bool lastReadBeginsApart() const { return false; }
 };
 
 class FileSource final : public ByteSource {

@@ -106,6 +106,20 @@ void CharsetFinder::finish()
         lane.run->close();
 }
 
+void CharsetFinder::cut(std::uint64_t position)
+{
+    finish();
+    if (decoder_)
+        decoder_->reset();
+    // Each lane keeps its alignment and starts again at the first of its
+    // units past the cut: a character with bytes on both sides is none.
+    const auto count = static_cast<std::uint64_t>(lanes_.size());
+    for (Lane& lane : lanes_) {
+        if (lane.next < position)
+            lane.next += (position - lane.next + count - 1) / count * count;
+    }
+}
+
 std::optional<std::uint64_t> CharsetFinder::firstOpen() const
 {
     // A run may still start where a lane has yet to decode.

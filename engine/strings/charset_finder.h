@@ -43,6 +43,7 @@ public:
 
     void feed(const std::uint8_t* bytes, std::size_t n, std::uint64_t position) override;
     void finish() override;
+    void cut(std::uint64_t position) override;
     std::optional<std::uint64_t> firstOpen() const override;
     bool inOrder() const override { return lanes_.size() == 1; }
 

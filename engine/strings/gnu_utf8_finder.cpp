@@ -148,6 +148,13 @@ void GnuUtf8Finder::finish()
     track_.close();
 }
 
+void GnuUtf8Finder::cut(std::uint64_t)
+{
+    finish();
+    skip_ = 0;
+    cutAt_.reset();
+}
+
 std::optional<std::uint64_t> GnuUtf8Finder::firstOpen() const
 {
     if (track_.open())

@@ -20,6 +20,11 @@ public:
     // The input ended: the open runs end here.
     virtual void finish() = 0;
 
+    // The bytes from `position` on (the next fed) come from another place:
+    // the open runs end here, as at the end, and the bytes after are looked
+    // at afresh.
+    virtual void cut(std::uint64_t position) = 0;
+
     // Where the earliest string still to come from this finder can start,
     // nullopt when none is open.
     virtual std::optional<std::uint64_t> firstOpen() const = 0;

@@ -413,6 +413,18 @@ public:
         }
     }
 
+    // The bytes fed from now on come from another place than those before
+    // (see ByteSource::lastReadBeginsApart): every open run ends here, and
+    // no character is made of bytes from both sides.
+    void cut()
+    {
+        tracks_.closeAll();
+        tracks_.hasPrevious = false;
+        for (const auto& finder : finders_)
+            finder->cut(tracks_.position);
+        receiver_.settle(false);
+    }
+
     void finish()
     {
         tracks_.closeAll();
@@ -462,6 +474,8 @@ StringsEnd readAll(Blocks& blocks, std::optional<std::uint64_t> totalBytes, Stri
     ScanProgress progress;
     progress.totalBytes = totalBytes;
     const auto examine = [&](const std::uint8_t* bytes, std::size_t n, std::uint64_t) {
+        if (blocks.blockBeginsApart()) [[unlikely]]
+            run.cut();
         run.feed(bytes, n);
         progress.itemsFound = run.receiver().foundCount();
         run.notePending(progress, progress.bytesRead);

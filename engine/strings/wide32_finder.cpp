@@ -15,7 +15,7 @@ void Wide32Finder::feed(const std::uint8_t* bytes, std::size_t n, std::uint64_t 
 {
     for (std::size_t i = 0; i < n; ++i) {
         last_ = (last_ << 8) | bytes[i];
-        if (++seen_ < 4)
+        if (++seen_ < unitsFrom_)
             continue;
         // The unit of the last four bytes; read in its byte order.
         const std::uint32_t value =
@@ -33,6 +33,13 @@ void Wide32Finder::finish()
 {
     for (auto& track : tracks_)
         track->close();
+}
+
+void Wide32Finder::cut(std::uint64_t)
+{
+    finish();
+    // A unit with bytes on both sides is no character.
+    unitsFrom_ = seen_ + 4;
 }
 
 std::optional<std::uint64_t> Wide32Finder::firstOpen() const

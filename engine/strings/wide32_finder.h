@@ -19,6 +19,7 @@ public:
 
     void feed(const std::uint8_t* bytes, std::size_t n, std::uint64_t position) override;
     void finish() override;
+    void cut(std::uint64_t position) override;
     std::optional<std::uint64_t> firstOpen() const override;
     bool inOrder() const override { return false; }
 
@@ -28,6 +29,7 @@ private:
     std::array<std::unique_ptr<StringTrack>, 4> tracks_;  // by unit offset modulo 4
     std::uint32_t last_ = 0;  // the last four bytes, the latest lowest
     std::uint64_t seen_ = 0;
+    std::uint64_t unitsFrom_ = 4;  // the first unit ends with this many bytes seen
 };
 
 }  // namespace quarrow::detail

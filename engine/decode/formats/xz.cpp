@@ -1,9 +1,12 @@
 // xz streams, with liblzma's stream decoder: it checks the stream header's
-// CRC and every block's, and refuses a dictionary past kXzMemoryLimit.
+// CRC and every block's, and refuses a stream that needs more memory than
+// it is allowed.
 #include "decode/stream_format.h"
 
 #include <lzma.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -17,7 +20,7 @@ public:
     bool begin() override
     {
         // Called again on the same stream, liblzma keeps what it allocated.
-        const lzma_ret status = lzma_stream_decoder(&stream_, kXzMemoryLimit, 0);
+        const lzma_ret status = lzma_stream_decoder(&stream_, std::max<std::uint64_t>(limit_, 1), 0);
         if (status == LZMA_MEM_ERROR)
             throw std::bad_alloc();
         return status == LZMA_OK;
@@ -54,8 +57,12 @@ public:
     }
 
 
+    void limitMemory(std::uint64_t bytes) override { limit_ = bytes; }
+    std::uint64_t memoryUse() const override { return lzma_memusage(&stream_); }
+
 private:
     lzma_stream stream_ = LZMA_STREAM_INIT;
+    std::uint64_t limit_ = kDecoderMemoryLimit;
 };
 
 // The magic, then stream flags with their reserved bits clear; liblzma

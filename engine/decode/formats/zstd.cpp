@@ -1,5 +1,6 @@
 // zstd frames, with libzstd's streaming decoder; a frame whose window is
-// past 2^kZstdWindowLogMax bytes is refused before anything is allocated.
+// past 2^kZstdWindowLogMax bytes, or past the memory it is allowed, is
+// refused before anything is allocated.
 #include "decode/stream_format.h"
 
 #include <zstd.h>
@@ -11,6 +12,10 @@
 
 namespace quarrow {
 namespace {
+
+// zstd's smallest window, as a power of two (ZSTD_WINDOWLOG_ABSOLUTEMIN,
+// which zstd.h shows only to static linking).
+constexpr int kZstdWindowLogMin = 10;
 
 class ZstdDecoder final : public StreamDecoder {
 public:
@@ -29,8 +34,20 @@ public:
     {
         // Keeps the parameters and the memory of the frame before.
         hint_ = SIZE_MAX;
-        return !ZSTD_isError(ZSTD_DCtx_reset(context_, ZSTD_reset_session_only));
+        return !ZSTD_isError(ZSTD_DCtx_reset(context_, ZSTD_reset_session_only)) &&
+               !ZSTD_isError(ZSTD_DCtx_setParameter(context_, ZSTD_d_windowLogMax, windowLogMax_));
     }
+
+    // The largest window that fits, as a power of two (at least zstd's least).
+    void limitMemory(std::uint64_t bytes) override
+    {
+        int log = kZstdWindowLogMin;
+        while (log < kZstdWindowLogMax && (std::uint64_t{1} << (log + 1)) <= bytes)
+            ++log;
+        windowLogMax_ = log;
+    }
+
+    std::uint64_t memoryUse() const override { return ZSTD_sizeof_DCtx(context_); }
 
     Step decode(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
                 bool /*stopAtBlocks*/) override
@@ -67,6 +84,7 @@ public:
 private:
     ZSTD_DCtx* context_;
     std::size_t hint_ = SIZE_MAX;
+    int windowLogMax_ = kZstdWindowLogMax;
 };
 
 // The frame magic, then a frame header without its reserved bit.
