@@ -5,6 +5,8 @@
 // filter can hold the window. Strings hold one byte per character, shown as
 // Latin-1; the filter matches them as such.
 
+#include "base/file_place.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,11 @@ struct StringsFilter {
     std::string text;  // as typed, in UTF-8; empty: every string
     bool caseSensitive = false;
     bool regex = false;
+    // Over several files or a mapped disk image: only strings whose File
+    // cell holds `file` (byte for byte), and whose bytes are in `state`
+    // (Unknown: any).
+    std::string file = {};
+    FsState state = FsState::Unknown;
     bool operator==(const StringsFilter&) const = default;
 };
 

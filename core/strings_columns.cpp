@@ -26,12 +26,34 @@ std::string_view encodingWord(const StringStore& store, std::size_t i)
     return {};
 }
 
+std::string_view fileText(const StringStore& store, std::size_t i)
+{
+    const StringSource* source = store.sourceOf(i);
+    if (!source)
+        return {};
+    if (source->places)
+        return source->places->placeOf(store.offset(i)).path;
+    return source->path;
+}
+
+std::uint64_t stateRank(const StringStore& store, std::size_t i)
+{
+    return static_cast<std::uint64_t>(store.place(i).state);
+}
+
+std::string_view stateWord(const StringStore& store, std::size_t i)
+{
+    return fsStateName(store.place(i).state);
+}
+
 const std::array kColumns{
     StringsColumn{"Offset", CellKind::Offset, [](const StringStore& s, std::size_t i) { return s.offset(i); }, nullptr},
     StringsColumn{"Encoding", CellKind::Name, encodingRank, encodingWord},
     StringsColumn{"Length", CellKind::Number,
                   [](const StringStore& s, std::size_t i) { return std::uint64_t{s.text(i).size()}; }, nullptr},
     StringsColumn{"Text", CellKind::Text, nullptr, [](const StringStore& s, std::size_t i) { return s.text(i); }},
+    StringsColumn{"File", CellKind::Path, nullptr, fileText, false, true},
+    StringsColumn{"State", CellKind::Name, stateRank, stateWord, false, false, true},
 };
 
 }  // namespace
@@ -50,6 +72,7 @@ std::string cellText(const StringsColumn& column, const StringStore& store, std:
         return std::to_string(column.number(store, i));
     case CellKind::Name:
     case CellKind::Text:
+    case CellKind::Path:
         return std::string(column.text(store, i));
     }
     return {};

@@ -23,6 +23,7 @@ enum class CellKind {
     Number,  // a number in decimal; sorts as a number
     Name,    // a word standing for a small number (its rank); sorts by the rank
     Text,    // the string's bytes, shown as Latin-1; sorts byte by byte
+    Path,    // a file's path, shown as UTF-8; sorts byte by byte
 };
 
 struct StringsColumn {
@@ -34,6 +35,10 @@ struct StringsColumn {
     // What a Name or Text cell shows; what a Text column sorts by.
     std::string_view (*text)(const StringStore& store, std::size_t i);
     bool onlyWhenLookingInside = false;
+    // Filled only for a run over several files or a mapped disk image
+    // (the file), or a mapped one (the state), and shown only then.
+    bool onlyWithFiles = false;
+    bool onlyWhenMapped = false;
 };
 
 // Every column, left to right.
@@ -41,6 +46,11 @@ std::span<const StringsColumn> stringsColumns();
 
 // Positions in stringsColumns().
 enum StringsColumnIndex : std::size_t { kOffsetColumn, kEncodingColumn, kLengthColumn, kTextColumn };
+// The file holding a string: within a mapped disk image the image's file
+// (fs_path), else the file scanned when a run read several; and, mapped,
+// the state of its bytes (fs_state).
+inline constexpr std::size_t kFileColumn = 4;
+inline constexpr std::size_t kStateColumn = 5;
 
 // The text of string i's cell in `column`.
 std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix);

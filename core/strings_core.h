@@ -31,6 +31,9 @@ class WindowCore;
 struct StringsRunSettings {
     StringsOptions options;
     std::optional<DecodeSettings> lookInside = std::nullopt;
+    // View > "Map disk images to files": each file is read as a disk image
+    // and its strings placed in the image's files (core/mapped_input.h).
+    bool mapFiles = false;
 };
 
 // Whether a run can start.
@@ -42,6 +45,7 @@ struct MainWindowRow {
     Result result = Result::NoRow;
     std::int64_t row = -1;    // Found: the row holding the string's first byte
     std::uint64_t offset = 0;  // the string's offset in the file
+    std::string file;          // the file the string is in
 };
 
 // The strings a view shows, written as records, away from the window's
@@ -75,7 +79,20 @@ public:
     // --- The file (8-bit paths, as the system gives them) ---
     // A file chosen in the strings window; until one is, it reads the main
     // window's file, whichever that is at the time.
-    void chooseOwnFile(std::string path) { ownFile_ = std::move(path); }
+    void chooseOwnFile(std::string path)
+    {
+        ownFile_ = std::move(path);
+        ownOperands_.clear();
+    }
+    // Several files or folders (File > Open folder..., a drop of several
+    // files): the next runs read them all, folders walked as
+    // quarrow-scan -r walks them. The first one names them in the window.
+    void chooseOwnFiles(std::vector<std::string> operands)
+    {
+        ownFile_ = operands.empty() ? std::string() : operands.front();
+        ownOperands_ = std::move(operands);
+    }
+    const std::vector<std::string>& ownOperands() const { return ownOperands_; }
     bool followsMainWindow() const { return !ownFile_; }
     std::string fileToRead(const std::string& mainWindowFile) const { return ownFile_.value_or(mainWindowFile); }
     // The file whose strings the store holds; empty before the first run.
@@ -91,6 +108,12 @@ public:
     // clearView() first and showAll() after. Keeps the strings found before
     // a cancel or a failure.
     StringsEnd run(const std::string& path, const StringsRunSettings& settings, RunControl& control);
+    // The same over several files and folders, one after another into the
+    // store, each a source of its own (StringStore::sources()): folders are
+    // walked without following links, special files are skipped, and a file
+    // or folder that cannot be read is a note while the run goes on.
+    StringsEnd runFiles(const std::vector<std::string>& operands, const StringsRunSettings& settings,
+                        RunControl& control);
     // Notes of the last run, such as a stream cut off at its limit.
     const std::vector<std::string>& runNotes() const { return runNotes_; }
     // The last run looked inside compressed data: the columns that only
@@ -132,7 +155,12 @@ public:
     StringsExport exportShown(RecordFormat format) const { return {store_, view_, format}; }
 
 private:
+    // One file into the store, as a source of its own.
+    StringsEnd runOne(const std::string& path, const StringsRunSettings& settings, RunControl& control,
+                      bool several);
+
     std::optional<std::string> ownFile_;
+    std::vector<std::string> ownOperands_;
     std::string shownFile_;
     StringStore store_;
     std::vector<std::string> runNotes_;

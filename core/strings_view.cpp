@@ -19,21 +19,31 @@ std::optional<std::vector<std::uint32_t>> filterStrings(const StringStore& store
     // One matcher a thread: a pattern's matcher keeps what it learns.
     std::vector<std::unique_ptr<StringMatcher>> matchers(partThreads());
     for (auto& matcher : matchers) {
+        if (filter.text.empty())
+            break;
         matcher = StringMatcher::make(filter);
         if (!matcher)
             return std::vector<std::uint32_t>();
     }
+    const StringsColumn& fileColumn = stringsColumns()[kFileColumn];
+    const auto keeps = [&](const StringMatcher* matcher, std::uint32_t i) {
+        if (matcher && !matcher->matches(store.text(i)))
+            return false;
+        if (!filter.file.empty() && fileColumn.text(store, i).find(filter.file) == std::string_view::npos)
+            return false;
+        return filter.state == FsState::Unknown || store.place(i).state == filter.state;
+    };
     const std::size_t parts = std::max<std::size_t>(1, (count + kFilterPart - 1) / kFilterPart);
     std::vector<std::vector<std::uint32_t>> kept(parts);
     control.nextStage();
     const bool done = runInParts(
         parts,
         [&](std::size_t p, unsigned thread) {
-            const StringMatcher& matcher = *matchers[thread];
+            const StringMatcher* matcher = matchers[thread].get();
             const std::size_t end = std::min(count, (p + 1) * kFilterPart);
             for (std::size_t k = p * kFilterPart; k < end; ++k) {
                 const std::uint32_t i = order ? (*order)[k] : static_cast<std::uint32_t>(k);
-                if (matcher.matches(store.text(i)))
+                if (keeps(matcher, i))
                     kept[p].push_back(i);
             }
         },

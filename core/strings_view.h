@@ -54,7 +54,7 @@ public:
     StringsViewJob(const StringStore& store, StringsView from, StringsSort sort, StringsFilter filter);
 
     bool sorts() const { return !(sort_ == from_.sort_); }
-    bool filters() const { return !filter_.text.empty(); }
+    bool filters() const { return !filter_.text.empty() || !filter_.file.empty() || filter_.state != FsState::Unknown; }
 
     // The new view when it needs no work: the filter is gone and the sort
     // is the same, or the filter is a pattern RE2 refuses (no string is

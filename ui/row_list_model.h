@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace quarrow {
+class PlaceFinder;
 class RowStore;
 }
 
@@ -29,8 +30,14 @@ public:
     // description.
     static QString offsetText(std::uint64_t offset);
 
+    // A disk image mapped to its files: each row's tooltip also names the
+    // file holding its first byte, looked up only when the tooltip is asked.
+    // Null: none. Must outlive its use here.
+    void setPlaces(const PlaceFinder* places) { places_ = places; }
+
 private:
     const RowStore& store_;
+    const PlaceFinder* places_ = nullptr;
     int shown_ = 0;
 };
 

@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -33,6 +34,7 @@ class QTimer;
 namespace quarrow::ui {
 
 class Dialogs;
+class StringsPlaceFilter;
 class StringsTableModel;
 class StringsTableView;
 class TForm1;
@@ -80,6 +82,8 @@ public:
     QPushButton* copyButton = nullptr;
     QPushButton* copyWithOffsetsButton = nullptr;
     QPushButton* exportButton = nullptr;
+    QMenuBar* menuBar = nullptr;  // File > Open..., Open folder...
+    StringsPlaceFilter* placeFilter = nullptr;  // File and State, over several files or a mapped image
 
 public slots:
     // strings_commands.cpp
@@ -90,14 +94,23 @@ public slots:
     void copyWithOffsets();  // offset, tab, text per selected line
     void exportShown();      // "Export...": the strings shown, as CSV or JSON Lines
     void showInMainWindow(const QModelIndex& index);  // double-click or Enter
+    // strings_files.cpp
+    void openFolder();  // File > "Open folder...": every file under it
+    // Several files or folders (a drop): the next runs read them all.
+    void openFiles(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
+    void buildMenuBar();  // strings_files.cpp
+    // The text filter's boxes and the place filter's, as one filter.
+    core::StringsFilter currentFilter() const;
     void connectControls();
     // Runs `work` with the progress dialog; returns once it is joined.
     void runWithProgress(core::BackgroundRun& work, const QString& dialogName,
