@@ -75,7 +75,7 @@ TEST_P(SortTest, AgreesWithAPlainStableSort)
         std::vector<std::uint32_t> expected(count);
         std::iota(expected.begin(), expected.end(), 0u);
         std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (column.kind == CellKind::Text)
+            if (column.kind == CellKind::Text || column.kind == CellKind::Path)
                 return descending ? column.text(store, b) < column.text(store, a)
                                   : column.text(store, a) < column.text(store, b);
             return descending ? column.number(store, b) < column.number(store, a)
