@@ -484,6 +484,8 @@ void StringsWindow::showView()
             const core::CellKind kind = core::stringsColumns()[model_->columnAt(section)].kind;
             if (kind == core::CellKind::Path)
                 table->horizontalHeader()->resizeSection(section, 240);
+            else if (kind == core::CellKind::Text && section + 1 < model_->columnCount())
+                table->horizontalHeader()->resizeSection(section, 320);  // no longer the last, stretched one
             else if (kind == core::CellKind::Name)
                 table->horizontalHeader()->resizeSection(section, 90);
         }
