@@ -69,7 +69,8 @@ class UiStringsFilesTest : public quarrow::testing::FormTest {
 
 private:
     StringsWindow* strings_ = nullptr;
-    std::string image_;
+    std::string image_;   // the raw image, made once
+    std::string opened_;  // the image the main window opened: raw or E01
 
     QAction* mainAction(const char* name) const { return form_->findChild<QAction*>(name); }
 
@@ -157,15 +158,33 @@ private:
         QVERIFY2(std::system(build.c_str()) == 0, build.c_str());
         image_ = image;
     }
-    void mapAndOpenImage()
+    // The image as an E01 made by ewfacquire, read through libewf.
+    std::string makeE01()
+    {
+        if (!haveTool("ewfacquire"))
+            return {};
+        const std::string target = (dir_.path() / "ext4").string();
+        if (std::filesystem::exists(target + ".E01"))
+            return target + ".E01";
+        const std::string acquire = "ewfacquire -q -u -t '" + target + "' -c none -f encase6 '" + image_ +
+                                    "' </dev/null >/dev/null 2>&1";
+        return std::system(acquire.c_str()) == 0 ? target + ".E01" : std::string();
+    }
+    void mapAndOpenImage(bool e01 = false)
     {
         makeImage();
         if (image_.empty())
             return;
+        opened_ = image_;
+        if (e01) {
+            opened_ = makeE01();
+            if (opened_.empty())
+                QSKIP("ewfacquire is missing (ewf-tools)");
+        }
         QAction* map = mainAction("actionMapFiles");
         QVERIFY(map);
         map->setChecked(true);
-        dialogs_.openAnswers.push_back(QString::fromStdString(image_));
+        dialogs_.openAnswers.push_back(QString::fromStdString(opened_));
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QVERIFY(dialogs_.errors.empty());
         QVERIFY(form_->core().places());
@@ -195,8 +214,9 @@ private:
 private slots:
     void init()
     {
-        showNewForm();
+        keepSettingsInTemp();
         QSettings().remove("mapFiles");
+        showNewForm();
         strings_ = nullptr;
     }
     void cleanup() { form_.reset(); }
@@ -265,11 +285,19 @@ private slots:
         QVERIFY(checked);
     }
 
-    // The strings window over the mapped image: File and State columns,
-    // sorted and filtered, and the export is quarrow-scan's to the byte.
+    // The strings window over the mapped image, raw and as an E01: File and
+    // State columns, sorted and filtered, and the export is quarrow-scan's
+    // to the byte.
+    void filesAndStatesOfAnImage_data()
+    {
+        QTest::addColumn<bool>("e01");
+        QTest::newRow("raw") << false;
+        QTest::newRow("E01") << true;
+    }
     void filesAndStatesOfAnImage()
     {
-        mapAndOpenImage();
+        QFETCH(bool, e01);
+        mapAndOpenImage(e01);
         if (image_.empty())
             return;
         strings_ = openStringsWindow();
@@ -291,7 +319,7 @@ private slots:
         std::string command = QCoreApplication::applicationDirPath().toStdString();
         command.insert(0, 1, '\'');
         command += "/quarrow-scan' --strings --printable --map-files --format=csv '";
-        command += image_;
+        command += opened_;
         command += "' 2>/dev/null";
         const std::string cli = run(command);
         QVERIFY(cli.find("fs_path") != std::string::npos);
