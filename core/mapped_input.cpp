@@ -43,7 +43,7 @@ WindowInput openWindowInput(const std::string& path, bool mapFiles, const std::f
     return input;
 }
 
-std::string placeText(const FilePlace& place)
+std::string filePlaceText(const FilePlace& place)
 {
     std::string text;
     if (!place.path.empty()) {

@@ -30,6 +30,6 @@ WindowInput openWindowInput(const std::string& path, bool mapFiles, const std::f
 
 // One place in words, for a tooltip: "file /docs/a.txt (allocated), offset
 // 0x2BC (700) in the file; volume 1 at 0x100000"; empty when nothing is known.
-std::string placeText(const FilePlace& place);
+std::string filePlaceText(const FilePlace& place);
 
 }  // namespace quarrow::core

@@ -46,14 +46,45 @@ std::string_view stateWord(const StringStore& store, std::size_t i)
     return fsStateName(store.place(i).state);
 }
 
+// Where a string lies inside its stream's output; the file's own have no such place.
+std::uint64_t inflatedOffset(const StringStore& store, std::size_t i)
+{
+    return store.origin(i).value_or(Origin{}).decodedOffset;
+}
+
+bool inStream(const StringStore& store, std::size_t i)
+{
+    const std::optional<Origin> origin = store.origin(i);
+    return origin && origin->inStream();
+}
+
+// "file" or the stream's format, as the records name it; sorts by name.
+std::string_view containerName(const StringStore& store, std::size_t i)
+{
+    const std::optional<Origin> origin = store.origin(i);
+    return origin ? origin->containerName() : std::string_view();
+}
+
+std::uint64_t containerRank(const StringStore& store, std::size_t i)
+{
+    // The first letters, big-endian, order the names as text does.
+    std::uint64_t rank = 0;
+    const std::string_view name = containerName(store, i);
+    for (std::size_t k = 0; k < 8; ++k)
+        rank = rank << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+    return rank;
+}
+
 const std::array kColumns{
     StringsColumn{"Offset", CellKind::Offset, [](const StringStore& s, std::size_t i) { return s.offset(i); }, nullptr},
     StringsColumn{"Encoding", CellKind::Name, encodingRank, encodingWord},
     StringsColumn{"Length", CellKind::Number,
                   [](const StringStore& s, std::size_t i) { return std::uint64_t{s.text(i).size()}; }, nullptr},
+    StringsColumn{"Inflated offset", CellKind::Offset, inflatedOffset, nullptr, true, inStream},
+    StringsColumn{"Container", CellKind::Name, containerRank, containerName, true},
     StringsColumn{"Text", CellKind::Text, nullptr, [](const StringStore& s, std::size_t i) { return s.text(i); }},
-    StringsColumn{"File", CellKind::Path, nullptr, fileText, false, true},
-    StringsColumn{"State", CellKind::Name, stateRank, stateWord, false, false, true},
+    StringsColumn{"File", CellKind::Path, nullptr, fileText, false, nullptr, true},
+    StringsColumn{"State", CellKind::Name, stateRank, stateWord, false, nullptr, false, true},
 };
 
 }  // namespace
@@ -65,6 +96,8 @@ std::span<const StringsColumn> stringsColumns()
 
 std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix)
 {
+    if (column.hasValue && !column.hasValue(store, i))
+        return {};
     switch (column.kind) {
     case CellKind::Offset:
         return offsetText(column.number(store, i), radix);

@@ -35,6 +35,9 @@ struct StringsColumn {
     // What a Name or Text cell shows; what a Text column sorts by.
     std::string_view (*text)(const StringStore& store, std::size_t i);
     bool onlyWhenLookingInside = false;
+    // When given and false for a string, its cell is empty (a string of the
+    // file's own bytes has no offset within a stream).
+    bool (*hasValue)(const StringStore& store, std::size_t i) = nullptr;
     // Filled only for a run over several files or a mapped disk image
     // (the file), or a mapped one (the state), and shown only then.
     bool onlyWithFiles = false;
@@ -45,12 +48,19 @@ struct StringsColumn {
 std::span<const StringsColumn> stringsColumns();
 
 // Positions in stringsColumns().
-enum StringsColumnIndex : std::size_t { kOffsetColumn, kEncodingColumn, kLengthColumn, kTextColumn };
-// The file holding a string: within a mapped disk image the image's file
-// (fs_path), else the file scanned when a run read several; and, mapped,
-// the state of its bytes (fs_state).
-inline constexpr std::size_t kFileColumn = 4;
-inline constexpr std::size_t kStateColumn = 5;
+enum StringsColumnIndex : std::size_t {
+    kOffsetColumn,
+    kEncodingColumn,
+    kLengthColumn,
+    kInflatedOffsetColumn,
+    kContainerColumn,
+    kTextColumn,
+    // The file holding a string: within a mapped disk image the image's
+    // file (fs_path), else the file scanned when a run read several; and,
+    // mapped, the state of its bytes (fs_state).
+    kFileColumn,
+    kStateColumn,
+};
 
 // The text of string i's cell in `column`.
 std::string cellText(const StringsColumn& column, const StringStore& store, std::size_t i, OffsetRadix radix);

@@ -164,6 +164,8 @@ MainWindowRow StringsCore::mainWindowRow(std::size_t row, const WindowCore& main
     outcome.offset = store_.offset(i);
     const StringSource* source = store_.sourceOf(i);
     outcome.file = source ? source->path : shownFile_;
+    if (const std::optional<Origin> origin = store_.origin(i); origin && origin->inStream())
+        outcome.streamOffset = origin->decodedOffset;
     if (mainScanning) {
         outcome.result = MainWindowRow::Result::MainWindowBusy;
         return outcome;
@@ -173,7 +175,7 @@ MainWindowRow StringsCore::mainWindowRow(std::size_t row, const WindowCore& main
         return outcome;
     }
     // The main window's list indexes its rows with int.
-    const std::int64_t held = main.rows().rowForOffset(outcome.offset);
+    const std::int64_t held = main.rows().rowForPlace(outcome.offset, outcome.streamOffset);
     if (held < 0 || held > INT_MAX)
         return outcome;
     outcome.result = MainWindowRow::Result::Found;
@@ -192,11 +194,10 @@ std::string StringsCore::exportPath(std::string typed, RecordFormat format)
 
 bool StringsExport::writeTo(BufferedWriter& out, RunControl& control) const
 {
-    // Strings of a scan that looked inside would carry origins; the store
-    // keeps none yet, so the records are those of a plain scan. A mapped
-    // image adds the fields quarrow-scan --map-files writes, and several
-    // files a last field `path`, as quarrow-scan gives them.
+    // A mapped image adds the fields quarrow-scan --map-files writes, and
+    // several files a last field `path`, as quarrow-scan gives them.
     RecordFields fields;
+    fields.origins = withOrigins_;
     fields.places = store_.mapped();
     const bool withPath = store_.sources().size() > 1;
     if (withPath && format_ == RecordFormat::Csv) {

@@ -45,6 +45,8 @@ struct MainWindowRow {
     Result result = Result::NoRow;
     std::int64_t row = -1;    // Found: the row holding the string's first byte
     std::uint64_t offset = 0;  // the string's offset in the file
+    // A string from inside a stream: its offset in the stream's output.
+    std::optional<std::uint64_t> streamOffset;
     std::string file;          // the file the string is in
 };
 
@@ -53,8 +55,11 @@ struct MainWindowRow {
 // one meanwhile; the store must not change.
 class StringsExport {
 public:
-    StringsExport(const StringStore& store, StringsView view, RecordFormat format)
-        : store_(store), view_(std::move(view)), format_(format)
+    // withOrigins: the strings come from a scan that looked inside
+    // compressed data, and the records say where each lies, as the command
+    // line's do.
+    StringsExport(const StringStore& store, StringsView view, RecordFormat format, bool withOrigins = false)
+        : store_(store), view_(std::move(view)), format_(format), withOrigins_(withOrigins)
     {
     }
     std::size_t size() const { return view_.size(); }
@@ -65,6 +70,7 @@ private:
     const StringStore& store_;
     StringsView view_;
     RecordFormat format_;
+    bool withOrigins_;
 };
 
 class StringsCore {
@@ -152,7 +158,7 @@ public:
     // `typed` with the format's extension added when its name has none,
     // as file dialogs add the chosen filter's.
     static std::string exportPath(std::string typed, RecordFormat format);
-    StringsExport exportShown(RecordFormat format) const { return {store_, view_, format}; }
+    StringsExport exportShown(RecordFormat format) const { return {store_, view_, format, lookedInside_}; }
 
 private:
     // One file into the store, as a source of its own.

@@ -3,6 +3,7 @@
 #include "base/char_filter.h"
 #include "base/integer_text.h"
 #include "core/mapped_input.h"
+#include "core/place_text.h"
 #include "io/byte_source.h"
 #include "results/result_save.h"
 #include "session/scan_session.h"
@@ -36,8 +37,9 @@ ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepS
     if (input.cancelled)
         return ScanEnd::Cancelled;
     places_ = std::move(input.places);
-    // Rows from decoded bytes sit at their stream's offset in the file, so
-    // "Copy offset" and "Go to offset" speak of the file the user opened.
+    // Rows from decoded bytes sit at their stream's offset in the file, and
+    // keep their offset in its output too, so "Copy offset" and "Go to
+    // offset" speak of the file the user opened and still tell them apart.
     ScanSession session(*input.source, {settings.lookInside, options});
     CoreSink store(rows_, keepScanning);
     try {
@@ -63,8 +65,8 @@ SearchOutcome WindowCore::search(std::string_view text)
 
 std::int64_t WindowCore::rowAtOffset(std::string_view text) const
 {
-    const std::uint64_t offset = readOffsetText(text);
-    return rows_.rowForOffset(offset);
+    const FileSpot spot = readPlaceText(text);
+    return spot.streamOffset ? rows_.rowForPlace(spot.offset, spot.streamOffset) : rows_.rowForOffset(spot.offset);
 }
 
 std::unique_ptr<ResultSave> WindowCore::beginSave(const std::filesystem::path& path) const

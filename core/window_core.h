@@ -90,7 +90,9 @@ public:
     // "Go to offset...": the row holding the file offset typed as `text`
     // (decimal, or hex after "0x" or "$"): the last row that begins at or
     // before it, so an offset past the end gives the last row; -1 when the
-    // list holds no row. Throws Error("'%s' is not a valid integer value").
+    // list holds no row. A place inside a stream is typed as the stream's
+    // offset + the offset in its output ("0x1DB+0x5F0", see place_text.h).
+    // Throws Error("'%s' is not a valid integer value").
     std::int64_t rowAtOffset(std::string_view text) const;
 
     // "Save result" in two steps, so the window can show "busy" between

@@ -1,7 +1,9 @@
 #include "results/result_save.h"
 
 #include "base/messages.h"
+#include "results/file_replacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -62,8 +64,13 @@ int createBeside(const std::filesystem::path& target, const struct stat& info, s
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;
-    // The replacement keeps the old file's permissions, as far as they are ours to give.
-    ::fchmod(fd, info.st_mode & 0777);
+    // A replacement that would change who owns the file or who may read it
+    // is not made: the file is written in place instead.
+    if (!detail::takeOnAttributes(target, info, fd)) {
+        ::close(fd);
+        ::unlink(pattern.data());
+        return -1;
+    }
     created = pattern.data();
     return fd;
 }
@@ -81,7 +88,8 @@ ResultSave::ResultSave(const std::filesystem::path& path) : target_(path)
             fail(errno);
         ::close(check);
         std::filesystem::path created;
-        fd_ = createBeside(*existing, info, created);
+        if (detail::renameCanReplace(*existing, info))
+            fd_ = createBeside(*existing, info, created);
         if (fd_ >= 0) {
             target_ = *existing;
             temporary_ = created;
@@ -110,6 +118,8 @@ ResultSave::~ResultSave()
 
 void ResultSave::writeRows(const RowStore& rows, std::int64_t lastLine)
 {
+    if (temporary_)
+        writeInPlaceWithoutRoomForACopy(rows, lastLine);
     // Row 0 is written even when lastLine is below 0: the command has always
     // attempted the first row, so an empty list reports its index error.
     for (std::int64_t i = 0;; ++i) {
@@ -128,6 +138,23 @@ void ResultSave::writeRows(const RowStore& rows, std::int64_t lastLine)
     close();
 }
 
+// The old file goes only when the new one is whole, so the folder must hold
+// both for a moment; where it cannot, writing over the old file still can.
+void ResultSave::writeInPlaceWithoutRoomForACopy(const RowStore& rows, std::int64_t lastLine)
+{
+    const std::int64_t lastRow = std::min(std::max<std::int64_t>(lastLine, 0), rows.rowCount() - 1);
+    const std::uint64_t size = lastRow < 0 ? 0 : rows.rowBegin(lastRow + 1) + 2 * std::uint64_t(lastRow + 1);
+    if (size <= detail::roomFor(fd_))
+        return;
+    out_.reset();
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_->c_str());
+    temporary_.reset();
+    fd_ = openDirectly(target_);
+    out_.emplace(fd_);
+}
+
 void ResultSave::close()
 {
     if (temporary_ && ::fsync(fd_) != 0)
@@ -140,6 +167,7 @@ void ResultSave::close()
         if (::rename(temporary_->c_str(), target_.c_str()) != 0)
             fail(errno);
         temporary_.reset();
+        detail::syncFolderOf(target_);
     }
 }
 

@@ -5,9 +5,13 @@
 // creates the file, writeRows fills it.
 //
 // An existing regular file is replaced only by a complete save: the rows go
-// to a temporary file beside it, which takes its place at the end. A failed
-// save leaves the old file as it was. A new file, a device or a pipe is
-// written directly, and the lines written before a failure stay there.
+// to a temporary file beside it, which takes its place at the end, with the
+// old file's owner, group, mode, ACLs and extended attributes. A failed save
+// leaves the old file as it was. A new file, a device or a pipe is written
+// directly, and the lines written before a failure stay there; so is a file
+// that a rename cannot replace, or could replace only by changing what it
+// carries (another user's file in a sticky folder, a mounted file, a file
+// whose owner we cannot give), or when the folder has no room for a copy.
 
 #include "io/buffered_writer.h"
 #include "stores/row_store.h"
@@ -38,6 +42,7 @@ public:
     void writeRows(const RowStore& rows, std::int64_t lastLine);
 
 private:
+    void writeInPlaceWithoutRoomForACopy(const RowStore& rows, std::int64_t lastLine);
     void close();
 
     int fd_ = -1;

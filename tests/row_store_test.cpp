@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace quarrow {
@@ -100,6 +101,63 @@ TEST(RowStoreTest, RowForOffsetFindsTheRowAnOffsetFallsIn)
     };
     for (const auto& c : cases)
         EXPECT_EQ(store.rowForOffset(c.offset), c.row) << c.offset;
+}
+
+// Rows from inside a stream all begin at its file offset; their offset in the
+// stream's output tells them apart, and orders them with the file's own rows.
+TEST(RowStoreTest, RowsFromAStreamKeepTheirPlaceInItsOutput)
+{
+    constexpr std::uint64_t k4G = std::uint64_t{1} << 32;
+    const auto file = [](std::uint64_t at) { return Origin{at, nullptr, 0}; };
+    const auto gzip = [](std::uint64_t at, std::uint64_t decoded) { return Origin{at, "gzip", decoded}; };
+    RowStore store;
+    EXPECT_EQ(store.rowForPlace(0, 0), -1);
+    for (const Origin& origin : {file(0), file(5), gzip(10, 0), gzip(10, 50), gzip(10, 50), gzip(10, k4G + 3), file(90),
+                                 gzip(100, 7)})
+        store.appendPlaced("r", origin);
+    EXPECT_EQ(store.streamOffset(1), std::nullopt);
+    EXPECT_EQ(store.streamOffset(3), 50u);
+    EXPECT_EQ(store.streamOffset(5), k4G + 3);
+    EXPECT_EQ(store.streamOffset(6), std::nullopt);
+    EXPECT_EQ(store.offset(7), 100u);
+    const struct {
+        std::uint64_t offset;
+        std::optional<std::uint64_t> inStream;
+        std::int64_t row;
+    } cases[] = {
+        {7, std::nullopt, 1},     // the file's own byte
+        {10, 0, 2},               // a stream's first byte
+        {10, 49, 2},              //
+        {10, 50, 3},              // rows beginning at the same place: the first of them
+        {10, k4G + 2, 3},         //
+        {10, UINT64_MAX, 5},      // past the stream's end
+        {10, std::nullopt, 2},    // the stream's offset alone: its first row, as rowForOffset gives
+        {50, 3, 5},               // a stream the rows do not know: the last row before it
+        {100, 6, 6},              // before the stream's first row
+        {100, 7, 7},              //
+    };
+    for (const auto& c : cases) {
+        const std::int64_t row = c.inStream ? store.rowForPlace(c.offset, c.inStream) : store.rowForOffset(c.offset);
+        EXPECT_EQ(row, c.row) << c.offset << "+" << c.inStream.value_or(0);
+    }
+}
+
+// The column of offsets within streams begins with the first row from one:
+// rows of the file's own bytes cost what they cost without it.
+TEST(RowStoreTest, OnlyRowsFromStreamsPayForTheirPlace)
+{
+    RowStore plain;
+    RowStore placed;
+    RowStore inflated;
+    for (int i = 0; i < 100'000; ++i) {
+        plain.append("0123456789", static_cast<std::uint64_t>(i) * 20);
+        placed.appendPlaced("0123456789", {static_cast<std::uint64_t>(i) * 20, nullptr, 0});
+        inflated.appendPlaced("0123456789", {3, "zip", static_cast<std::uint64_t>(i) * 20});
+    }
+    EXPECT_EQ(placed.bytesHeld(), plain.bytesHeld());
+    EXPECT_GE(inflated.bytesHeld(), 100'000u * (10 + 4 + 4 + 4));
+    EXPECT_LE(inflated.bytesHeld() - plain.bytesHeld(), 2u * 100'000u * 4);
+    EXPECT_EQ(inflated.streamOffset(99'999), 99'999u * 20);
 }
 
 TEST(RowStoreTest, LimitsRefuseTheRowAndLeaveTheStoreAsItWas)

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quarrow {
@@ -235,6 +239,149 @@ TEST(SaveTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not fail with the write's error";
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"result.txt"});
+}
+
+std::string attribute(const std::filesystem::path& file, const char* name)
+{
+    std::string value(256, '\0');
+    const ssize_t size = ::getxattr(file.c_str(), name, value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return value;
+}
+
+// An access ACL as the system keeps it: a version, then (tag, permissions, id)
+// entries. Here the owner rw, user 1000 r, the group r-x, mask r-x, others none.
+std::string accessAcl()
+{
+    std::string acl;
+    const auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(2, 4);
+    const std::uint32_t none = 0xffffffff;
+    for (const auto& [tag, permissions, id] : {std::tuple{0x01u, 6u, none}, {0x02u, 4u, 1000u}, {0x04u, 5u, none},
+                                                {0x10u, 5u, none}, {0x20u, 0u, none}}) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return acl;
+}
+
+// Root saving a user's file: the file stays the user's, with its set-group-id
+// bit, its ACL and its extended attributes.
+TEST(SaveTest, ReplacingKeepsOwnerModeAclAndAttributes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const TempDir dir;
+    const auto file = dir.path() / "users.txt";
+    dir.write("users.txt", "old");
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    const std::string acl = accessAcl();
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0
+        || ::setxattr(file.c_str(), "user.origin", "camera", 6, 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no ACLs or extended attributes";
+    ASSERT_EQ(::chmod(file.c_str(), 02750), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string aclBefore = attribute(file, "system.posix_acl_access");
+    ASSERT_FALSE(aclBefore.empty());
+    std::vector<std::string> shown;
+
+    saveAs(storeOf({"kept"}), 0, file, shown);
+    EXPECT_EQ(readFile(file), "kept\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(attribute(file, "system.posix_acl_access"), aclBefore);
+    EXPECT_EQ(attribute(file, "user.origin"), "camera");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"users.txt"});
+}
+
+// Unmounts what a test mounted, whatever the test's end.
+struct Mounted {
+    std::filesystem::path at;
+    bool ok;
+    Mounted(const char* source, const std::filesystem::path& target, const char* type, unsigned long flags,
+            const char* data)
+        : at(target), ok(::mount(source, target.c_str(), type, flags, data) == 0)
+    {
+    }
+    ~Mounted()
+    {
+        if (ok)
+            ::umount2(at.c_str(), MNT_DETACH);
+    }
+};
+
+// Where a rename cannot take the old file's place, the save writes over the
+// old file as a direct save does, instead of failing.
+TEST(SaveTest, WhereRenamingCannotReplaceTheFileItIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "building these folders needs root";
+    const TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::vector<std::string> shown;
+
+    {
+        SCOPED_TRACE("another user's writable file in a sticky folder");
+        const auto shared = dir.path() / "shared";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const auto file = shared / "roots.txt";
+        dir.write("shared/roots.txt", "old");
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            int code = 0;
+            try {
+                ResultSave save(file);
+                save.writeRows(storeOf({"by nobody"}), 0);
+            } catch (const Error&) {
+                code = 2;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
+        EXPECT_EQ(readFile(file), "by nobody\r\n");
+        EXPECT_EQ(namesIn(shared), std::vector<std::string>{"roots.txt"});
+    }
+    {
+        SCOPED_TRACE("a file mounted over its name");
+        const auto source = dir.path() / "source.txt";
+        const auto target = dir.path() / "mounted.txt";
+        dir.write("source.txt", "old");
+        dir.write("mounted.txt", "hidden");
+        const Mounted mounted(source.c_str(), target, nullptr, MS_BIND, nullptr);
+        if (mounted.ok) {
+            saveAs(storeOf({"through the mount"}), 0, target, shown);
+            EXPECT_EQ(readFile(source), "through the mount\r\n");
+        }
+    }
+    {
+        SCOPED_TRACE("no room for a second copy");
+        const auto small = dir.path() / "small";
+        std::filesystem::create_directory(small);
+        const Mounted mounted("quarrow-test", small, "tmpfs", 0, "size=1m");
+        if (mounted.ok) {
+            const auto file = small / "big.txt";
+            dir.write("small/big.txt", std::string(700 * 1024, 'o'));
+            const std::string row(1022, 'n');
+            saveAs(storeOf(std::vector<std::string>(500, row)), 499, file, shown);
+            EXPECT_EQ(std::filesystem::file_size(file), 500u * 1024);
+            EXPECT_EQ(namesIn(small), std::vector<std::string>{"big.txt"});
+        }
+    }
 }
 
 // A read-only file system refuses like any other protection.

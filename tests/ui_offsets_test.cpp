@@ -85,6 +85,13 @@ private slots:
         QTest::newRow("negative") << "-1" << -1;
         QTest::newRow("words") << "abc" << -1;
         QTest::newRow("empty") << "" << -1;
+        // A place inside a stream: a plain scan's rows are all the file's own.
+        QTest::newRow("pair on plain rows") << "4+0x10" << 1;
+        QTest::newRow("pair with spaces") << "$8 + 2" << 2;
+        QTest::newRow("pair, no inner offset") << "0x4+" << -1;
+        QTest::newRow("pair, no stream offset") << "+4" << -1;
+        QTest::newRow("pair, words") << "4+x" << -1;
+        QTest::newRow("three parts") << "1+2+3" << -1;
     }
     void goToOffsetSelectsTheRowHoldingIt()
     {

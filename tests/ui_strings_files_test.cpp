@@ -76,7 +76,7 @@ private:
 
     StringsWindow* openStringsWindow()
     {
-        QTest::keyClick(form_->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        mainAction("actionStrings")->trigger();  // View > Strings...
         auto* window = form_->findChild<StringsWindow*>("StringsWindow");
         if (window)
             (void)QTest::qWaitForWindowExposed(window);

@@ -44,12 +44,13 @@ namespace {
 
 using namespace std::string_literals;
 
-// The table's columns, as the core lists them.
+// The table's columns after a run that did not look inside compressed data
+// (the columns of one that did are hidden before the text).
 enum Column : int {
     OffsetColumn = quarrow::core::kOffsetColumn,
     EncodingColumn = quarrow::core::kEncodingColumn,
     LengthColumn = quarrow::core::kLengthColumn,
-    TextColumn = quarrow::core::kTextColumn,
+    TextColumn = quarrow::core::kTextColumn - 2,
 };
 
 // Offsets: alpha 0, Beta 6, gamma99 11, ALPHABET 19; "wide" in UTF-16LE at 28.

@@ -1,6 +1,7 @@
 // Edit menu: copying rows and offsets, "Go to offset...", and finding:
 // the search box, "search" (Find next) and "new search".
 
+#include "core/place_text.h"
 #include "ui/captions.h"
 #include "ui/dialogs.h"
 #include "ui/row_list_view.h"
@@ -55,14 +56,16 @@ void TForm1::copyOffset()
     const int row = ListBox1->selectedRow();
     if (!core_.rows().hasRow(row))
         return;
-    QGuiApplication::clipboard()->setText(
-        QStringLiteral("0x%1").arg(QString::number(static_cast<qulonglong>(core_.rows().offset(row)), 16).toUpper()));
+    const core::FileSpot spot{core_.rows().offset(row), core_.rows().streamOffset(row)};
+    QGuiApplication::clipboard()->setText(QString::fromStdString(core::placeText(spot, OffsetRadix::Hex)));
 }
 
 void TForm1::goToOffset()
 {
-    const std::optional<QString> text =
-        dialogs_.askText(this, tr("Go to offset"), tr("Offset in the file (decimal, or hex after 0x or $):"));
+    const std::optional<QString> text = dialogs_.askText(
+        this, tr("Go to offset"),
+        tr("Offset in the file (decimal, or hex after 0x or $);\n"
+           "inside compressed data, the stream's offset + the offset in its output (0x1DB+0x5F0):"));
     if (!text)
         return;
     const QByteArray typed = text->toUtf8();

@@ -22,9 +22,9 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= shown_)
         return {};
     if (role == Qt::ToolTipRole) {
-        QString tip = offsetText(store_.offset(index.row()));
+        QString tip = offsetText({store_.offset(index.row()), store_.streamOffset(index.row())});
         if (places_) {
-            const std::string place = core::placeText(places_->placeOf(store_.offset(index.row())));
+            const std::string place = core::filePlaceText(places_->placeOf(store_.offset(index.row())));
             if (!place.empty())
                 tip += u'\n' + QString::fromStdString(place);
         }
@@ -37,11 +37,13 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const
     return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
 }
 
-QString RowListModel::offsetText(std::uint64_t offset)
+QString RowListModel::offsetText(const core::FileSpot& spot)
 {
-    return QStringLiteral("offset 0x%1 (%2)")
-        .arg(QString::number(static_cast<qulonglong>(offset), 16).toUpper())
-        .arg(static_cast<qulonglong>(offset));
+    // A row from inside a stream: "offset 0x1DB+0x5F0 (475+1520)", the form
+    // "Go to offset..." takes.
+    return QStringLiteral("offset %1 (%2)")
+        .arg(QString::fromStdString(core::placeText(spot, OffsetRadix::Hex)))
+        .arg(QString::fromStdString(core::placeText(spot, OffsetRadix::Decimal)));
 }
 
 void RowListModel::showRows(std::int64_t count)

@@ -2,6 +2,8 @@
 // A read-only list model over the engine's row store. It copies nothing:
 // data() turns one row into a QString when a view asks for it.
 
+#include "core/place_text.h"
+
 #include <QAbstractListModel>
 
 #include <cstdint>
@@ -28,7 +30,7 @@ public:
     // Where a row begins in the file, as the user reads it:
     // "offset 0x1F40 (8000)". Also the row's ToolTipRole and accessible
     // description.
-    static QString offsetText(std::uint64_t offset);
+    static QString offsetText(const core::FileSpot& spot);
 
     // A disk image mapped to its files: each row's tooltip also names the
     // file holding its first byte, looked up only when the tooltip is asked.

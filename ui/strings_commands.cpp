@@ -3,6 +3,7 @@
 // into words; the long ones run off the window's thread.
 
 #include "base/messages.h"
+#include "core/place_text.h"
 #include "io/buffered_writer.h"
 #include "ui/dialogs.h"
 #include "ui/error_text.h"
@@ -221,7 +222,7 @@ void StringsWindow::showInMainWindow(const QModelIndex& index)
         return;
     const core::MainWindowRow place =
         core_.mainWindowRow(static_cast<std::size_t>(index.row()), form_.core(), form_.scanRunning());
-    const QString offset = latin1(core::offsetText(place.offset, core_.radix()));
+    const QString offset = latin1(core::placeText({place.offset, place.streamOffset}, core_.radix()));
     switch (place.result) {
     case core::MainWindowRow::Result::MainWindowBusy:
         setStatus(tr("The main window is reading a file; try again when it has finished."));

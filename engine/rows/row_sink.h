@@ -3,6 +3,7 @@
 // the window's row store, the command-line printer and test recorders are
 // all sinks. Emptying what a sink holds is its owner's business.
 
+#include "base/origin.h"
 #include "base/scan_options.h"
 
 #include <cstdint>
@@ -21,6 +22,11 @@ public:
     // quarrow::Error when the row cannot be taken; the scan then stops with
     // that error.
     virtual void appendRow(std::string_view row, std::uint64_t offset) = 0;
+
+    // The same for a scan that looks inside compressed data, with the place
+    // of the row's first character: a sink that keeps only file offsets
+    // takes origin.fileOffset, which is all appendRow() gets.
+    virtual void appendPlacedRow(std::string_view row, const Origin& origin) { appendRow(row, origin.fileOffset); }
 
     // Asked after every read. Answering false ends the scan the way the line
     // limit does: the row being gathered becomes the last row.

@@ -12,7 +12,7 @@ ScanProgress placedProgress(const ScanProgress& progress, OriginMap& origins, co
 
 void PlacingRowSink::appendRow(std::string_view row, std::uint64_t offset)
 {
-    inner_.appendRow(row, origins_.locate(offset).fileOffset);
+    inner_.appendPlacedRow(row, origins_.locate(offset));
 }
 
 bool PlacingRowSink::keepGoing(const ScanProgress& progress)

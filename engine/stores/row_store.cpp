@@ -3,7 +3,10 @@
 #include "base/messages.h"
 #include "stores/system_memory.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
+#include <utility>
 
 namespace quarrow {
 namespace {
@@ -20,7 +23,11 @@ constexpr std::uint64_t kByteSpace = std::uint64_t{1} << 40;
 
 }  // namespace
 
-RowStore::RowStore() : bytes_(kByteSpace), ends_(kColumnSpace), offsets_(kColumnSpace), byteBudget_(defaultRowStoreBudget()) {}
+RowStore::RowStore()
+    : bytes_(kByteSpace), ends_(kColumnSpace), offsets_(kColumnSpace), streamPlaces_(kColumnSpace),
+      byteBudget_(defaultRowStoreBudget())
+{
+}
 
 std::int64_t RowStore::rowForOffset(std::uint64_t offset) const
 {
@@ -46,12 +53,85 @@ std::int64_t RowStore::rowForOffset(std::uint64_t offset) const
     return firstRowPast(this->offset(after - 1), true);
 }
 
+std::int64_t RowStore::rowForPlace(std::uint64_t offset, std::optional<std::uint64_t> streamOffset) const
+{
+    // Rows come in the order of these keys: a stream's rows all share its
+    // file offset and go on in its output, and the file's own bytes before
+    // and after it have smaller and greater offsets.
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    const auto keyOf = [this](std::int64_t i) { return Key{this->offset(i), streamPlace(i)}; };
+    const auto firstRowPast = [&](const Key& key, bool orEqual) {
+        std::int64_t lo = 0;
+        std::int64_t hi = rowCount();
+        while (lo < hi) {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            const Key at = keyOf(mid);
+            if (at < key || (!orEqual && at == key))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    if (rowCount() == 0)
+        return -1;
+    constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max() - 1;
+    const std::uint64_t place = streamOffset ? std::min(*streamOffset, kLast) + 1 : 0;
+    const std::int64_t after = firstRowPast({offset, place}, false);
+    if (after == 0)
+        return 0;
+    return firstRowPast(keyOf(after - 1), true);
+}
+
+void RowStore::appendPlaced(std::string_view row, const Origin& origin)
+{
+    const std::uint64_t place = origin.inStream() ? origin.decodedOffset + 1 : 0;
+    if (streamPlaces_.size() == 0) {
+        if (place == 0) {
+            append(row, origin.fileOffset);
+            return;
+        }
+        firstPlacedRow_ = rowCount();
+    }
+    // Rows appended without a place since the column began are the file's own.
+    while (static_cast<std::int64_t>(streamPlaces_.size()) < rowCount() - firstPlacedRow_) {
+        makeRoomForPlace(0);
+        streamPlaces_.push(0);
+    }
+    makeRoomForPlace(place);
+    append(row, origin.fileOffset);
+    streamPlaces_.push(place);
+}
+
+void RowStore::makeRoomForPlace(std::uint64_t place)
+{
+    if (!streamPlaces_.hasRoom()) {
+        for (const Growth growth : {Growth::Ample, Growth::Exact}) {
+            if (bytesHeld() + streamPlaces_.growthFor(growth) <= byteBudget_ && streamPlaces_.grow(growth))
+                break;
+        }
+        if (!streamPlaces_.hasRoom())
+            refuseRow();
+    }
+    if (!streamPlaces_.changesHighBits(place))
+        return;
+    if (bytesHeld() + streamPlaces_.highGrowth() > byteBudget_)
+        refuseRow();
+    try {
+        streamPlaces_.reserveHighBits();
+    } catch (const std::bad_alloc&) {
+        refuseRow();
+    }
+}
+
 void RowStore::clear()
 {
     // Release the memory too: the next scan may be much smaller.
     bytes_.clear();
     ends_.clear();
     offsets_.clear();
+    streamPlaces_.clear();
+    firstPlacedRow_ = 0;
 }
 
 void RowStore::makeRoom(std::size_t rowBytes, std::uint64_t end, std::uint64_t offset)
@@ -92,7 +172,7 @@ void RowStore::approveGathering(std::uint64_t bytes) const
 
 std::uint64_t RowStore::bytesHeld() const
 {
-    return bytes_.bytesHeld() + ends_.bytesHeld() + offsets_.bytesHeld();
+    return bytes_.bytesHeld() + ends_.bytesHeld() + offsets_.bytesHeld() + streamPlaces_.bytesHeld();
 }
 
 }  // namespace quarrow

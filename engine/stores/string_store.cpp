@@ -3,6 +3,7 @@
 #include "base/messages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace quarrow {
@@ -15,6 +16,9 @@ void StringStore::clear()
     starts_.clear();
     lengths_.clear();
     encodings_.clear();
+    decodedOffsets_.clear();
+    containerIndexes_.clear();
+    containers_.assign(1, nullptr);
     lastContinues_ = false;
     sources_.clear();
     mappedSources_ = 0;
@@ -47,21 +51,56 @@ FilePlace StringStore::place(std::size_t i) const
     return source->places->placeOf(offset(i));
 }
 
+std::optional<Origin> StringStore::origin(std::size_t i) const
+{
+    if (i >= decodedOffsets_.size())
+        return std::nullopt;
+    const char* container = containers_[containerIndexes_[i]];
+    return Origin{offset(i), container, container ? decodedOffsets_[i] : 0};
+}
+
+FoundString StringStore::at(std::size_t i) const
+{
+    FoundString found{offset(i), encoding(i), text(i)};
+    found.origin = origin(i);
+    return found;
+}
+
 void StringStore::append(const FoundString& found)
 {
     const bool extending = lastContinues_ && count() != 0;
     const std::uint64_t length = (extending ? lengths_.back() : 0) + std::uint64_t{found.text.size()};
     const std::size_t added = extending ? 0 : 1;
+    // Origins are kept while every string has one, as all of a scan's do
+    // when it looks inside.
+    const bool placing = !extending && found.origin && decodedOffsets_.size() == count();
+    std::size_t container = 0;
+    if (placing && found.origin->inStream()) {
+        const char* name = found.origin->streamFormat;
+        while (container < containers_.size() &&
+               (containers_[container] == nullptr || std::strcmp(containers_[container], name) != 0))
+            ++container;
+        if (container == containers_.size()) {
+            if (container > std::numeric_limits<std::uint8_t>::max())
+                throw Error(std::string(messages::kUnableToInsertLine));
+            containers_.push_back(name);
+        }
+    }
     // Room first in every column, so a refusal leaves the store as it was.
     if (length > std::numeric_limits<std::uint32_t>::max() || !texts_.grow(found.text.size(), Growth::Ample) ||
         !offsets_.grow(added, Growth::Ample) || !starts_.grow(added, Growth::Ample) ||
-        !lengths_.grow(added, Growth::Ample) || !encodings_.grow(added, Growth::Ample))
+        !lengths_.grow(added, Growth::Ample) || !encodings_.grow(added, Growth::Ample) ||
+        (placing && (!decodedOffsets_.grow(1, Growth::Ample) || !containerIndexes_.grow(1, Growth::Ample))))
         throw Error(std::string(messages::kUnableToInsertLine));
     if (!extending) {
         offsets_.push(found.offset);
         starts_.push(texts_.size());
         lengths_.push(0);
         encodings_.push(static_cast<std::uint8_t>(found.encoding));
+        if (placing) {
+            decodedOffsets_.push(found.origin->decodedOffset);
+            containerIndexes_.push(static_cast<std::uint8_t>(container));
+        }
     }
     texts_.append(found.text.data(), found.text.size());
     lengths_.back() = static_cast<std::uint32_t>(length);
@@ -71,7 +110,7 @@ void StringStore::append(const FoundString& found)
 std::uint64_t StringStore::bytesHeld() const
 {
     return texts_.bytesHeld() + offsets_.bytesHeld() + starts_.bytesHeld() + lengths_.bytesHeld() +
-           encodings_.bytesHeld();
+           encodings_.bytesHeld() + decodedOffsets_.bytesHeld() + containerIndexes_.bytesHeld();
 }
 
 }  // namespace quarrow

@@ -2,13 +2,15 @@
 // The strings of a strings-mode scan, kept compactly for the window: all
 // texts back to back in one buffer, and per string its offset, where its text
 // begins, its length and its encoding, in parallel arrays (21 bytes per
-// string plus its text; no allocation per string).
+// string plus its text; no allocation per string). A scan that looks inside
+// compressed data adds each string's origin: 9 bytes more per string.
 
 #include "stores/growing_array.h"
 #include "strings/found_string.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +35,12 @@ public:
     std::uint64_t offset(std::size_t i) const { return offsets_[i]; }
     StringEncoding encoding(std::size_t i) const { return static_cast<StringEncoding>(encodings_[i]); }
     std::string_view text(std::size_t i) const { return {texts_.data() + starts_[i], lengths_[i]}; }
+    // Where string i lies when the scan looked inside compressed data (each
+    // of its strings has an origin then), else nothing.
+    std::optional<Origin> origin(std::size_t i) const;
     // String i as the scan reports one (a run that came in pieces is whole
     // here), for writing it as a record.
-    FoundString at(std::size_t i) const { return {offset(i), encoding(i), text(i)}; }
+    FoundString at(std::size_t i) const;
 
     void clear();
 
@@ -68,6 +73,11 @@ private:
     GrowingArray<std::uint64_t> starts_{std::uint64_t{1} << 38};
     GrowingArray<std::uint32_t> lengths_{std::uint64_t{1} << 37};
     GrowingArray<std::uint8_t> encodings_{std::uint64_t{1} << 35};
+    // Origins, for the strings of a scan that gave them: the decoded offset,
+    // and the container as its place in containers_ (0: the file's own).
+    GrowingArray<std::uint64_t> decodedOffsets_{std::uint64_t{1} << 38};
+    GrowingArray<std::uint8_t> containerIndexes_{std::uint64_t{1} << 35};
+    std::vector<const char*> containers_{nullptr};
     bool lastContinues_ = false;
     std::vector<StringSource> sources_;  // by first
     std::size_t mappedSources_ = 0;
