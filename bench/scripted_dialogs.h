@@ -13,6 +13,7 @@ class ScriptedDialogs final : public ui::Dialogs {
 public:
     QString openAnswer;
     std::optional<QString> openFileName(QWidget*, const ui::FileDialogSettings&) override { return openAnswer; }
+    std::optional<QString> folderName(QWidget*, const QString&) override { return std::nullopt; }
     std::optional<QString> saveFileName(QWidget*, const ui::FileDialogSettings&) override { return std::nullopt; }
     std::optional<ui::SaveChoice> saveFileAndFilter(QWidget*, const ui::FileDialogSettings&) override
     {

@@ -8,6 +8,8 @@
 #include "text/scripts.h"
 
 #include <cstdint>
+#include "base/file_place.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,9 +26,17 @@ struct StringsFilter {
     // Only strings holding a find of one of these kinds (KindSet's bits,
     // find/find_kind.h); 0: any.
     std::uint32_t kinds = 0;
-    // The text is typed in, so it needs a matcher; the script and kinds do not.
+    // Over several files or a mapped disk image: only strings whose File
+    // cell holds `file` (byte for byte), and whose bytes are in `state`
+    // (Unknown: any).
+    std::string file = {};
+    FsState state = FsState::Unknown;
+    // The text is typed in, so it needs a matcher; the others do not.
     bool matchesText() const { return !text.empty(); }
-    bool any() const { return matchesText() || script != kNoScript || kinds != 0; }
+    bool any() const
+    {
+        return matchesText() || script != kNoScript || kinds != 0 || !file.empty() || state != FsState::Unknown;
+    }
     bool operator==(const StringsFilter&) const = default;
 };
 

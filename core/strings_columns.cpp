@@ -34,6 +34,26 @@ std::string_view encodingWord(const StringStore& store, std::size_t i)
     return {};
 }
 
+std::string_view fileText(const StringStore& store, std::size_t i)
+{
+    const StringSource* source = store.sourceOf(i);
+    if (!source)
+        return {};
+    if (source->places)
+        return source->places->placeOf(store.offset(i)).path;
+    return source->path;
+}
+
+std::uint64_t stateRank(const StringStore& store, std::size_t i)
+{
+    return static_cast<std::uint64_t>(store.place(i).state);
+}
+
+std::string_view stateWord(const StringStore& store, std::size_t i)
+{
+    return fsStateName(store.place(i).state);
+}
+
 // Where a string lies inside its stream's output; the file's own have no such place.
 std::uint64_t inflatedOffset(const StringStore& store, std::size_t i)
 {
@@ -77,6 +97,8 @@ const std::array kColumns{
     StringsColumn{"Inflated offset", CellKind::Offset, inflatedOffset, nullptr, true, inStream},
     StringsColumn{"Container", CellKind::Name, containerRank, containerName, true},
     StringsColumn{"Text", CellKind::Text, nullptr, [](const StringStore& s, std::size_t i) { return s.text(i); }},
+    StringsColumn{"File", CellKind::Path, nullptr, fileText, false, nullptr, nullptr, true},
+    StringsColumn{"State", CellKind::Name, stateRank, stateWord, false, nullptr, nullptr, false, true},
 };
 
 }  // namespace
@@ -112,6 +134,8 @@ std::string cellText(const StringsColumn& column, const StringStore& store, std:
     case CellKind::Name:
     case CellKind::Text:
         return column.words ? column.words(store, i) : std::string(column.text(store, i));
+    case CellKind::Path:
+        return std::string(column.text(store, i));
     }
     return {};
 }

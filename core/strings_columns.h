@@ -23,6 +23,7 @@ enum class CellKind {
     Number,  // a number in decimal; sorts as a number
     Name,    // a word standing for a small number (its rank); sorts by the rank
     Text,    // the string's bytes, shown as Latin-1 (charset runs: UTF-8); sorts byte by byte
+    Path,    // a file's path, shown as UTF-8; sorts byte by byte
 };
 
 struct StringsColumn {
@@ -40,6 +41,10 @@ struct StringsColumn {
     // What a Name cell shows when it is made of words rather than one
     // (the kinds a string holds); text is then null.
     std::string (*words)(const StringStore& store, std::size_t i) = nullptr;
+    // Filled only for a run over several files or a mapped disk image
+    // (the file), or a mapped one (the state), and shown only then.
+    bool onlyWithFiles = false;
+    bool onlyWhenMapped = false;
 };
 
 // Every column, left to right.
@@ -55,6 +60,11 @@ enum StringsColumnIndex : std::size_t {
     kInflatedOffsetColumn,
     kContainerColumn,
     kTextColumn,
+    // The file holding a string: within a mapped disk image the image's
+    // file (fs_path), else the file scanned when a run read several; and,
+    // mapped, the state of its bytes (fs_state).
+    kFileColumn,
+    kStateColumn,
 };
 
 // The names of the kinds in KindSet's bits, in the kinds' order: "url, email".

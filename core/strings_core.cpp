@@ -1,7 +1,10 @@
 #include "core/strings_core.h"
 
 #include "base/messages.h"
+#include "core/mapped_input.h"
 #include "core/window_core.h"
+#include "places/placing_string_sink.h"
+#include "walk/folder_walk.h"
 #include "io/byte_source.h"
 #include "session/scan_session.h"
 
@@ -14,7 +17,7 @@ namespace {
 // Fills the store and passes the "keep going?" question on.
 class StoreSink final : public StringSink {
 public:
-    StoreSink(StringStore& store, RunControl& control) : store_(store), control_(control) {}
+    StoreSink(StringStore& store, RunControl& control) : store_(store), control_(control), before_(store.count()) {}
 
     void found(const FoundString& string) override
     {
@@ -27,13 +30,15 @@ public:
 
     bool keepGoing(const ScanProgress& progress) override
     {
-        control_.report(progress.bytesRead, progress.itemsFound, progress.totalBytes);
+        control_.report(progress.bytesRead, progress.itemsFound + static_cast<std::int64_t>(before_),
+                        progress.totalBytes);
         return !control_.cancelled();
     }
 
 private:
     StringStore& store_;
     RunControl& control_;
+    std::size_t before_;  // strings of the files before this one
     bool continuing_ = false;
 };
 
@@ -63,23 +68,19 @@ RunCheck StringsCore::checkRun(const std::string& path, const StringsOptions& op
 
 StringsEnd StringsCore::run(const std::string& path, const StringsRunSettings& settings, RunControl& control)
 {
-    shownFile_ = path;
+    return runFiles({path}, settings, control);
+}
+
+StringsEnd StringsCore::runFiles(const std::vector<std::string>& operands, const StringsRunSettings& settings,
+                                 RunControl& control)
+{
+    shownFile_ = operands.empty() ? std::string() : operands.front();
     lookedInside_ = settings.lookInside.has_value();
     readCharsets_ = !settings.options.charsets.empty();
     runNotes_.clear();
     store_.clear();
     marks_ = StringMarks();
-    const auto file = FileSource::open(path);
-    ScanSession session(*file, {settings.lookInside});
-    StoreSink sink(store_, control);
-    StringsEnd end = StringsEnd::EndOfInput;
-    try {
-        end = session.scanStrings(settings.options, sink);
-    } catch (...) {
-        runNotes_ = session.notes();
-        throw;
-    }
-    runNotes_ = session.notes();
+    StringsEnd end = scanFiles(operands, settings, control);
     if (end == StringsEnd::Cancelled)
         return end;
     // Scripts and kinds, once the strings are all in: on every core.
@@ -89,6 +90,70 @@ StringsEnd StringsCore::run(const std::string& path, const StringsRunSettings& s
         marks_ = std::move(*marks);
     else
         end = StringsEnd::Cancelled;
+    return end;
+}
+
+StringsEnd StringsCore::scanFiles(const std::vector<std::string>& operands, const StringsRunSettings& settings,
+                                  RunControl& control)
+{
+    std::error_code error;
+    // One file named alone fails as it always did; among several, a file
+    // that fails is a note.
+    if (operands.size() == 1 && !std::filesystem::is_directory(operands.front(), error))
+        return runOne(operands.front(), settings, control, false);
+    FolderWalk walk(operands, {.recursive = true, .followLinks = false});
+    while (const std::optional<WalkEntry> entry = walk.next()) {
+        if (control.cancelled())
+            return StringsEnd::Cancelled;
+        switch (entry->kind) {
+        case WalkEntry::Kind::Unreadable:
+        case WalkEntry::Kind::Loop:
+            runNotes_.push_back(entry->path + ": " +
+                                (entry->kind == WalkEntry::Kind::Loop ? std::string("a folder loop, not entered again")
+                                                                      : messages::ioMessage(entry->error)));
+            continue;
+        case WalkEntry::Kind::Operand:
+        case WalkEntry::Kind::File:
+            break;
+        }
+        try {
+            if (runOne(entry->path, settings, control, true) == StringsEnd::Cancelled)
+                return StringsEnd::Cancelled;
+        } catch (const Error& e) {
+            runNotes_.push_back(entry->path + ": " + e.what());
+        }
+    }
+    return StringsEnd::EndOfInput;
+}
+
+StringsEnd StringsCore::runOne(const std::string& path, const StringsRunSettings& settings, RunControl& control,
+                               bool several)
+{
+    const auto noted = [&](const std::vector<std::string>& notes) {
+        for (const std::string& note : notes)
+            runNotes_.push_back(several ? path + ": " + note : note);
+    };
+    WindowInput input = openWindowInput(path, settings.mapFiles, [&control] { return !control.cancelled(); });
+    noted(input.notes);
+    if (input.cancelled)
+        return StringsEnd::Cancelled;
+    store_.beginSource(path, input.places);
+    ScanSession session(*input.source, {settings.lookInside});
+    StoreSink sink(store_, control);
+    // A mapped image: each string in the file holding it, cut at a file's
+    // seams, as quarrow-scan --map-files gives them.
+    std::optional<PlacingStringSink> inFiles;
+    if (input.places)
+        inFiles.emplace(sink, *input.places, settings.options.minLength);
+    StringSink& into = inFiles ? static_cast<StringSink&>(*inFiles) : sink;
+    StringsEnd end = StringsEnd::EndOfInput;
+    try {
+        end = session.scanStrings(settings.options, into);
+    } catch (...) {
+        noted(session.notes());
+        throw;
+    }
+    noted(session.notes());
     return end;
 }
 
@@ -128,13 +193,15 @@ MainWindowRow StringsCore::mainWindowRow(std::size_t row, const WindowCore& main
     MainWindowRow outcome;
     const std::uint32_t i = view_.storeIndex(row);
     outcome.offset = store_.offset(i);
+    const StringSource* source = store_.sourceOf(i);
+    outcome.file = source ? source->path : shownFile_;
     if (const std::optional<Origin> origin = store_.origin(i); origin && origin->inStream())
         outcome.streamOffset = origin->decodedOffset;
     if (mainScanning) {
         outcome.result = MainWindowRow::Result::MainWindowBusy;
         return outcome;
     }
-    if (main.SourceFile().empty() || !sameFile(main.SourceFile(), shownFile_)) {
+    if (main.SourceFile().empty() || !sameFile(main.SourceFile(), outcome.file)) {
         outcome.result = MainWindowRow::Result::OtherFile;
         return outcome;
     }
@@ -158,7 +225,20 @@ std::string StringsCore::exportPath(std::string typed, RecordFormat format)
 
 bool StringsExport::writeTo(BufferedWriter& out, RunControl& control) const
 {
-    StringRecordWriter records(out, format_, fields_);
+    // A mapped image adds the fields quarrow-scan --map-files writes, and
+    // several files a last field `path`, as quarrow-scan gives them.
+    RecordFields fields = fields_;
+    fields.places = store_.mapped();
+    const bool withPath = store_.sources().size() > 1;
+    if (withPath && format_ == RecordFormat::Csv) {
+        std::string header = csvHeader(fields);
+        header.insert(header.size() - 2, ",path");
+        out.write(header);
+    }
+    std::optional<StringRecordWriter> records;
+    if (!withPath)
+        records.emplace(out, format_, fields);
+    std::string record;
     const std::size_t count = view_.size();
     for (std::size_t row = 0; row < count; ++row) {
         if (row % 4096 == 0) {
@@ -166,7 +246,30 @@ bool StringsExport::writeTo(BufferedWriter& out, RunControl& control) const
                 return false;
             control.report(row, static_cast<std::int64_t>(row), count);
         }
-        records.write(store_.at(view_.storeIndex(row)));
+        const std::uint32_t i = view_.storeIndex(row);
+        FoundString found = store_.at(i);
+        const FilePlace place = store_.place(i);
+        if (fields.places)
+            found.place = &place;
+        if (!withPath) {
+            records->write(found);
+            continue;
+        }
+        record.clear();
+        if (format_ == RecordFormat::Csv)
+            appendCsvRecord(record, found, fields.script);
+        else
+            appendJsonRecord(record, found, fields.script);
+        // Before the record's end: CR LF in CSV, "}" and LF in JSON.
+        std::string field = format_ == RecordFormat::Csv ? "," : ",\"path\":";
+        const StringSource* source = store_.sourceOf(i);
+        const std::string_view path = source ? std::string_view(source->path) : std::string_view();
+        if (format_ == RecordFormat::Csv)
+            appendCsvText(field, path);
+        else
+            appendJsonText(field, path);
+        record.insert(record.size() - 2, field);
+        out.write(record);
     }
     control.report(count, static_cast<std::int64_t>(count), count);
     return true;

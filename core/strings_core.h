@@ -32,6 +32,9 @@ class WindowCore;
 struct StringsRunSettings {
     StringsOptions options;
     std::optional<DecodeSettings> lookInside = std::nullopt;
+    // View > "Map disk images to files": each file is read as a disk image
+    // and its strings placed in the image's files (core/mapped_input.h).
+    bool mapFiles = false;
 };
 
 // Whether a run can start.
@@ -45,6 +48,7 @@ struct MainWindowRow {
     std::uint64_t offset = 0;  // the string's offset in the file
     // A string from inside a stream: its offset in the stream's output.
     std::optional<std::uint64_t> streamOffset;
+    std::string file;          // the file the string is in
 };
 
 // The strings a view shows, written as records, away from the window's
@@ -82,7 +86,20 @@ public:
     // --- The file (8-bit paths, as the system gives them) ---
     // A file chosen in the strings window; until one is, it reads the main
     // window's file, whichever that is at the time.
-    void chooseOwnFile(std::string path) { ownFile_ = std::move(path); }
+    void chooseOwnFile(std::string path)
+    {
+        ownFile_ = std::move(path);
+        ownOperands_.clear();
+    }
+    // Several files or folders (File > Open folder..., a drop of several
+    // files): the next runs read them all, folders walked as
+    // quarrow-scan -r walks them. The first one names them in the window.
+    void chooseOwnFiles(std::vector<std::string> operands)
+    {
+        ownFile_ = operands.empty() ? std::string() : operands.front();
+        ownOperands_ = std::move(operands);
+    }
+    const std::vector<std::string>& ownOperands() const { return ownOperands_; }
     bool followsMainWindow() const { return !ownFile_; }
     std::string fileToRead(const std::string& mainWindowFile) const { return ownFile_.value_or(mainWindowFile); }
     // The file whose strings the store holds; empty before the first run.
@@ -98,6 +115,12 @@ public:
     // while nothing else reads the core; call clearView() first and
     // showAll() after. Keeps the strings found before a cancel or a failure.
     StringsEnd run(const std::string& path, const StringsRunSettings& settings, RunControl& control);
+    // The same over several files and folders, one after another into the
+    // store, each a source of its own (StringStore::sources()): folders are
+    // walked without following links, special files are skipped, and a file
+    // or folder that cannot be read is a note while the run goes on.
+    StringsEnd runFiles(const std::vector<std::string>& operands, const StringsRunSettings& settings,
+                        RunControl& control);
     // Notes of the last run, such as a stream cut off at its limit.
     const std::vector<std::string>& runNotes() const { return runNotes_; }
     // The last run looked inside compressed data: the columns that only
@@ -149,7 +172,15 @@ public:
     }
 
 private:
+    // The operands' files into the store, folders walked.
+    StringsEnd scanFiles(const std::vector<std::string>& operands, const StringsRunSettings& settings,
+                         RunControl& control);
+    // One file into the store, as a source of its own.
+    StringsEnd runOne(const std::string& path, const StringsRunSettings& settings, RunControl& control,
+                      bool several);
+
     std::optional<std::string> ownFile_;
+    std::vector<std::string> ownOperands_;
     std::string shownFile_;
     StringStore store_;
     std::vector<std::string> runNotes_;

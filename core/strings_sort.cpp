@@ -409,7 +409,7 @@ std::optional<StringOrder> sortStrings(const StringStore& store, const StringsSo
     const StringsColumn& column = stringsColumns()[sort.column];
     try {
         std::optional<std::vector<std::uint32_t>> order;
-        if (column.kind == CellKind::Text)
+        if (column.kind == CellKind::Text || column.kind == CellKind::Path)
             order = sortByText(store, column, sort.descending, control);
         else
             order = sortByNumber(store, column, sort.descending, control);

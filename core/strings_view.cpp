@@ -28,10 +28,15 @@ std::optional<std::vector<std::uint32_t>> filterStrings(const StringStore& store
                 return std::vector<std::uint32_t>();
         }
     }
-    const auto kept = [&store, &filter](std::uint32_t i, const StringMatcher* latin1, const StringMatcher* utf8) {
+    const StringsColumn& fileColumn = stringsColumns()[kFileColumn];
+    const auto kept = [&](std::uint32_t i, const StringMatcher* latin1, const StringMatcher* utf8) {
         if (filter.script != kNoScript && store.script(i) != filter.script)
             return false;
         if (filter.kinds != 0 && (store.kinds(i) & filter.kinds) == 0)
+            return false;
+        if (!filter.file.empty() && fileColumn.text(store, i).find(filter.file) == std::string_view::npos)
+            return false;
+        if (filter.state != FsState::Unknown && store.place(i).state != filter.state)
             return false;
         if (!latin1)
             return true;

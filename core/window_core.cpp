@@ -2,6 +2,7 @@
 
 #include "base/char_filter.h"
 #include "base/integer_text.h"
+#include "core/mapped_input.h"
 #include "core/place_text.h"
 #include "io/byte_source.h"
 #include "results/result_save.h"
@@ -26,24 +27,30 @@ private:
 ScanEnd WindowCore::scan(const ScanSettings& settings, const KeepScanning& keepScanning, const ScanOptions& options)
 {
     rows_.clear();
-    const auto source = FileSource::open(sourceFile_);
+    places_.reset();
+    WindowInput input = openWindowInput(sourceFile_, settings.mapFiles, [&keepScanning] {
+        return !keepScanning || keepScanning(ScanProgress{});
+    });
     lastScan_ = settings;
     lastLine_ = -1;
-    scanNotes_.clear();
+    scanNotes_ = std::move(input.notes);
+    if (input.cancelled)
+        return ScanEnd::Cancelled;
+    places_ = std::move(input.places);
     // Rows from decoded bytes sit at their stream's offset in the file, and
     // keep their offset in its output too, so "Copy offset" and "Go to
     // offset" speak of the file the user opened and still tell them apart.
-    ScanSession session(*source, {settings.lookInside, options});
+    ScanSession session(*input.source, {settings.lookInside, options});
     CoreSink store(rows_, keepScanning);
     try {
         const ScanOutcome outcome = session.scanRows(settings.limits, CharFilter(settings.symbols), store);
         lastLine_ = outcome.rowsAppended - 1;
-        scanNotes_ = session.notes();
+        appendNotes(session.notes());
         return outcome.end;
     } catch (...) {
         // The rows appended before the failure stay, and LastLine counts them.
         lastLine_ = rows_.rowCount() - 1;
-        scanNotes_ = session.notes();
+        appendNotes(session.notes());
         throw;
     }
 }

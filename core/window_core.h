@@ -5,6 +5,7 @@
 // outcomes into captions, the line indicator and the selection. Failures are
 // quarrow::Error exceptions carrying the message the user sees.
 
+#include "base/file_place.h"
 #include "base/symbols.h"
 #include "decode/decoding_source.h"
 #include "results/row_search.h"
@@ -32,6 +33,9 @@ struct ScanSettings {
     SymbolSet symbols{};
     // Set: compressed streams are looked inside, decoded in place.
     std::optional<DecodeSettings> lookInside = std::nullopt;
+    // View > "Map disk images to files": the file is read as a disk image
+    // and mapped to its files (see core/mapped_input.h).
+    bool mapFiles = false;
 };
 
 // Asked after every read of a scan; false stops it the way the line limit does.
@@ -54,6 +58,9 @@ public:
     const std::optional<ScanSettings>& lastScanSettings() const { return lastScan_; }
     // Notes from the last scan for the user, such as decoding stopped at its limit.
     const std::vector<std::string>& scanNotes() const { return scanNotes_; }
+    // Which of a disk image's files holds each offset of the last scan, when
+    // it mapped the image; null otherwise. Asked per row only when shown.
+    const PlaceFinder* places() const { return places_.get(); }
 
     // The file the next scan reads (8-bit path, as the system gives it).
     void setSourceFile(std::string path) { sourceFile_ = std::move(path); }
@@ -95,12 +102,18 @@ public:
     void finishSave(ResultSave& save) const;
 
 private:
+    void appendNotes(const std::vector<std::string>& notes)
+    {
+        scanNotes_.insert(scanNotes_.end(), notes.begin(), notes.end());
+    }
+
     RowStore rows_;
     std::string sourceFile_;
     std::int64_t searchStart_ = 0;
     std::int64_t lastLine_ = 0;
     std::optional<ScanSettings> lastScan_;
     std::vector<std::string> scanNotes_;
+    std::shared_ptr<const PlaceFinder> places_;
 };
 
 }  // namespace quarrow::core

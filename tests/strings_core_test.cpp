@@ -1,6 +1,6 @@
 // The strings window's core without a window: every column's sort against a
 // plain stable sort, the filter (substring and RE2) on Latin-1 text, a
-// cancel, and the export file's name.
+// cancel, the export file's name, and a run over several files and folders.
 
 #include "core/string_matcher.h"
 #include "core/strings_core.h"
@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quarrow::core {
 namespace {
@@ -75,7 +79,7 @@ TEST_P(SortTest, AgreesWithAPlainStableSort)
         std::vector<std::uint32_t> expected(count);
         std::iota(expected.begin(), expected.end(), 0u);
         std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (column.kind == CellKind::Text)
+            if (column.kind == CellKind::Text || column.kind == CellKind::Path)
                 return descending ? column.text(store, b) < column.text(store, a)
                                   : column.text(store, a) < column.text(store, b);
             return descending ? column.number(store, b) < column.number(store, a)
@@ -197,6 +201,62 @@ TEST(StringsCoreTest, ExportPathGetsTheFormatsExtensionWhenItHasNone)
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringsCore::exportPath(c.typed, c.format), c.expected) << c.typed;
+}
+
+}  // namespace
+}  // namespace quarrow::core
+
+namespace quarrow::core {
+namespace {
+
+// Several files and folders: each file a source of its own in walk order,
+// a string never runs on from one file into the next, and what cannot be
+// read (a missing name, a pipe found in a folder is not even tried) is a
+// note while the run goes on.
+TEST(StringsCoreTest, RunsOverSeveralFilesAndFolders)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("quarrow-strings-files-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "tree" / "sub");
+    const auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const std::string first = write("first.txt", "ends without a break");
+    const std::string inner = write("tree/sub/inner.txt", "goes on here\nsecond line");
+    ASSERT_EQ(::mkfifo((dir / "tree" / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink(dir / "tree", dir / "tree" / "sub" / "up");
+
+    StringsCore strings;
+    StringsRunSettings settings;
+    settings.options.printable = true;
+    RunControl control;
+    const std::string missing = (dir / "missing.txt").string();
+    EXPECT_EQ(strings.runFiles({first, missing, (dir / "tree").string()}, settings, control), StringsEnd::EndOfInput);
+    const StringStore& store = strings.store();
+    ASSERT_EQ(store.count(), 3u);
+    EXPECT_EQ(store.text(0), "ends without a break");
+    EXPECT_EQ(store.text(1), "goes on here");
+    EXPECT_EQ(store.offset(1), 0u);
+    ASSERT_EQ(store.sources().size(), 2u);
+    EXPECT_EQ(store.sourceOf(0)->path, first);
+    EXPECT_EQ(store.sourceOf(2)->path, inner);
+    EXPECT_FALSE(store.mapped());
+    EXPECT_EQ(store.place(2).path, "");
+    ASSERT_EQ(strings.runNotes().size(), 1u);
+    EXPECT_EQ(strings.runNotes()[0].rfind(missing + ": ", 0), 0u) << strings.runNotes()[0];
+
+    // The File column names the file, and its filter keeps one file's strings.
+    EXPECT_EQ(stringsColumns()[kFileColumn].text(store, 2), inner);
+    strings.showAll();
+    StringsFilter filter;
+    filter.file = "sub/";
+    const std::optional<StringsView> view = strings.viewJob({}, filter).run(control);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->size(), 2u);
+    EXPECT_EQ(view->storeIndex(0), 1u);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ public:
     // accepts a name that does not exist.
     virtual std::optional<QString> openFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
 
+    // A folder chosen to read every file under (the strings window's "Open
+    // folder..."), or nullopt when the user cancels.
+    virtual std::optional<QString> folderName(QWidget* parent, const QString& start) = 0;
+
     // The chosen path, or nullopt when the user cancels. No question before
     // an existing file is replaced; no extension is added.
     virtual std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;

@@ -135,6 +135,7 @@ ScanEnd TForm1::ListBox1x()
     settings.limits = readScanLimits(edit3->text().toStdString(), Edit2->text().toStdString());
     settings.symbols = checkedSymbols();
     settings.lookInside = lookInsideSettings();
+    settings.mapFiles = mapsFiles();
 
     ScanEnd end = ScanEnd::EndOfInput;
     core::BackgroundRun worker([this, &settings, &end](core::RunControl& control) {
@@ -145,6 +146,7 @@ ScanEnd TForm1::ListBox1x()
     });
     // The view must not read the store while the worker writes it.
     rowModel_->showRows(0);
+    rowModel_->setPlaces(nullptr);
     activeScan_ = &worker;
     try {
         waitForScan(worker);

@@ -17,6 +17,7 @@ namespace quarrow::ui {
 namespace {
 
 constexpr auto kInflateKey = "inflate";
+constexpr auto kMapFilesKey = "mapFiles";
 
 enum class MenuId { File, Edit, View };
 
@@ -25,6 +26,7 @@ enum class EntryKind {
     Separator,
     RecentFiles,  // File > Open Recent, filled as it opens
     Inflate,      // View > Look inside compressed data, remembered across runs
+    MapFiles,     // View > Map disk images to files, remembered across runs
 };
 
 // The platform's keys for a standard command, and one of ours added unless
@@ -110,6 +112,7 @@ const MenuEntry kMenuEntries[] = {
             &TForm1::showStringsWindow),
     separator(MenuId::View),
     {MenuId::View, EntryKind::Inflate, "actionInflate", QT_TR_NOOP("Look &inside compressed data"), none},
+    {MenuId::View, EntryKind::MapFiles, "actionMapFiles", QT_TR_NOOP("&Map disk images to files"), none},
 };
 
 QList<QKeySequence> keysOf(const MenuKeys& keys)
@@ -149,6 +152,13 @@ void TForm1::buildMenu()
             inflateAction_->setCheckable(true);
             inflateAction_->setChecked(QSettings().value(kInflateKey, false).toBool());
             connect(inflateAction_, &QAction::toggled, this, [](bool on) { QSettings().setValue(kInflateKey, on); });
+            continue;
+        case EntryKind::MapFiles:
+            mapFilesAction_ = menu->addAction(tr(entry.text));
+            mapFilesAction_->setObjectName(QString::fromLatin1(entry.objectName));
+            mapFilesAction_->setCheckable(true);
+            mapFilesAction_->setChecked(QSettings().value(kMapFilesKey, false).toBool());
+            connect(mapFilesAction_, &QAction::toggled, this, [](bool on) { QSettings().setValue(kMapFilesKey, on); });
             continue;
         case EntryKind::Command:
             break;

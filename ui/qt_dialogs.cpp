@@ -29,6 +29,16 @@ std::optional<QString> QtDialogs::openFileName(QWidget* parent, const FileDialog
     return runFileDialog(parent, settings, QFileDialog::AcceptOpen);
 }
 
+std::optional<QString> QtDialogs::folderName(QWidget* parent, const QString& start)
+{
+    auto dialog = makeFileDialog(parent, {{}, start}, QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().first();
+}
+
 std::optional<QString> QtDialogs::saveFileName(QWidget* parent, const FileDialogSettings& settings)
 {
     return runFileDialog(parent, settings, QFileDialog::AcceptSave);

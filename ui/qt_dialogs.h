@@ -8,6 +8,7 @@ namespace quarrow::ui {
 class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> openFileName(QWidget* parent, const FileDialogSettings& settings) override;
+    std::optional<QString> folderName(QWidget* parent, const QString& start) override;
     std::optional<QString> saveFileName(QWidget* parent, const FileDialogSettings& settings) override;
     std::optional<SaveChoice> saveFileAndFilter(QWidget* parent, const FileDialogSettings& settings) override;
     bool editPrinterSettings(QWidget* parent, QPrinter& printer) override;

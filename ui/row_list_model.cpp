@@ -1,5 +1,6 @@
 #include "ui/row_list_model.h"
 
+#include "core/mapped_input.h"
 #include "stores/row_store.h"
 
 #include <algorithm>
@@ -20,8 +21,15 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= shown_)
         return {};
-    if (role == Qt::ToolTipRole)
-        return offsetText({store_.offset(index.row()), store_.streamOffset(index.row())});
+    if (role == Qt::ToolTipRole) {
+        QString tip = offsetText({store_.offset(index.row()), store_.streamOffset(index.row())});
+        if (places_) {
+            const std::string place = core::filePlaceText(places_->placeOf(store_.offset(index.row())));
+            if (!place.empty())
+                tip += u'\n' + QString::fromStdString(place);
+        }
+        return tip;
+    }
     if (role != Qt::DisplayRole)
         return {};
     const std::string_view row = store_.row(index.row());

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace quarrow {
+class PlaceFinder;
 class RowStore;
 }
 
@@ -31,8 +32,14 @@ public:
     // description.
     static QString offsetText(const core::FileSpot& spot);
 
+    // A disk image mapped to its files: each row's tooltip also names the
+    // file holding its first byte, looked up only when the tooltip is asked.
+    // Null: none. Must outlive its use here.
+    void setPlaces(const PlaceFinder* places) { places_ = places; }
+
 private:
     const RowStore& store_;
+    const PlaceFinder* places_ = nullptr;
     int shown_ = 0;
 };
 

@@ -69,7 +69,9 @@ void StringsWindow::run()
     options.symbols = form_.checkedSymbols();
     options.charsets = encodingsBox->charsets();
     settings.lookInside = form_.lookInsideSettings();
+    settings.mapFiles = form_.mapsFiles();
     const std::string file = QFile::encodeName(path).toStdString();
+    const std::vector<std::string> operands = core_.ownOperands();
     switch (core::StringsCore::checkRun(file, options)) {
     case core::RunCheck::NoFile:
         setStatus(tr("No file to read: open one."));
@@ -84,8 +86,9 @@ void StringsWindow::run()
     // Nothing may read the store while the run fills it.
     abandonView();
     StringsEnd end = StringsEnd::EndOfInput;
-    core::BackgroundRun work(
-        [this, &file, &settings, &end](core::RunControl& control) { end = core_.run(file, settings, control); });
+    core::BackgroundRun work([this, &file, &operands, &settings, &end](core::RunControl& control) {
+        end = operands.empty() ? core_.run(file, settings, control) : core_.runFiles(operands, settings, control);
+    });
     activeRun_ = &work;
     core_.clearView();
     showView();
@@ -271,6 +274,19 @@ void StringsWindow::showInMainWindow(const QModelIndex& index)
         setStatus(tr("The main window is reading a file; try again when it has finished."));
         return;
     case core::MainWindowRow::Result::OtherFile:
+        // Over several files, the string's own file is opened there first.
+        if (core_.store().sources().size() > 1) {
+            form_.openGivenFile(QFile::decodeName(QByteArray::fromStdString(place.file)));
+            const core::MainWindowRow opened =
+                core_.mainWindowRow(static_cast<std::size_t>(index.row()), form_.core(), form_.scanRunning());
+            if (opened.result == core::MainWindowRow::Result::Found) {
+                form_.showRow(opened.row);
+                setStatus(tr("Row %1 of the main window holds offset %2 of %3.")
+                              .arg(opened.row)
+                              .arg(offset, QFile::decodeName(QByteArray::fromStdString(place.file))));
+                return;
+            }
+        }
         setStatus(tr("The main window shows another file, so no row there holds this string."));
         return;
     case core::MainWindowRow::Result::NoRow:

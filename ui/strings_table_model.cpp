@@ -48,6 +48,10 @@ QVariant StringsTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (column.kind == core::CellKind::Text)
         return textOf(column, i);
+    if (column.kind == core::CellKind::Path) {
+        const std::string_view path = column.text(core_.store(), i);
+        return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    }
     return latin1(core::cellText(column, core_.store(), i, core_.radix()));
 }
 
@@ -79,7 +83,9 @@ void StringsTableModel::viewChanged()
     shownColumns_.clear();
     const auto columns = core::stringsColumns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
-        if (!columns[c].onlyWhenLookingInside || core_.lookedInside())
+        const bool files = core_.store().sources().size() > 1 || core_.store().mapped();
+        if ((!columns[c].onlyWhenLookingInside || core_.lookedInside()) && (!columns[c].onlyWithFiles || files) &&
+            (!columns[c].onlyWhenMapped || core_.store().mapped()))
             shownColumns_.push_back(c);
     }
     endResetModel();

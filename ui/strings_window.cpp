@@ -6,6 +6,7 @@
 #include "ui/found_window.h"
 #include "ui/strings_encodings_box.h"
 #include "ui/strings_mark_boxes.h"
+#include "ui/strings_place_filter.h"
 #include "ui/strings_table_model.h"
 #include "ui/strings_table_view.h"
 #include "ui/tform1.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -199,6 +201,9 @@ void StringsWindow::buildControls()
             break;
         case core::CellKind::Text:
             break;
+        case core::CellKind::Path:
+            columns->resizeSection(section, 240);
+            break;
         }
     }
 
@@ -213,6 +218,10 @@ void StringsWindow::buildControls()
     for (const StringsCommand& command : kStringsCommands)
         this->*command.button = named(new QPushButton(tr(command.text), this), command.objectName,
                                       tr(command.accessibleName));
+
+    placeFilter = new StringsPlaceFilter(this);
+    placeFilter->hide();
+    buildMenuBar();
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(openButton);
@@ -253,11 +262,13 @@ void StringsWindow::buildControls()
     for (const StringsCommand& command : kStringsCommands)
         bottomRow->addWidget(this->*command.button);
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menuBar);
     layout->addLayout(fileRow);
     layout->addLayout(newFileRow);
     layout->addLayout(runRow);
     layout->addWidget(encodingsBox);
     layout->addLayout(filterRow);
+    layout->addWidget(placeFilter);
     layout->addWidget(filterError);
     layout->addWidget(table, 1);
     layout->addLayout(busyRow);
@@ -290,6 +301,7 @@ void StringsWindow::connectControls()
     connect(regexBox, &QCheckBox::toggled, this, &StringsWindow::requestView);
     connect(scriptBox, &QComboBox::currentIndexChanged, this, &StringsWindow::requestView);
     connect(kindBox, &QComboBox::currentIndexChanged, this, &StringsWindow::requestView);
+    connect(placeFilter, &StringsPlaceFilter::changed, this, &StringsWindow::requestView);
     connect(table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &StringsWindow::requestView);
     connect(radixBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         static constexpr OffsetRadix kRadixes[] = {OffsetRadix::Hex, OffsetRadix::Decimal,
@@ -325,6 +337,8 @@ void StringsWindow::updateFileLabel()
     const QString path = sourceFile();
     if (path.isEmpty())
         fileLabel->setText(tr("No file: open one here or in the main window."));
+    else if (core_.ownOperands().size() > 1)
+        fileLabel->setText(tr("%1 and %n more", nullptr, static_cast<int>(core_.ownOperands().size() - 1)).arg(path));
     else if (!core_.followsMainWindow())
         fileLabel->setText(path);
     else
@@ -372,7 +386,7 @@ void StringsWindow::runWithProgress(core::BackgroundRun& work, const QString& di
 
 void StringsWindow::requestView()
 {
-    const core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked()};
+    const core::StringsFilter filter = currentFilter();
     QPalette palette;
     if (const std::optional<std::string> error = core::filterError(filter)) {
         palette = filterEdit->palette();
@@ -409,8 +423,7 @@ void StringsWindow::startView()
     const core::StringsSort sort{section >= 0 && section < model_->columnCount() ? model_->columnAt(section)
                                                                                  : core::kOffsetColumn,
                                  header->sortIndicatorOrder() == Qt::DescendingOrder};
-    const core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked(),
-                                     chosenScript(*scriptBox), chosenKinds(*kindBox)};
+    const core::StringsFilter filter = currentFilter();
     core::StringsViewJob job = core_.viewJob(sort, filter);
     if (std::optional<core::StringsView> now = job.atOnce()) {
         core_.showView(std::move(*now));
@@ -479,8 +492,31 @@ void StringsWindow::abandonView()
 
 void StringsWindow::showView()
 {
+    const int columnsBefore = model_->columnCount();
     model_->viewChanged();
+    if (model_->columnCount() != columnsBefore) {
+        for (int section = 0; section < model_->columnCount(); ++section) {
+            const core::CellKind kind = core::stringsColumns()[model_->columnAt(section)].kind;
+            if (kind == core::CellKind::Path)
+                table->horizontalHeader()->resizeSection(section, 240);
+            else if (kind == core::CellKind::Text && section + 1 < model_->columnCount())
+                table->horizontalHeader()->resizeSection(section, 320);  // no longer the last, stretched one
+            else if (kind == core::CellKind::Name)
+                table->horizontalHeader()->resizeSection(section, 90);
+        }
+    }
+    // The store is not read while a run fills it.
+    const bool files = !scanRunning() && (core_.store().sources().size() > 1 || core_.store().mapped());
+    placeFilter->showFor(files, files && core_.store().mapped());
     updateCount();
+}
+
+core::StringsFilter StringsWindow::currentFilter() const
+{
+    core::StringsFilter filter{filterEdit->text().toStdString(), caseBox->isChecked(), regexBox->isChecked(),
+                               chosenScript(*scriptBox), chosenKinds(*kindBox)};
+    placeFilter->applyTo(filter);
+    return filter;
 }
 
 void StringsWindow::restoreSortIndicator()

@@ -25,6 +25,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -35,6 +36,7 @@ namespace quarrow::ui {
 class Dialogs;
 class FoundWindow;
 class StringsEncodingsBox;
+class StringsPlaceFilter;
 class StringsTableModel;
 class StringsTableView;
 class TForm1;
@@ -88,6 +90,8 @@ public:
     QPushButton* foundButton = nullptr;
     // The Found view, once opened.
     FoundWindow* foundWindow() const { return foundWindow_; }
+    QMenuBar* menuBar = nullptr;  // File > Open..., Open folder...
+    StringsPlaceFilter* placeFilter = nullptr;  // File and State, over several files or a mapped image
 
 public slots:
     // strings_commands.cpp
@@ -101,14 +105,23 @@ public slots:
     void showFound();        // "Found...": the kinds and values found
     // The strings holding `value`, a find of `kind` (the Found view's choice).
     void showStringsOf(FindKind kind, const std::string& value);
+    // strings_files.cpp
+    void openFolder();  // File > "Open folder...": every file under it
+    // Several files or folders (a drop): the next runs read them all.
+    void openFiles(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
+    void buildMenuBar();  // strings_files.cpp
+    // The text filter's boxes and the place filter's, as one filter.
+    core::StringsFilter currentFilter() const;
     void connectControls();
     // Runs `work` with the progress dialog; returns once it is joined.
     void runWithProgress(core::BackgroundRun& work, const QString& dialogName,

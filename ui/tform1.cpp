@@ -235,6 +235,7 @@ void TForm1::setLineIndicator(std::int64_t index)
 
 void TForm1::showStoredRows()
 {
+    rowModel_->setPlaces(core_.places());
     rowModel_->showRows(core_.rows().rowCount());
 }
 

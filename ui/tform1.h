@@ -91,6 +91,10 @@ public:
     // compressed data" is ticked; read once per scan, by both windows.
     std::optional<DecodeSettings> lookInsideSettings() const;
 
+    // View > "Map disk images to files" is ticked; read once per scan, by
+    // both windows.
+    bool mapsFiles() const;
+
     // Sets Label2 to "Line = <index>".
     void setLineIndicator(std::int64_t index);
 
@@ -169,6 +173,7 @@ private:
     bool closeAfterScan_ = false;
     QAction* scanAgainAction_ = nullptr;
     QAction* inflateAction_ = nullptr;  // View > Look inside compressed data
+    QAction* mapFilesAction_ = nullptr;  // View > Map disk images to files
     QMenu* recentMenu_ = nullptr;
     StringsWindow* stringsWindow_ = nullptr;  // made when first asked for; a child, so deleted with the window
 };

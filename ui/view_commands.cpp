@@ -70,4 +70,9 @@ std::optional<DecodeSettings> TForm1::lookInsideSettings() const
     return DecodeSettings{};
 }
 
+bool TForm1::mapsFiles() const
+{
+    return mapFilesAction_->isChecked();
+}
+
 }  // namespace quarrow::ui

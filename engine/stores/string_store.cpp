@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -22,6 +23,35 @@ void StringStore::clear()
     containerIndexes_.clear();
     containers_.assign(1, nullptr);
     lastContinues_ = false;
+    sources_.clear();
+    mappedSources_ = 0;
+}
+
+void StringStore::beginSource(std::string path, std::shared_ptr<const PlaceFinder> places)
+{
+    lastContinues_ = false;
+    mappedSources_ += places ? 1 : 0;
+    // A source without strings gives way to the next.
+    if (!sources_.empty() && sources_.back().first == count()) {
+        mappedSources_ -= sources_.back().places ? 1 : 0;
+        sources_.pop_back();
+    }
+    sources_.push_back({count(), std::move(path), std::move(places)});
+}
+
+const StringSource* StringStore::sourceOf(std::size_t i) const
+{
+    const auto after = std::upper_bound(sources_.begin(), sources_.end(), i,
+                                        [](std::size_t index, const StringSource& s) { return index < s.first; });
+    return after == sources_.begin() ? nullptr : &*(after - 1);
+}
+
+FilePlace StringStore::place(std::size_t i) const
+{
+    const StringSource* source = sourceOf(i);
+    if (!source || !source->places)
+        return {};
+    return source->places->placeOf(offset(i));
 }
 
 std::optional<Origin> StringStore::origin(std::size_t i) const

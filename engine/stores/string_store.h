@@ -11,11 +11,24 @@
 #include "strings/found_string.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quarrow {
+
+// Where a run of the store's strings came from, when a run reads several
+// files or a disk image mapped to its files: strings from `first` on (up to
+// the next source's first) are those of `path`, and `places`, when set, says
+// which of the image's files holds each one by its offset. Kept per file,
+// not per string: a string's file and place cost it nothing.
+struct StringSource {
+    std::size_t first = 0;
+    std::string path;
+    std::shared_ptr<const PlaceFinder> places;
+};
 
 class StringStore {
 public:
@@ -43,6 +56,19 @@ public:
 
     void clear();
 
+    // The strings appended from now on come from `path` (and lie in the
+    // files of `places`, when set); a string never runs on from the last
+    // source into this one.
+    void beginSource(std::string path, std::shared_ptr<const PlaceFinder> places = {});
+    const std::vector<StringSource>& sources() const { return sources_; }
+    // The source of string i; nullptr when none was begun before it.
+    const StringSource* sourceOf(std::size_t i) const;
+    // Some source is a disk image mapped to its files.
+    bool mapped() const { return mappedSources_ != 0; }
+    // The place of string i's first character in its image; an empty place
+    // when its source is not mapped. The path lives as long as the source.
+    FilePlace place(std::size_t i) const;
+
     // Adds a string, or extends the last one when the previous piece said it
     // continues. Throws Error("Unable to insert a line") when memory runs out
     // or a text would pass 4 GiB; the store is unchanged then.
@@ -68,6 +94,8 @@ private:
     GrowingArray<ScriptCode> scripts_{std::uint64_t{1} << 36};
     GrowingArray<std::uint32_t> kinds_{std::uint64_t{1} << 37};
     bool lastContinues_ = false;
+    std::vector<StringSource> sources_;  // by first
+    std::size_t mappedSources_ = 0;
 };
 
 // Feeds a strings scan into a StringStore.

@@ -23,6 +23,7 @@ public:
     // Next answers of the file dialogs; a null QString() stands for Cancel.
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QString> folderAnswers;
     // The filter chosen with each answer of saveFileAndFilter; 0 when none is left.
     std::deque<int> saveFilterAnswers;
     std::deque<bool> printerAnswers;
@@ -43,6 +44,7 @@ public:
         openRequests.push_back(settings);
         return next(openAnswers);
     }
+    std::optional<QString> folderName(QWidget*, const QString&) override { return next(folderAnswers); }
     std::optional<QString> saveFileName(QWidget*, const ui::FileDialogSettings& settings) override
     {
         saveRequests.push_back(settings);
