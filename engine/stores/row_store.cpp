@@ -29,28 +29,41 @@ RowStore::RowStore()
 {
 }
 
-std::int64_t RowStore::rowForOffset(std::uint64_t offset) const
+namespace {
+
+// The row of the greatest key not past `key`, and of the rows with that
+// key the first; 0 when `key` comes before the first row's, -1 without rows.
+// Relies on keys never decreasing, which holds for the rows of one scan.
+template <typename KeyOf, typename Key>
+std::int64_t firstRowAtOrBefore(std::int64_t count, const KeyOf& keyOf, const Key& key)
 {
-    // The first row whose offset passes `key`, or rowCount().
-    const auto firstRowPast = [this](std::uint64_t key, bool orEqual) {
+    // The first row whose key passes `key` (or reaches it, orEqual), or count.
+    const auto firstRowPast = [&](const Key& bound, bool orEqual) {
         std::int64_t lo = 0;
-        std::int64_t hi = rowCount();
+        std::int64_t hi = count;
         while (lo < hi) {
             const std::int64_t mid = lo + (hi - lo) / 2;
-            const std::uint64_t at = this->offset(mid);
-            if (at < key || (!orEqual && at == key))
+            const Key at = keyOf(mid);
+            if (at < bound || (!orEqual && at == bound))
                 lo = mid + 1;
             else
                 hi = mid;
         }
         return lo;
     };
-    if (rowCount() == 0)
+    if (count == 0)
         return -1;
-    const std::int64_t after = firstRowPast(offset, false);
+    const std::int64_t after = firstRowPast(key, false);
     if (after == 0)
         return 0;
-    return firstRowPast(this->offset(after - 1), true);
+    return firstRowPast(keyOf(after - 1), true);
+}
+
+}  // namespace
+
+std::int64_t RowStore::rowForOffset(std::uint64_t offset) const
+{
+    return firstRowAtOrBefore(rowCount(), [this](std::int64_t i) { return this->offset(i); }, offset);
 }
 
 std::int64_t RowStore::rowForPlace(std::uint64_t offset, std::optional<std::uint64_t> streamOffset) const
@@ -59,28 +72,10 @@ std::int64_t RowStore::rowForPlace(std::uint64_t offset, std::optional<std::uint
     // file offset and go on in its output, and the file's own bytes before
     // and after it have smaller and greater offsets.
     using Key = std::pair<std::uint64_t, std::uint64_t>;
-    const auto keyOf = [this](std::int64_t i) { return Key{this->offset(i), streamPlace(i)}; };
-    const auto firstRowPast = [&](const Key& key, bool orEqual) {
-        std::int64_t lo = 0;
-        std::int64_t hi = rowCount();
-        while (lo < hi) {
-            const std::int64_t mid = lo + (hi - lo) / 2;
-            const Key at = keyOf(mid);
-            if (at < key || (!orEqual && at == key))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
-    if (rowCount() == 0)
-        return -1;
     constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max() - 1;
     const std::uint64_t place = streamOffset ? std::min(*streamOffset, kLast) + 1 : 0;
-    const std::int64_t after = firstRowPast({offset, place}, false);
-    if (after == 0)
-        return 0;
-    return firstRowPast(keyOf(after - 1), true);
+    return firstRowAtOrBefore(
+        rowCount(), [this](std::int64_t i) { return Key{this->offset(i), streamPlace(i)}; }, Key{offset, place});
 }
 
 void RowStore::appendPlaced(std::string_view row, const Origin& origin)
