@@ -110,6 +110,7 @@ int runFind(const CliOptions& cli)
     // -z: the strings of the decoded bytes, each placed where its stream
     // starts in the file, and the finds in them too.
     ScanSession session(*input, sessionSettings(cli));
+    reportNotesAsTheyCome(session);
 
     BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
@@ -148,8 +149,7 @@ int runFind(const CliOptions& cli)
             if (session.scanStrings(settings.strings, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
             writeFound();
-            for (const std::string& note : session.notes())
-                report("note: " + note);
+            reportNoteCounts(session);
         } catch (const Error& e) {
             return endWithFailure(out, outputFd, e.what());
         } catch (const std::bad_alloc&) {
@@ -158,7 +158,7 @@ int runFind(const CliOptions& cli)
             } catch (const std::bad_alloc&) {
                 // Too little memory even for that: what was written stays.
             }
-            return endOutOfMemory(out, outputFd, session.notes());
+            return endOutOfMemory(out, outputFd, session.noteCounts());
         }
         out.flush();
         closeOutput(outputFd);

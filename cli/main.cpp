@@ -9,6 +9,7 @@
 #include "cli/interrupt.h"
 #include "cli/many_files.h"
 #include "cli/output_troubles.h"
+#include "cli/scan_endings.h"
 #include "cli/stream_sink.h"
 #include "cli/strings_command.h"
 #include "io/buffered_writer.h"
@@ -62,6 +63,7 @@ int scan(const cli::CliOptions& options)
     // -z: each row decoded from a compressed stream is placed where the
     // stream starts in the file.
     ScanSession session(*input, cli::sessionSettings(options));
+    cli::reportNotesAsTheyCome(session);
     BufferedWriter out(outputFd, cli::onOutputTrouble);
     cli::StreamSink printer(out, options.crlf, options.offsetRadix);
     if (map)
@@ -70,8 +72,7 @@ int scan(const cli::CliOptions& options)
     try {
         try {
             const ScanOutcome outcome = session.scanRows(limits, CharFilter(options.symbols), printer);
-            for (const std::string& note : session.notes())
-                report("note: " + note);
+            cli::reportNoteCounts(session);
             if (outcome.end == ScanEnd::Cancelled)
                 status = kExitInterrupted;
         } catch (const Error& e) {
@@ -80,8 +81,7 @@ int scan(const cli::CliOptions& options)
         } catch (const std::bad_alloc&) {
             // The rows found stay written, with the notes, before the message.
             out.flush();
-            for (const std::string& note : session.notes())
-                report("note: " + note);
+            cli::reportNoteCounts(session);
             report(messages::kOutOfMemory);
             status = kExitFailed;
         }

@@ -108,16 +108,19 @@ void prepareStringsPrinter(const ManyRun& run, StringsPrinter& printer, const st
 void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource> input, JobWriter& writer)
 {
     std::optional<ScanSession> opened;
-    auto writeNotes = [&] {
+    // The notes are said as the scan meets them, their counts at the end.
+    auto writeNoteCounts = [&] {
         if (!opened)
             return;
-        for (const std::string& note : opened->notes())
-            writer.message(fileMessage(run, path, "note: " + note));
+        for (const std::string& line : opened->noteCounts())
+            writer.message(fileMessage(run, path, "note: " + line));
     };
     try {
         if (!input)
             input = openInput(path);
         ScanSession& session = opened.emplace(*input, run.session);
+        session.setNoteListener(
+            [&](const std::string& note) { writer.message(fileMessage(run, path, "note: " + note)); });
         if (run.cli.strings) {
             RecordFields fields = run.strings.fields;
             fields.origins = session.looksInside();
@@ -133,13 +136,13 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
             if (outcome.end == ScanEnd::Cancelled)
                 writer.interrupted(run);
         }
-        writeNotes();
+        writeNoteCounts();
     } catch (const Error& e) {
         writer.message(fileMessage(run, path, e.what()));
         run.failed = true;
     } catch (const std::bad_alloc&) {
         // What was found stays written, with the notes, before the message.
-        writeNotes();
+        writeNoteCounts();
         writer.message(fileMessage(run, path, messages::kOutOfMemory));
         run.failed = true;
     }

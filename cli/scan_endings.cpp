@@ -24,4 +24,15 @@ int endOutOfMemory(BufferedWriter& out, int outputFd, const std::vector<std::str
     return kExitFailed;
 }
 
+void reportNotesAsTheyCome(ScanSession& session)
+{
+    session.setNoteListener([](const std::string& note) { report("note: " + note); });
+}
+
+void reportNoteCounts(const ScanSession& session)
+{
+    for (const std::string& line : session.noteCounts())
+        report("note: " + line);
+}
+
 }  // namespace quarrow::cli

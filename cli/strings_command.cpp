@@ -150,6 +150,7 @@ int runStrings(const CliOptions& cli)
     // -z: the strings of the decoded bytes, each placed where its stream
     // starts in the file.
     ScanSession session(*input, sessionSettings(cli));
+    reportNotesAsTheyCome(session);
 
     BufferedWriter out(outputFd, onOutputTrouble);
     int status = kExitOk;
@@ -166,12 +167,11 @@ int runStrings(const CliOptions& cli)
             StringSink& sink = inFiles ? static_cast<StringSink&>(*inFiles) : printer;
             if (session.scanStrings(settings.options, sink) == StringsEnd::Cancelled)
                 status = kExitInterrupted;
-            for (const std::string& note : session.notes())
-                report("note: " + note);
+            reportNoteCounts(session);
         } catch (const Error& e) {
             return endWithFailure(out, outputFd, e.what());
         } catch (const std::bad_alloc&) {
-            return endOutOfMemory(out, outputFd, session.notes());
+            return endOutOfMemory(out, outputFd, session.noteCounts());
         }
         out.flush();
         closeOutput(outputFd);

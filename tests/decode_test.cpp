@@ -11,6 +11,7 @@
 #include "rows/scan.h"
 #include "session/placing_sinks.h"
 #include "session/scan_session.h"
+#include "support/child_process.h"
 #include "support/compressed_fixtures.h"
 #include "support/memory_source.h"
 #include "support/recording_sink.h"
@@ -26,10 +27,15 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <fcntl.h>
+#include <poll.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 namespace quarrow {
@@ -615,28 +621,67 @@ TEST(DecodeTest, BombsStopAtTheirLimitWithANote)
     EXPECT_LT(usage.ru_maxrss, 64 * 1024);  // KiB
 }
 
-TEST(DecodeTest, NotesOfAKindPastTheFirstFewAreCounted)
+// Notes are grouped by kind and place (the file's own bytes, or the
+// outermost stream they lie in): a flood in one place is said a few times
+// and counted, other places keep their own notes, and past a fixed number of
+// groups the rest are only counted. The listener hears each note said, as
+// it comes; the counts follow.
+TEST(DecodeTest, NotesPastTheFirstFewOfAKindAndPlaceAreCounted)
 {
-    // zstd frame headers asking for a 2 GiB window, one after the other,
-    // then compressed data nested too deep: a note of another kind.
+    // zstd frame headers asking for a 2 GiB window, refused for memory.
     const std::string header("\x28\xb5\x2f\xfd\x00\xa8", 6);
-    std::string bytes;
-    for (int i = 0; i < 100000; ++i)
-        bytes += header;
+    const auto headers = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += header;
+        return out;
+    };
+    const auto memoryNote = [](std::size_t offset) {
+        return "the compressed data at offset " + std::to_string(offset) +
+               " needs more memory to decompress than allowed, and was left as it is";
+    };
+    std::string bytes = headers(100000);
+    const std::size_t gzipAt = bytes.size() + 1;
+    bytes += " " + testing::gzipMember(headers(1000));
     const std::size_t nestedAt = bytes.size() + 1;
     bytes += " " + nestedGzip(kFirst, 5);
+    // More places, one note each, than groups are held.
+    constexpr int kPlaces = 30;
+    std::string refusedAmongWords = "words ";
+    refusedAmongWords += header;
+    refusedAmongWords += " words";
+    const std::string place = " " + testing::gzipMember(refusedAmongWords);
+    std::vector<std::size_t> placeAt;
+    for (int i = 0; i < kPlaces; ++i) {
+        placeAt.push_back(bytes.size() + 1);
+        bytes += place;
+    }
     MemorySource raw(bytes);
     DecodingSource source(raw);
+    std::vector<std::string> heard;
+    source.setNoteListener([&](const std::string& note) { heard.push_back(note); });
     rowsOf(source);
-    const std::vector<std::string>& notes = source.notes();
-    ASSERT_EQ(notes.size(), 7u);
-    for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(notes[i], "the compressed data at offset " + std::to_string(i * header.size()) +
-                                " needs more memory to decompress than allowed, and was left as it is");
-    }
-    EXPECT_EQ(notes[5], "and 99995 more like it");
-    EXPECT_EQ(notes[6], "the compressed data at offset " + std::to_string(nestedAt) +
-                            " holds compressed data nested more than 4 deep, which was left as it is");
+
+    std::vector<std::string> said;
+    for (std::size_t i = 0; i < 5; ++i)
+        said.push_back(memoryNote(i * header.size()));
+    said.push_back(memoryNote(gzipAt));
+    said.push_back("the compressed data at offset " + std::to_string(nestedAt) +
+                   " holds compressed data nested more than 4 deep, which was left as it is");
+    constexpr int kHeldPlaces = 16 - 3;
+    for (int i = 0; i < kHeldPlaces; ++i)
+        said.push_back(memoryNote(placeAt[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(heard, said);
+
+    const std::string others =
+        "and " + std::to_string(kPlaces - kHeldPlaces) + " more notes like these in other places";
+    std::vector<std::string> all(said.begin(), said.begin() + 5);
+    all.insert(all.end(), {"and 99995 more like it", said[5], "and 999 more like it"});
+    all.insert(all.end(), said.begin() + 6, said.end());
+    all.push_back(others);
+    EXPECT_EQ(source.notes(), all);
+    EXPECT_EQ(source.noteCounts(), (std::vector<std::string>{"and 99995 more like it: " + said[0],
+                                                             "and 999 more like it: " + said[5], others}));
 }
 
 // A file whose reads fail with EIO once `good` bytes were handed out; read
@@ -857,10 +902,11 @@ TEST(DecodeTest, NestedStreamsShareOneMemoryLimit)
     struct NestCase {
         const char* name;
         std::function<std::string(const std::string&)> wrap;
+        int refusedInside;  // streams refused after the first
     };
     const std::vector<NestCase> cases = {
-        {"zstd frames with 64 MiB windows", [](const std::string& d) { return zstdRawFrame(kZstdWindowLogMax, d); }},
-        {"xz -8 streams (32 MiB dictionaries)", [](const std::string& d) { return testing::xzStream(d, 8); }},
+        {"zstd frames with 64 MiB windows", [](const std::string& d) { return zstdRawFrame(kZstdWindowLogMax, d); }, 2},
+        {"xz -8 streams (32 MiB dictionaries)", [](const std::string& d) { return testing::xzStream(d, 8); }, 0},
     };
     for (const NestCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -873,9 +919,13 @@ TEST(DecodeTest, NestedStreamsShareOneMemoryLimit)
         EXPECT_GT(source.mostDecoderMemory(), kDecoderMemoryLimit / 4);
         // A decoder's buffers past its window are small.
         EXPECT_LE(source.mostDecoderMemory(), kDecoderMemoryLimit + (std::uint64_t{1} << 20));
-        ASSERT_EQ(source.notes().size(), 1u);
-        EXPECT_EQ(source.notes()[0], "the compressed data at offset 0 needs more memory to decompress than allowed, "
-                                     "and was left as it is");
+        // The frames inside the one refused lie in its stored block, so are
+        // refused too; all are named by the outermost: one note and a count.
+        std::vector<std::string> expected = {
+            "the compressed data at offset 0 needs more memory to decompress than allowed, and was left as it is"};
+        if (c.refusedInside > 0)
+            expected.push_back("and " + std::to_string(c.refusedInside) + " more like it");
+        EXPECT_EQ(source.notes(), expected);
     }
 
     // Streams that fit together are all read, however deep.
@@ -1043,6 +1093,116 @@ TEST_F(LookInsideCliTest, ABombPastTheDefaultLimitEndsWithANoteAndSuccess)
     EXPECT_EQ(ran.err, "quarrow-scan: note: the compressed data at offset 0 was cut off at 1073741824 "
                        "inflated bytes, the limit for this file\n");
     EXPECT_NE(ran.out.find(kPlain), std::string::npos);
+}
+
+// Refused zstd frame headers in the file's own bytes and inside a gzip, as
+// quarrow-scan says them, by path, and where the gzip starts.
+struct RefusedInTwoPlaces {
+    std::string bytes;
+    std::vector<std::string> said;    // the notes said as they come
+    std::vector<std::string> counts;  // at the end
+};
+
+RefusedInTwoPlaces refusedInTwoPlaces(const std::string& tail)
+{
+    const std::string header("\x28\xb5\x2f\xfd\x00\xa8", 6);
+    const auto memoryNote = [](std::size_t offset) {
+        return "the compressed data at offset " + std::to_string(offset) +
+               " needs more memory to decompress than allowed, and was left as it is";
+    };
+    RefusedInTwoPlaces refused;
+    std::string inside;
+    for (int i = 0; i < 7; ++i)
+        refused.bytes += header;
+    for (int i = 0; i < 12; ++i)
+        inside += header;
+    const std::size_t gzipAt = refused.bytes.size() + 1;
+    refused.bytes += " " + testing::gzipMember(inside) + tail;
+    for (std::size_t i = 0; i < 5; ++i)
+        refused.said.push_back(memoryNote(i * header.size()));
+    refused.said.push_back(memoryNote(gzipAt));
+    refused.counts = {"and 2 more like it: " + refused.said[0], "and 11 more like it: " + refused.said[5]};
+    return refused;
+}
+
+TEST_F(LookInsideCliTest, NotesAreCountedPerKindAndPlaceOnEveryPath)
+{
+    const RefusedInTwoPlaces refused = refusedInTwoPlaces(" words after it\n");
+    const std::string path = dir.write("refused.bin", refused.bytes);
+    const std::string plain = dir.write("plain.bin", "nothing to note\n");
+    const auto lines = [](const std::string& prefix, const RefusedInTwoPlaces& r) {
+        std::string out;
+        for (const auto* list : {&r.said, &r.counts}) {
+            for (const std::string& note : *list)
+                out += prefix + "note: " + note + "\n";
+        }
+        return out;
+    };
+    const std::vector<std::vector<std::string>> paths = {
+        {"-z", path}, {"-z", "--strings", path}, {"-z", "--find=email", path}, {"-z", path, plain}};
+    for (const std::vector<std::string>& args : paths) {
+        SCOPED_TRACE(args[1]);
+        const Ran ran = run(args);
+        EXPECT_EQ(ran.end.exitCode, 0);
+        EXPECT_EQ(ran.err, lines(args.size() > 2 && args[2] == plain ? "quarrow-scan: " + path + ": " : "quarrow-scan: ",
+                                 refused));
+    }
+}
+
+// A note is said when the decoding meets it: here while the input, a FIFO
+// whose writer stays, has not ended; the counts come at the end.
+TEST_F(LookInsideCliTest, NotesReachStandardErrorWhileTheScanRuns)
+{
+    // Past the lookahead a stream start waits for.
+    std::string after;
+    while (after.size() < (512 << 10))
+        after += " words after the refused streams\n";
+    const RefusedInTwoPlaces refused = refusedInTwoPlaces(after);
+    const std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);  // the child must not hold it too
+    ASSERT_GE(writer, 0);
+    int errPipe[2];
+    ASSERT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+    testing::ChildProcess child(testing::kQuarrowScan, {"-z", fifo}, {-1, -1, errPipe[1]});
+    ::close(errPipe[1]);
+    for (std::size_t done = 0; done < refused.bytes.size();) {
+        const ssize_t put = ::write(writer, refused.bytes.data() + done, refused.bytes.size() - done);
+        ASSERT_GT(put, 0);
+        done += static_cast<std::size_t>(put);
+    }
+
+    std::string err;
+    const auto readErr = [&](int timeoutMs) {
+        pollfd ready{errPipe[0], POLLIN, 0};
+        if (::poll(&ready, 1, timeoutMs) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::read(errPipe[0], buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        err.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    };
+    std::string said;
+    for (const std::string& note : refused.said)
+        said += "quarrow-scan: note: " + note + "\n";
+    // Bounded only in case the notes never come.
+    while (err.size() < said.size() && readErr(60000)) {
+    }
+    EXPECT_EQ(err, said);
+    EXPECT_EQ(::waitpid(child.pid(), nullptr, WNOHANG), 0) << "the scan ended with its input open";
+
+    ::close(writer);
+    const testing::ChildEnd end = child.wait();
+    while (readErr(0)) {
+    }
+    ::close(errPipe[0]);
+    EXPECT_EQ(end.exitCode, 0);
+    std::string counts;
+    for (const std::string& line : refused.counts)
+        counts += "quarrow-scan: note: " + line + "\n";
+    EXPECT_EQ(err, said + counts);
 }
 
 }  // namespace

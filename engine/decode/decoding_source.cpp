@@ -59,9 +59,6 @@ struct DecodingSource::Shared {
     std::optional<std::uint64_t> inputSize;
     StreamStartFinder findStart = findStreamStartReference;
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
-    std::optional<std::uint64_t> tooDeepNoted;  // the outermost stream last said to nest too deep
-    std::optional<std::uint64_t> memoryNoted;   // the same for streams inside it left for memory
-    std::vector<std::string> notes;
     // Counts the changes, at any level, between a level's own bytes and a
     // stream's decoded bytes: text does not run on across them.
     std::uint64_t seams = 0;
@@ -87,29 +84,69 @@ struct DecodingSource::Shared {
         mostHeld = std::max(mostHeld, heldAbove(DecodingSource::kMaxDepth + 1));
     }
 
-    // Past the first few notes of a kind the rest are only counted, in one
-    // line after them: a file of millions of refused streams would
-    // otherwise hold millions of notes.
-    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kTrialNote, kNoteKinds };
-    static constexpr std::uint64_t kNotesPerKind = 5;
-    std::array<std::uint64_t, kNoteKinds> noted{};
-    std::array<std::size_t, kNoteKinds> moreAt{};  // where the count's line is
+    // Notes are grouped by kind and place: the place is the file's own
+    // bytes, or the outermost stream a note inside it is named by. Past the
+    // first few notes of a group the rest are only counted, and past the
+    // first few groups the notes of the others are only counted: a file of
+    // millions of refused streams, in its bytes or in each of thousands of
+    // containers, holds a bounded number of notes.
+    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kTrialNote };
+    static constexpr std::uint64_t kFileBytes = std::numeric_limits<std::uint64_t>::max();
+    static constexpr std::size_t kNotesPerGroup = 5;
+    static constexpr std::size_t kNoteGroups = 16;
+    struct NoteGroup {
+        NoteKind kind;
+        std::uint64_t place;
+        std::vector<std::string> shown;
+        std::uint64_t more = 0;
+    };
+    std::vector<NoteGroup> groups;
+    std::size_t lastGroup = 0;
+    std::uint64_t otherPlaces = 0;  // notes of groups past the first few
+    std::function<void(const std::string&)> noteListener;
 
-    template <typename MakeText>
-    void note(NoteKind kind, MakeText makeText)
+    NoteGroup* groupFor(NoteKind kind, std::uint64_t place)
     {
-        const std::uint64_t count = ++noted[kind];
-        if (count <= kNotesPerKind) {
-            notes.push_back(makeText());
+        // Floods come from one place at a time: the last group is tried first.
+        if (lastGroup < groups.size() && groups[lastGroup].kind == kind && groups[lastGroup].place == place)
+            return &groups[lastGroup];
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            if (groups[i].kind == kind && groups[i].place == place) {
+                lastGroup = i;
+                return &groups[i];
+            }
+        }
+        if (groups.size() == kNoteGroups)
+            return nullptr;
+        lastGroup = groups.size();
+        groups.push_back(NoteGroup{kind, place, {}, 0});
+        return &groups.back();
+    }
+
+    // A note inside a stream is named by the outermost stream, so all of
+    // one group read alike: `samePerPlace` shows only the first of them.
+    template <typename MakeText>
+    void note(NoteKind kind, std::uint64_t place, bool samePerPlace, MakeText makeText)
+    {
+        NoteGroup* group = groupFor(kind, place);
+        if (!group) {
+            ++otherPlaces;
             return;
         }
-        std::string more = "and " + std::to_string(count - kNotesPerKind) + " more like it";
-        if (count == kNotesPerKind + 1) {
-            moreAt[kind] = notes.size();
-            notes.push_back(std::move(more));
-        } else {
-            notes[moreAt[kind]] = std::move(more);
+        if (group->shown.size() >= (samePerPlace ? 1 : kNotesPerGroup)) {
+            ++group->more;
+            return;
         }
+        group->shown.push_back(makeText());
+        if (noteListener)
+            noteListener(group->shown.back());
+    }
+
+    static std::string moreLikeIt(std::uint64_t count) { return "and " + std::to_string(count) + " more like it"; }
+
+    std::string otherPlacesLine() const
+    {
+        return "and " + std::to_string(otherPlaces) + " more notes like these in other places";
     }
 
     // Input of unknown size (a pipe) gets the floor: a limit that grew with
@@ -421,7 +458,7 @@ private:
         if (!fewerTrialsNoted_) {
             fewerTrialsNoted_ = true;
             const std::uint64_t offset = depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset;
-            shared_.note(Shared::kTrialNote, [&] {
+            shared_.note(Shared::kTrialNote, place(), depth_ > 0, [&] {
                 return std::string(depth_ == 0 ? "from offset " : "inside the compressed data at offset ") +
                        std::to_string(offset) +
                        (depth_ == 0 ? " on" : "") +
@@ -516,7 +553,7 @@ private:
 
     void noteLimit()
     {
-        shared_.note(Shared::kLimitNote, [&] {
+        shared_.note(Shared::kLimitNote, place(), depth_ > 0, [&] {
             return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) + " was cut off at " +
                    std::to_string(shared_.limit()) + " inflated bytes, the limit for this file";
         });
@@ -527,13 +564,8 @@ private:
     void noteMemory(std::uint64_t offset)
     {
         // Streams nested in one left as it is are named by the outermost
-        // stream: one note for them all.
-        if (depth_ > 0) {
-            if (shared_.memoryNoted && *shared_.memoryNoted == offset)
-                return;
-            shared_.memoryNoted = offset;
-        }
-        shared_.note(Shared::kMemoryNote, [&] {
+        // stream: one note for them all, and a count.
+        shared_.note(Shared::kMemoryNote, place(), depth_ > 0, [&] {
             return "the compressed data at offset " + std::to_string(offset) +
                    " needs more memory to decompress than allowed, and was left as it is";
         });
@@ -548,18 +580,19 @@ private:
         eof_ = true;
     }
 
-    // Once per outermost stream: a note per nested stream would repeat.
+    // Once per outermost stream, and a count: a note per nested stream would repeat.
     void noteTooDeep()
     {
-        if (shared_.tooDeepNoted && *shared_.tooDeepNoted == shared_.outerStreamOffset)
-            return;
-        shared_.tooDeepNoted = shared_.outerStreamOffset;
-        shared_.note(Shared::kTooDeepNote, [&] {
+        shared_.note(Shared::kTooDeepNote, place(), true, [&] {
             return "the compressed data at offset " + std::to_string(shared_.outerStreamOffset) +
                    " holds compressed data nested more than " + std::to_string(kMaxDepth) +
                    " deep, which was left as it is";
         });
     }
+
+    // Where this level's notes belong: the file's own bytes, or the
+    // outermost stream this level reads inside.
+    std::uint64_t place() const { return depth_ == 0 ? Shared::kFileBytes : shared_.outerStreamOffset; }
 
     void endStream()
     {
@@ -672,9 +705,36 @@ std::uint64_t DecodingSource::refusedTrialWork() const
     return shared_->refusedTrialWork;
 }
 
-const std::vector<std::string>& DecodingSource::notes() const
+std::vector<std::string> DecodingSource::notes() const
 {
-    return shared_->notes;
+    std::vector<std::string> lines;
+    for (const Shared::NoteGroup& group : shared_->groups) {
+        lines.insert(lines.end(), group.shown.begin(), group.shown.end());
+        if (group.more > 0)
+            lines.push_back(Shared::moreLikeIt(group.more));
+    }
+    if (shared_->otherPlaces > 0)
+        lines.push_back(shared_->otherPlacesLine());
+    return lines;
+}
+
+void DecodingSource::setNoteListener(std::function<void(const std::string&)> listener)
+{
+    shared_->noteListener = std::move(listener);
+}
+
+std::vector<std::string> DecodingSource::noteCounts() const
+{
+    // Said at the end, after notes of other groups: each names the group's
+    // first note.
+    std::vector<std::string> lines;
+    for (const Shared::NoteGroup& group : shared_->groups) {
+        if (group.more > 0)
+            lines.push_back(Shared::moreLikeIt(group.more) + ": " + group.shown.front());
+    }
+    if (shared_->otherPlaces > 0)
+        lines.push_back(shared_->otherPlacesLine());
+    return lines;
 }
 
 }  // namespace quarrow

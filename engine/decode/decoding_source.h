@@ -96,8 +96,18 @@ public:
     // streams were read: within kDecoderMemoryLimit (decode/stream_decoder.h).
     std::uint64_t mostDecoderMemory() const;
 
-    // Notes for the user, such as a stream stopped at the limit.
-    const std::vector<std::string>& notes() const;
+    // Notes for the user, such as a stream stopped at the limit: per kind
+    // and place (the file's own bytes, or an outermost stream), the first
+    // few, then "and N more like it"; past the first few places, a count.
+    std::vector<std::string> notes() const;
+
+    // Called with each note of notes() as the decoding produces it, on the
+    // reading thread; the counts come after, from noteCounts().
+    void setNoteListener(std::function<void(const std::string&)> listener);
+
+    // The counts of the notes not passed to the note listener, each line
+    // naming the first note of its group.
+    std::vector<std::string> noteCounts() const;
 
     struct Shared;
     class Layer;

@@ -38,4 +38,15 @@ std::vector<std::string> ScanSession::notes() const
     return decoding_ ? decoding_->notes() : std::vector<std::string>{};
 }
 
+void ScanSession::setNoteListener(std::function<void(const std::string&)> listener)
+{
+    if (decoding_)
+        decoding_->setNoteListener(std::move(listener));
+}
+
+std::vector<std::string> ScanSession::noteCounts() const
+{
+    return decoding_ ? decoding_->noteCounts() : std::vector<std::string>{};
+}
+
 }  // namespace quarrow

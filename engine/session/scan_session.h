@@ -16,6 +16,9 @@
 //     for (const std::string& note : session.notes())
 //         ...
 //
+// A program that says the notes as they come sets a note listener, and says
+// noteCounts() at the end instead of notes().
+//
 // Errors are thrown as the scans throw them (quarrow::Error); what reached
 // the sink before stays there, and notes() still answers.
 
@@ -23,6 +26,7 @@
 #include "rows/scan.h"
 #include "strings/strings_scan.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +61,14 @@ public:
     bool looksInside() const { return decoding_ != nullptr; }
 
     // Notes for the user from looking inside, such as a stream cut off at its
-    // limit; none without.
+    // limit; none without. Per kind and place, the first few, then a count.
     std::vector<std::string> notes() const;
+
+    // Called with each note as the scan meets it (on the scan's thread), so a
+    // program can say it while the scan goes on; set before the scan. The
+    // counts of the notes it was not called for come from noteCounts().
+    void setNoteListener(std::function<void(const std::string&)> listener);
+    std::vector<std::string> noteCounts() const;
 
 private:
     ByteSource& file_;
