@@ -196,6 +196,24 @@ TEST(DecodeTest, ContainersPastTheFourthStayCompressedWithANote)
     }
 }
 
+// A zip member whose name and extra field pass the look-ahead cannot be
+// judged; it stays as it is, but the user is told where.
+TEST(DecodeTest, AZipMemberWithAHeaderTooLongToJudgeIsNoted)
+{
+    std::string header("PK\3\4\x14\0\0\0\x08\0", 10);
+    header += std::string(16, '\0');               // time, date, crc and sizes
+    header += std::string("\xff\xff\xff\xff", 4);  // name and extra field: 64 KiB each
+    header += std::string(2 * 65535, 'n');
+    const std::string head = kPlain + " ";
+    MemorySource raw(head + header + testing::deflateBytes(kFirst, -15) + " " + kPlain);
+    DecodingSource source(raw);
+    EXPECT_EQ(flat(rowsOf(source)).find(kFirst), std::string::npos);
+    const std::vector<std::string> notes = source.notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "the zip data at offset " + std::to_string(head.size()) + " has a header of " +
+                            std::to_string(30 + 2 * 65535) + " bytes, too long to look past, and was left as it is");
+}
+
 TEST(DecodeTest, ABrokenStreamKeepsWhatDecodedAndTheScanGoesOn)
 {
     // Random words between the numbered sentences keep the streams long

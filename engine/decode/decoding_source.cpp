@@ -90,7 +90,7 @@ struct DecodingSource::Shared {
     // first few groups the notes of the others are only counted: a file of
     // millions of refused streams, in its bytes or in each of thousands of
     // containers, holds a bounded number of notes.
-    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kTrialNote };
+    enum NoteKind { kLimitNote, kMemoryNote, kTooDeepNote, kTrialNote, kLongHeaderNote };
     static constexpr std::uint64_t kFileBytes = std::numeric_limits<std::uint64_t>::max();
     static constexpr std::size_t kNotesPerGroup = 5;
     static constexpr std::size_t kNoteGroups = 16;
@@ -345,8 +345,16 @@ private:
             if (!format->opening.matches(pair))
                 continue;
             const std::optional<std::size_t> dataFrom = format->header(b, available);
-            // A header too long to judge within the look-ahead is passed over.
-            if (!dataFrom || *dataFrom > kLookahead - kTrialInput || *dataFrom >= available)
+            if (!dataFrom)
+                continue;
+            // A header too long to judge within the look-ahead (a zip
+            // member's name and extra field may take 128 KiB) is passed
+            // over, and the user told, so nothing hides there unseen.
+            if (*dataFrom > kLookahead - kTrialInput) {
+                noteLongHeader(depth_ == 0 ? consumedBefore_ + p : shared_.outerStreamOffset, *format, *dataFrom);
+                continue;
+            }
+            if (*dataFrom >= available)
                 continue;
             if (tryStream(p, p + *dataFrom, *format)) {
                 // A zip member's local header stays in the output as it is.
@@ -568,6 +576,15 @@ private:
         shared_.note(Shared::kMemoryNote, place(), depth_ > 0, [&] {
             return "the compressed data at offset " + std::to_string(offset) +
                    " needs more memory to decompress than allowed, and was left as it is";
+        });
+    }
+
+    void noteLongHeader(std::uint64_t offset, const StreamFormat& format, std::size_t headerBytes)
+    {
+        shared_.note(Shared::kLongHeaderNote, place(), depth_ > 0, [&] {
+            return "the " + std::string(format.name) + " data at offset " + std::to_string(offset) +
+                   " has a header of " + std::to_string(headerBytes) +
+                   " bytes, too long to look past, and was left as it is";
         });
     }
 
