@@ -69,7 +69,8 @@ Key makeKey(KeyBits key, std::size_t index)
 std::uint64_t textPrefix(std::string_view text)
 {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
+    if (!text.empty())  // an empty cell's text may have no bytes at all
+        std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
     std::uint64_t prefix = 0;
     for (const unsigned char b : bytes)
         prefix = (prefix << 8) | b;
