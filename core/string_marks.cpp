@@ -2,6 +2,7 @@
 
 #include "core/run_in_parts.h"
 #include "find/find_histogram.h"
+#include "find/find_records.h"
 #include "find/finder.h"
 
 #include <algorithm>
@@ -108,6 +109,35 @@ std::optional<StringMarks> markStrings(StringStore& store, RunControl& control)
         });
     }
     return result;
+}
+
+bool writeFoundCounts(const StringMarks& marks, RecordFormat format, BufferedWriter& out, RunControl& control)
+{
+    std::uint64_t total = 0;
+    for (const std::vector<FoundValue>& values : marks.values)
+        total += values.size();
+    if (format == RecordFormat::Csv)
+        out.write(kHistogramCsvHeader);
+    std::string record;
+    std::uint64_t written = 0;
+    for (std::size_t k = 0; k < kFindKindCount; ++k) {
+        for (const FoundValue& value : marks.values[k]) {
+            if (written % 4096 == 0) {
+                if (control.cancelled())
+                    return false;
+                control.report(written, static_cast<std::int64_t>(written), total);
+            }
+            record.clear();
+            if (format == RecordFormat::Json)
+                appendHistogramJsonRecord(record, static_cast<FindKind>(k), value.count, value.value);
+            else
+                appendHistogramCsvRecord(record, static_cast<FindKind>(k), value.count, value.value);
+            out.write(record);
+            ++written;
+        }
+    }
+    control.report(total, static_cast<std::int64_t>(total), total);
+    return true;
 }
 
 }  // namespace quarrow::core

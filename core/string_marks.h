@@ -6,6 +6,8 @@
 
 #include "core/background_run.h"
 #include "find/find_kind.h"
+#include "io/buffered_writer.h"
+#include "strings/string_records.h"
 #include "stores/string_store.h"
 #include "text/scripts.h"
 
@@ -41,5 +43,9 @@ struct StringMarks {
 // setScript, setKinds) and counts them, in parts on every core. Nothing when
 // cancelled: the strings marked so far keep their marks.
 std::optional<StringMarks> markStrings(StringStore& store, RunControl& control);
+
+// Writes every kind's distinct values with their counts as --histogram's
+// records do, away from the window's thread; false when cancelled part way.
+bool writeFoundCounts(const StringMarks& marks, RecordFormat format, BufferedWriter& out, RunControl& control);
 
 }  // namespace quarrow::core

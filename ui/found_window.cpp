@@ -1,14 +1,19 @@
 #include "ui/found_window.h"
 
 #include "find/find_kinds.h"
-#include "find/find_records.h"
 #include "ui/dialogs.h"
+#include "ui/wait_with_progress.h"
+
+#include "base/messages.h"
+#include "core/background_run.h"
+#include "io/buffered_writer.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTreeWidget>
@@ -125,23 +130,41 @@ void FoundWindow::exportCounts()
     const std::optional<SaveChoice> choice = dialogs_.saveFileAndFilter(this, {filters, QDir::homePath()});
     if (!choice)
         return;
-    const bool json = choice->filter == 1;
-    std::string records = json ? std::string() : std::string(kHistogramCsvHeader);
-    for (std::size_t k = 0; k < kFindKindCount; ++k) {
-        for (const core::FoundValue& value : marks_->values[k]) {
-            if (json)
-                appendHistogramJsonRecord(records, static_cast<FindKind>(k), value.count, value.value);
-            else
-                appendHistogramCsvRecord(records, static_cast<FindKind>(k), value.count, value.value);
-        }
-    }
+    const RecordFormat format = choice->filter == 1 ? RecordFormat::Json : RecordFormat::Csv;
     QSaveFile file(choice->path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(records.data(), static_cast<qint64>(records.size())) != static_cast<qint64>(records.size()) ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         dialogs_.showError(this, windowTitle(), file.errorString());
         return;
     }
+    // Millions of distinct values take a while: written on a worker.
+    const core::StringMarks& marks = *marks_;
+    bool complete = false;
+    const int descriptor = file.handle();
+    core::BackgroundRun work([&marks, format, &complete, descriptor](core::RunControl& control) {
+        BufferedWriter out(descriptor);
+        complete = core::writeFoundCounts(marks, format, out, control);
+        out.flush();
+    });
+    const QLocale locale;
+    waitWithProgress(this, work, QStringLiteral("FoundExportProgress"), windowTitle(), [&](QProgressDialog& progress) {
+        const core::RunControl::Snapshot p = work.progress();
+        progress.setRange(0, 0);
+        progress.setLabelText(tr("%1 values written").arg(locale.toString(static_cast<qulonglong>(p.done))));
+    });
+    QString error;
+    try {
+        work.rethrowFailure();
+        if (complete && !file.commit())
+            error = file.errorString();
+    } catch (const std::bad_alloc&) {
+        error = QString::fromLatin1(messages::kOutOfMemory.data(), static_cast<qsizetype>(messages::kOutOfMemory.size()));
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+    }
+    if (!complete || !error.isEmpty())
+        file.cancelWriting();
+    if (!error.isEmpty())
+        dialogs_.showError(this, windowTitle(), error);
 }
 
 }  // namespace quarrow::ui
