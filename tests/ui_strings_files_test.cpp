@@ -250,16 +250,11 @@ private slots:
         QStringList plain;
         for (int i = 0; i < shownRows(); ++i)
             plain << shownRow(i);
-        const auto markerRow = [this] {
-            for (int i = 0; i < shownRows(); ++i) {
-                if (shownRow(i).contains("MKLIVEMARKER"))
-                    return i;
-            }
-            return -1;
-        };
-        const int before = markerRow();
-        QVERIFY(before >= 0);
-        QVERIFY(!form_->ListBox1->model()->index(before, 0).data(Qt::ToolTipRole).toString().contains("file"));
+        // Where a row ends depends on the letters the image's random fields
+        // happen to hold, so the marker may be cut between two rows.
+        QVERIFY(plain.join(QString()).contains("MKLIVEMARKER"));
+        for (int i = 0; i < shownRows(); ++i)
+            QVERIFY(!form_->ListBox1->model()->index(i, 0).data(Qt::ToolTipRole).toString().contains("file"));
 
         mapAndOpenImage();
         QStringList mapped;
