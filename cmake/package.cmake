@@ -21,4 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the libraries' packages, found by dpkg
 find_package(ICU REQUIRED COMPONENTS uc)
 string(REGEX MATCH "^[0-9]+" QUARROW_ICU_MAJOR "${ICU_VERSION}")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libicu${QUARROW_ICU_MAJOR}")
+# Without glyphs for Chinese, Japanese, Korean, Thai and the like the strings
+# window shows their text as boxes; the program works without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-core")
 include(CPack)
