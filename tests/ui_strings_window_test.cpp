@@ -31,6 +31,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -738,6 +739,34 @@ private slots:
                      "\",\"script\":\"Greek\"}\n");
     }
 
+    // Several code pages at once, ticked in the menu: each string is read in
+    // the code page that holds it and named by it; the button names them.
+    void severalCodePages()
+    {
+        const std::string russian = "\x01\x02" + std::string("\xcf\xf0\xe8\xe2\xe5\xf2\x2c\x20\xfd\xf2\xee\x20\xf4\xe0\xe9\xeb\x20\xed\xe0\xf1\xf2\xf0\xee\xe5\xea\x20\xef\xf0\xee\xe3\xf0\xe0\xec\xec\xfb") + "\x01";  // windows-1251
+        const std::string greek = std::string("\xca\xe1\xeb\xe7\xec\xdd\xf1\xe1\x2c\x20\xe1\xf5\xf4\xfc\x20\xe5\xdf\xed\xe1\xe9\x20\xdd\xed\xe1\x20\xe1\xf1\xf7\xe5\xdf\xef") + "\x02";                  // iso-8859-7
+        dialogs_.openAnswers.push_back(QString::fromStdString(dir_.write("pages.bin", russian + greek)));
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        strings_ = openWindow();
+        QVERIFY(strings_);
+        strings_->singleBox->setChecked(false);
+        quarrow::ui::StringsEncodingsBox* box = strings_->encodingsBox;
+        QCOMPARE(box->codePagesButton->text(), QString("None"));
+        for (const char* label : {"windows-1251", "iso-8859-7"}) {
+            QAction* entry = box->codePageEntry(label);
+            QVERIFY(entry);
+            entry->trigger();
+        }
+        QCOMPARE(box->codePagesButton->text(), QString("iso-8859-7, windows-1251"));
+        QTest::mouseClick(strings_->runButton, Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList({QString::fromUtf8("Привет, это файл настроек программы"),
+                                            QString::fromUtf8("Καλημέρα, αυτό είναι ένα αρχείο")}));
+        QCOMPARE(column(EncodingColumn), QStringList({"windows-1251", "iso-8859-7"}));
+        QCOMPARE(column(ScriptColumn), QStringList({"Cyrillic", "Greek"}));
+        box->codePageEntry("koi8-r")->trigger();
+        QCOMPARE(box->codePagesButton->text(), QString("iso-8859-7, koi8-r and 1 more"));
+    }
+
     // The Kind column names what each string holds; the kind filter lists
     // the kinds found with their counts.
     void kindColumnAndFilter()
@@ -819,7 +848,7 @@ private slots:
                  strings_->copyWithOffsetsButton, strings_->exportButton, strings_->stopButton,
                  strings_->busyBar, strings_->newFileButton, strings_->scriptBox, strings_->kindBox,
                  strings_->foundButton, strings_->encodingsBox->utf8Box, strings_->encodingsBox->utf16leBox,
-                 strings_->encodingsBox->codePageBox}) {
+                 strings_->encodingsBox->codePagesButton}) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
             QVERIFY(face);
             QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
