@@ -79,6 +79,7 @@ TextRun FindScan::runOf(std::size_t index) const
 {
     const Held& held = held_[index];
     FoundString string{.offset = held.offset, .encoding = held.encoding, .text = batch_.text(index)};
+    string.charset = held.charset;
     if (held.origin != kNoOrigin)
         string.origin = origins_[held.origin];
     return textRunOf(string);
@@ -140,7 +141,7 @@ void FindScan::add(const FoundString& string)
         origin = static_cast<std::uint32_t>(origins_.size());
         origins_.push_back(*string.origin);
     }
-    held_.push_back({string.offset, origin, string.encoding});
+    held_.push_back({string.offset, origin, string.encoding, string.charset});
 }
 
 // Lets the first `count` texts of the batch go, keeping the others' origins.

@@ -55,6 +55,7 @@ private:
         std::uint64_t offset;
         std::uint32_t origin;  // in origins_, or kNoOrigin
         StringEncoding encoding;
+        std::uint8_t charset;
     };
     static constexpr std::uint32_t kNoOrigin = UINT32_MAX;
 
