@@ -42,9 +42,9 @@ struct CharRun {
 //
 // The other triggers are scanned in a few passes, one Hyperscan database
 // each. Hyperscan takes far longer to compile the patterns of every kind in
-// one database (some 60 ms of CPU, against 15 ms for the passes below) and
-// scans no faster for it; a pattern that slows the others down gets a pass
-// of its own (measured with quarrow-find-engines-bench).
+// one database (some 60 ms of CPU, against about 20 ms for the passes
+// below) and scans no faster for it; a pattern that slows the others down
+// gets a pass of its own (measured with quarrow-find-engines-bench).
 enum class TriggerPass : std::uint8_t {
     Marks,  // led by a fixed mark: "https?://", "HKEY_", "eyJ", "::"...
     Names,  // host names and paths: runs of name characters between marks

@@ -80,9 +80,15 @@ TextRun FindScan::runOf(std::size_t index) const
     const Held& held = held_[index];
     FoundString string{.offset = held.offset, .encoding = held.encoding, .text = batch_.text(index)};
     string.charset = held.charset;
-    if (held.origin != kNoOrigin)
-        string.origin = origins_[held.origin];
+    string.origin = originOf(held);
     return textRunOf(string);
+}
+
+std::optional<Origin> FindScan::originOf(const Held& held) const
+{
+    if (held.origin == kNoOrigin)
+        return std::nullopt;
+    return origins_[held.origin];
 }
 
 bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const
@@ -92,9 +98,7 @@ bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& l
     const bool laterLe = later.encoding == StringEncoding::Utf16Le;
     if (held.encoding == StringEncoding::Single || earlierLe == laterLe)
         return false;
-    const std::optional<Origin> origin =
-        held.origin != kNoOrigin ? std::optional<Origin>(origins_[held.origin]) : std::nullopt;
-    const Place a = placeOf(held.offset, origin);
+    const Place a = placeOf(held.offset, originOf(held));
     const Place b = placeOf(later.offset, later.origin);
     if (a.inflated != b.inflated || a.stream != b.stream || b.position != a.position + 1)
         return false;
@@ -119,8 +123,7 @@ void FindScan::found(const FoundString& string)
     } else {
         if (openUtf16_) {
             const Held& open = held_[*openUtf16_];
-            const Place a = placeOf(open.offset,
-                                    open.origin != kNoOrigin ? std::optional<Origin>(origins_[open.origin]) : std::nullopt);
+            const Place a = placeOf(open.offset, originOf(open));
             const Place b = placeOf(string.offset, string.origin);
             if (a.inflated != b.inflated || a.stream != b.stream || b.position > a.position + 1)
                 openUtf16_.reset();

@@ -61,6 +61,7 @@ private:
 
     void add(const FoundString& string);
     TextRun runOf(std::size_t index) const;
+    std::optional<Origin> originOf(const Held& held) const;
     bool shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const;
     void letGo(std::size_t count);
     void lookAt(std::size_t count);
