@@ -3,8 +3,14 @@
 # against GNU strings piped into grep with patterns for URLs and e-mail
 # addresses, on 256 MiB of this machine's programs and libraries and on the
 # 1 GiB mixed corpus (bench/data/, made as bench/compare.sh makes them).
-# Medians of RUNS rounds; the tools take turns within each round, so a change
-# of load touches them all alike. Also user+system CPU seconds and peak memory.
+# The tools take turns within each of RUNS rounds, so a change of load
+# touches them all alike. Each gives its median wall time, its best user+system
+# CPU seconds (of every process: strings and grep both count), peak memory and
+# lines. The ratios are of CPU seconds: on a shared machine wall time follows
+# the neighbours' load, and strings | grep runs on two cores at once. Every
+# tool writes to a file, as GNU grep writing to /dev/null stops at its first
+# match; grep runs with LC_ALL=C, its fastest (in C.UTF-8 it takes three
+# times the CPU).
 #   bench/find_compare.sh [RUNS] [FILE-NAME...]   (binaries-256m mixed-1g by default)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -62,7 +68,7 @@ run_once() {
 }
 
 echo "runs: $runs; load: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-printf '%-16s %-16s %10s %10s %10s %8s\n' file tool "median s" "cpu s" "peak MiB" "lines"
+printf '%-16s %-16s %10s %10s %10s %8s\n' file tool "median s" "best cpu s" "peak MiB" "lines"
 summary=()
 # strings | grep reads single bytes only: --find=url,email -e s is its like.
 tools=(strings-all find-all find-url-email find-url-email-s strings-grep)
@@ -76,15 +82,15 @@ for name in "${names[@]}"; do
   declare -A med=() cpu=()
   for tool in "${tools[@]}"; do
     med[$tool]=$(cut -d' ' -f1 "$data/.times.$tool" | median)
-    cpu[$tool]=$(cut -d' ' -f2 "$data/.times.$tool" | median)
+    cpu[$tool]=$(cut -d' ' -f2 "$data/.times.$tool" | sort -n | head -1)
     peak=$(cut -d' ' -f3 "$data/.times.$tool" | sort -n | tail -1)
     lines=$(wc -l <"$data/.out.$tool")
     awk -v f="$name" -v t="$tool" -v us="${med[$tool]}" -v c="${cpu[$tool]}" -v k="$peak" -v l="$lines" \
       'BEGIN { printf "%-16s %-16s %10.3f %10.3f %10.1f %8d\n", f, t, us / 1e6, c / 1e6, k / 1024, l }'
   done
-  summary+=("$(awk -v f="$name" -v fa="${med[find-all]}" -v sa="${med[strings-all]}" -v fu="${med[find-url-email]}" \
-    -v fs="${med[find-url-email-s]}" -v sg="${med[strings-grep]}" -v cfa="${cpu[find-all]}" -v csa="${cpu[strings-all]}" \
-    'BEGIN { printf "%-16s --find=all / --strings -e all %5.2f (cpu %5.2f)   strings|grep / --find=all %5.1f   / --find=url,email %5.1f   / --find=url,email -e s %5.1f", f, fa / sa, cfa / csa, sg / fa, sg / fu, sg / fs }')")
+  summary+=("$(awk -v f="$name" -v fa="${cpu[find-all]}" -v sa="${cpu[strings-all]}" -v fu="${cpu[find-url-email]}" \
+    -v fs="${cpu[find-url-email-s]}" -v sg="${cpu[strings-grep]}" \
+    'BEGIN { printf "%-16s cpu: --find=all / --strings -e all %5.2f   strings|grep / --find=all %5.1f   / --find=url,email %5.1f   / --find=url,email -e s %5.1f", f, fa / sa, sg / fa, sg / fu, sg / fs }')")
   unset med cpu
 done
 echo

@@ -39,13 +39,23 @@ struct CharRun {
 // A trigger that is only a run of one class ("[A-Za-z0-9+/]{18}") also gives
 // the run: the fast path looks for it with a plain loop instead, as such
 // runs cover much of a program's text, where Hyperscan slows down.
+//
+// The other triggers are scanned in a few passes, one Hyperscan database
+// each. Hyperscan takes far longer to compile the patterns of every kind in
+// one database (some 60 ms of CPU, against about 20 ms for the passes
+// below) and scans no faster for it; a pattern that slows the others down
+// gets a pass of its own (measured with quarrow-find-engines-bench).
+enum class TriggerPass : std::uint8_t {
+    Marks,  // led by a fixed mark: "https?://", "HKEY_", "eyJ", "::"...
+    Names,  // host names and paths: runs of name characters between marks
+    Alone,
+};
+
 struct Trigger {
     std::string_view pattern;
     bool caseless = false;
     CharRun run = {};
-    // Scanned in a pass of its own: a pattern that slows the others down in
-    // one database (measured with quarrow-find-engines-bench).
-    bool alone = false;
+    TriggerPass pass = TriggerPass::Marks;
 };
 
 struct KindDefinition {

@@ -75,14 +75,30 @@ FindScan::FindScan(Finder& finder, FindSink& sink, const StringsOptions& strings
 {
 }
 
+TextRun FindScan::runOf(std::size_t index) const
+{
+    const Held& held = held_[index];
+    FoundString string{.offset = held.offset, .encoding = held.encoding, .text = batch_.text(index)};
+    string.charset = held.charset;
+    string.origin = originOf(held);
+    return textRunOf(string);
+}
+
+std::optional<Origin> FindScan::originOf(const Held& held) const
+{
+    if (held.origin == kNoOrigin)
+        return std::nullopt;
+    return origins_[held.origin];
+}
+
 bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const
 {
-    const TextRun& run = runs_[earlier];
-    const bool earlierLe = run.encoding == stringEncodingName(StringEncoding::Utf16Le);
+    const Held& held = held_[earlier];
+    const bool earlierLe = held.encoding == StringEncoding::Utf16Le;
     const bool laterLe = later.encoding == StringEncoding::Utf16Le;
-    if (run.bytesPerChar != 2 || earlierLe == laterLe)
+    if (held.encoding == StringEncoding::Single || earlierLe == laterLe)
         return false;
-    const Place a = placeOf(run.offset, run.origin);
+    const Place a = placeOf(held.offset, originOf(held));
     const Place b = placeOf(later.offset, later.origin);
     if (a.inflated != b.inflated || a.stream != b.stream || b.position != a.position + 1)
         return false;
@@ -106,24 +122,44 @@ void FindScan::found(const FoundString& string)
         openUtf16_.reset();
     } else {
         if (openUtf16_) {
-            const TextRun& open = runs_[*openUtf16_];
-            const Place a = placeOf(open.offset, open.origin);
+            const Held& open = held_[*openUtf16_];
+            const Place a = placeOf(open.offset, originOf(open));
             const Place b = placeOf(string.offset, string.origin);
             if (a.inflated != b.inflated || a.stream != b.stream || b.position > a.position + 1)
                 openUtf16_.reset();
         }
         add(string);
         if (utf16)
-            openUtf16_ = runs_.size() - 1;
+            openUtf16_ = held_.size() - 1;
     }
     if (batch_.bytes() >= kBatchBytes)
-        lookAt(openUtf16_ ? *openUtf16_ : runs_.size());
+        lookAt(openUtf16_ ? *openUtf16_ : held_.size());
 }
 
 void FindScan::add(const FoundString& string)
 {
     batch_.add(string.text);
-    runs_.push_back(textRunOf(string));
+    std::uint32_t origin = kNoOrigin;
+    if (string.origin) {
+        origin = static_cast<std::uint32_t>(origins_.size());
+        origins_.push_back(*string.origin);
+    }
+    held_.push_back({string.offset, origin, string.encoding, string.charset});
+}
+
+// Lets the first `count` texts of the batch go, keeping the others' origins.
+void FindScan::letGo(std::size_t count)
+{
+    batch_.removeFront(count);
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(count));
+    std::size_t kept = 0;
+    for (Held& held : held_) {
+        if (held.origin != kNoOrigin) {
+            origins_[kept] = origins_[held.origin];
+            held.origin = static_cast<std::uint32_t>(kept++);
+        }
+    }
+    origins_.resize(kept);
 }
 
 bool FindScan::keepGoing(const ScanProgress& progress)
@@ -134,7 +170,7 @@ bool FindScan::keepGoing(const ScanProgress& progress)
 void FindScan::finish()
 {
     openUtf16_.reset();
-    lookAt(runs_.size());
+    lookAt(held_.size());
 }
 
 PemLines& FindScan::pemLinesFor(std::string_view encoding)
@@ -161,14 +197,16 @@ void FindScan::lookAt(std::size_t count)
     for (std::size_t k = 0; k < count; ++k) {
         if (batch_.dropped(k))
             continue;
-        TextRun& run = runs_[k];
-        run.text = batch_.text(k);
+        ++looked_;
+        const bool found = next < matches_.size() && matches_[next].run == k;
+        // PEM lines only matter after a BEGIN line.
+        const bool offerPem = joinPem && (pemGathering_ > 0 || lookedFor_[k].has(FindKind::Pem));
+        if (!found && !offerPem)
+            continue;
+        const TextRun run = runOf(k);
         for (; next < matches_.size() && matches_[next].run == k; ++next)
             handOn(run, matches_[next].match, 0);
-        // PEM lines only matter after a BEGIN line.
-        PemLines* pem = joinPem && (pemGathering_ > 0 || lookedFor_[k].has(FindKind::Pem))
-                            ? &pemLinesFor(run.encoding)
-                            : nullptr;
+        PemLines* pem = offerPem ? &pemLinesFor(run.encoding) : nullptr;
         if (pem) {
             const bool was = pem->gathering();
             auto block = pem->offer(run, finder_.context());
@@ -179,10 +217,8 @@ void FindScan::lookAt(std::size_t count)
                              at.origin});
             }
         }
-        ++looked_;
     }
-    batch_.removeFront(count);
-    runs_.erase(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(count));
+    letGo(count);
     if (openUtf16_)
         *openUtf16_ -= count;
 }

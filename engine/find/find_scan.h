@@ -22,6 +22,7 @@
 #include "strings/strings_scan.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,8 +48,22 @@ public:
     std::uint64_t stringsLookedAt() const { return looked_; }
 
 private:
+    // What is kept of a text until it is looked at. Its TextRun is made only
+    // when something is found in it: most texts hold nothing, and a TextRun
+    // per string made a sixth of a scan's time.
+    struct Held {
+        std::uint64_t offset;
+        std::uint32_t origin;  // in origins_, or kNoOrigin
+        StringEncoding encoding;
+        std::uint8_t charset;
+    };
+    static constexpr std::uint32_t kNoOrigin = UINT32_MAX;
+
     void add(const FoundString& string);
+    TextRun runOf(std::size_t index) const;
+    std::optional<Origin> originOf(const Held& held) const;
     bool shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const;
+    void letGo(std::size_t count);
     void lookAt(std::size_t count);
     void handOn(const TextRun& run, const TextMatch& match, int depth);
     void lookInsideBase64(const TextRun& blobRun, const TextMatch& blob, int depth);
@@ -58,7 +73,8 @@ private:
     FindSink& sink_;
     StringsOptions strings_;
     TextBatch batch_;
-    std::vector<TextRun> runs_;  // one per text of the batch; their texts are the batch's
+    std::vector<Held> held_;  // one per text of the batch
+    std::vector<Origin> origins_;
     std::optional<std::size_t> openUtf16_;  // a text whose UTF-16 shadow may still come
     std::vector<BatchMatch> matches_;
     std::vector<KindSet> lookedFor_;

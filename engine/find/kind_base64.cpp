@@ -41,21 +41,54 @@ bool variedEnough(std::string_view blob)
     return false;
 }
 
+// Three '=' at most pad a blob, so its run of base64 characters has this
+// many at least.
+constexpr std::size_t kMinRun = kMinChars - 3;
+
+constexpr std::array<bool, 256> kBase64Chars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c)
+        chars[static_cast<std::size_t>(c)] = isBase64Char(static_cast<char>(c));
+    return chars;
+}();
+
+bool base64At(std::string_view text, std::size_t at)
+{
+    return kBase64Chars[static_cast<unsigned char>(text[at])];
+}
+
+// Where the first run of kMinRun base64 characters from `from` on begins,
+// `from` being where a run may begin; or the text's size. Each window's last
+// character is looked at first, so program text, which a short run of
+// letters begins every few characters, costs a look every few characters
+// rather than at each.
+std::size_t longRunFrom(std::string_view text, std::size_t from)
+{
+    std::size_t start = from;
+    std::size_t checked = 0;  // base64 characters known from start on
+    while (start + kMinRun <= text.size()) {
+        std::size_t end = start + kMinRun;
+        while (end > start + checked && base64At(text, end - 1))
+            --end;
+        if (end == start + checked)
+            return start;
+        checked = start + kMinRun - end;
+        start = end;
+    }
+    return text.size();
+}
+
 void findBase64(std::string_view text, FindContext& context, std::vector<TextMatch>& out)
 {
     context.work += text.size();
-    for (std::size_t i = 0; i < text.size();) {
-        if (!isBase64Char(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && isBase64Char(text[end]))
+    // Shorter runs are passed over unread: no blob is made of them.
+    for (std::size_t i = longRunFrom(text, 0); i < text.size();) {
+        std::size_t end = i + kMinRun;
+        while (end < text.size() && base64At(text, end))
             ++end;
         std::size_t padded = end;
         while (padded < text.size() && padded - end < 3 && text[padded] == '=')
             ++padded;
-        const std::size_t next = padded;
         // Next to '-' or '_' the run is part of base64url or of a name; next
         // to a dot between such runs, part of a token like a JWT.
         const auto joins = [&text](std::size_t at, std::size_t beyond) {
@@ -72,7 +105,7 @@ void findBase64(std::string_view text, FindContext& context, std::vector<TextMat
                     out.push_back({FindKind::Base64, i, padded, std::string(blob), std::string(what)});
             }
         }
-        i = next;
+        i = longRunFrom(text, padded);
     }
 }
 

@@ -82,11 +82,11 @@ void findDomain(std::string_view text, FindContext& context, std::vector<TextMat
 // in two cases than with one list matched in any case, and slower again with
 // a class before the dot.
 constexpr Trigger kTriggers[] = {
-    {"(://|@)[A-Za-z0-9][A-Za-z0-9-]*\\."},
-    {"www\\.[A-Za-z0-9-]+\\.[A-Za-z0-9]", true},
+    {"(://|@)[A-Za-z0-9][A-Za-z0-9-]*\\.", false, {}, TriggerPass::Names},
+    {"www\\.[A-Za-z0-9-]+\\.[A-Za-z0-9]", true, {}, TriggerPass::Names},
     {"\\.(com|net|org|edu|gov|mil|int|info|biz|ar|at|au|br|ca|ch|cl|cn|cz|de|dk|es|eu|fi|fr|gr|hk|"
      "hu|ie|il|jp|kr|mx|nl|nz|pt|ro|ru|se|sg|tr|tw|ua|uk|us|za|io|co|me|tv|dev|app)[^A-Za-z0-9_]",
-     true, {}, true},
+     true, {}, TriggerPass::Alone},
 };
 
 }  // namespace

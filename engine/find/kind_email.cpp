@@ -53,7 +53,7 @@ void findEmail(std::string_view text, FindContext& context, std::vector<TextMatc
     }
 }
 
-constexpr Trigger kTriggers[] = {{"@[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]"}};
+constexpr Trigger kTriggers[] = {{"@[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]", false, {}, TriggerPass::Names}};
 
 }  // namespace
 

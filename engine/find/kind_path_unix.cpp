@@ -122,7 +122,8 @@ void findPathUnix(std::string_view text, FindContext& context, std::vector<TextM
     }
 }
 
-constexpr Trigger kTriggers[] = {{"[\\x00 \\t\"'`(\\[{<=:,;>|]/[A-Za-z0-9._~%+@,=-]+/[A-Za-z0-9._~%+@,=-]"}};
+constexpr Trigger kTriggers[] = {
+    {"[\\x00 \\t\"'`(\\[{<=:,;>|]/[A-Za-z0-9._~%+@,=-]+/[A-Za-z0-9._~%+@,=-]", false, {}, TriggerPass::Names}};
 
 }  // namespace
 

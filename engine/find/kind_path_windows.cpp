@@ -63,8 +63,8 @@ void findPathWindows(std::string_view text, FindContext& context, std::vector<Te
 }
 
 constexpr Trigger kTriggers[] = {
-    {"[^0-9A-Za-z_\\\\][A-Za-z]:[\\\\/]{1,2}[^\\x00-\\x20\\\\/:*?\"<>|]"},
-    {"[^0-9A-Za-z_\\\\]\\\\\\\\[A-Za-z0-9._$-]+[\\\\/]{1,2}[^\\x00-\\x20\\\\/:*?\"<>|]"},
+    {"[^0-9A-Za-z_\\\\][A-Za-z]:[\\\\/]{1,2}[^\\x00-\\x20\\\\/:*?\"<>|]", false, {}, TriggerPass::Names},
+    {"[^0-9A-Za-z_\\\\]\\\\\\\\[A-Za-z0-9._$-]+[\\\\/]{1,2}[^\\x00-\\x20\\\\/:*?\"<>|]", false, {}, TriggerPass::Names},
 };
 
 }  // namespace

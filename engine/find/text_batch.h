@@ -6,9 +6,10 @@
 // and no trigger (none matches a NUL past its first character) runs from one
 // text into the next.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -18,11 +19,19 @@ class TextBatch {
 public:
     TextBatch() { clear(); }
 
+    // Inline and by memcpy: a scan adds every string it finds, most of them
+    // a few bytes long, and std::string's append cost more than the copy.
     std::size_t add(std::string_view text)
     {
-        joined_.append(text);
-        joined_ += '\0';
-        starts_.push_back(joined_.size());
+        const std::size_t end = size_ + text.size() + 1;
+        if (end > buffer_.size())
+            buffer_.resize(std::max(end, 2 * buffer_.size()));
+        char* at = buffer_.data() + size_;
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        at[text.size()] = '\0';
+        size_ = end;
+        starts_.push_back(end);
         dropped_.push_back(0);
         return dropped_.size() - 1;
     }
@@ -35,17 +44,20 @@ public:
     bool dropped(std::size_t index) const { return dropped_[index] != 0; }
     std::string_view text(std::size_t index) const
     {
-        return std::string_view(joined_).substr(starts_[index], starts_[index + 1] - starts_[index] - 1);
+        return std::string_view(buffer_.data() + starts_[index], starts_[index + 1] - starts_[index] - 1);
     }
     // The buffer the triggers scan, and where each text begins in it
     // (starts()[size()] is one past the buffer's end).
-    std::string_view joined() const { return joined_; }
+    std::string_view joined() const { return std::string_view(buffer_.data(), size_); }
     const std::vector<std::size_t>& starts() const { return starts_; }
-    std::size_t bytes() const { return joined_.size(); }
+    std::size_t bytes() const { return size_; }
 
     void clear()
     {
-        joined_.assign(1, '\0');
+        if (buffer_.empty())
+            buffer_.resize(1);
+        buffer_[0] = '\0';
+        size_ = 1;
         starts_.assign(1, 1);
         dropped_.clear();
     }
@@ -60,7 +72,8 @@ public:
             return;
         }
         const std::size_t cut = starts_[count] - 1;  // the NUL before text `count`
-        joined_.erase(0, cut);
+        std::memmove(buffer_.data(), buffer_.data() + cut, size_ - cut);
+        size_ -= cut;
         starts_.erase(starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(count));
         for (std::size_t& start : starts_)
             start -= cut;
@@ -68,7 +81,8 @@ public:
     }
 
 private:
-    std::string joined_;
+    std::vector<char> buffer_;  // its first size_ bytes are the texts; the rest is room
+    std::size_t size_ = 0;
     std::vector<std::size_t> starts_;
     std::vector<std::uint8_t> dropped_;
 };

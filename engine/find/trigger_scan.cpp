@@ -101,14 +101,16 @@ private:
 
 }  // namespace
 
-// The patterns are one database, scanned in one pass, but for those that
-// ask for a pass of their own (a long list of top-level domains after a dot
-// makes the shared pass three times slower on prose). The triggers that are
-// runs of one class are not among them: on text full of letters and digits
-// such classes keep Hyperscan's automata busy at every byte, and RunScan
-// finds them several times faster (measured with quarrow-find-engines-bench).
+// The patterns are a database per pass (see TriggerPass), and one for each
+// that asks for a pass of its own (a long list of top-level domains after a
+// dot makes a shared pass three times slower on prose). The triggers that
+// are runs of one class are not among them: on text full of letters and
+// digits such classes keep Hyperscan's automata busy at every byte, and
+// RunScan finds them several times faster (measured with
+// quarrow-find-engines-bench).
 struct TriggerScan::Compiled {
-    Database shared;
+    Database marks;
+    Database names;
     std::vector<std::unique_ptr<Database>> alone;
 };
 
@@ -135,15 +137,22 @@ TriggerScan::TriggerScan(KindSet kinds) : compiled_(std::make_unique<Compiled>()
                 runKinds_.push_back(definition->kind);
                 continue;
             }
-            if (trigger.alone) {
+            switch (trigger.pass) {
+            case TriggerPass::Marks:
+                compiled_->marks.add(trigger, definition->kind);
+                break;
+            case TriggerPass::Names:
+                compiled_->names.add(trigger, definition->kind);
+                break;
+            case TriggerPass::Alone:
                 compiled_->alone.push_back(std::make_unique<Database>());
                 compiled_->alone.back()->add(trigger, definition->kind);
-            } else {
-                compiled_->shared.add(trigger, definition->kind);
+                break;
             }
         }
     }
-    compiled_->shared.compile();
+    compiled_->marks.compile();
+    compiled_->names.compile();
     for (const auto& database : compiled_->alone)
         database->compile();
     if (!runClasses.empty())
@@ -165,7 +174,8 @@ void TriggerScan::flag(const TextBatch& texts, std::size_t count, std::vector<Ki
         }
     }
     const std::string_view joined = texts.joined().substr(0, texts.starts()[count]);
-    compiled_->shared.scan(joined, texts.starts(), flags);
+    compiled_->marks.scan(joined, texts.starts(), flags);
+    compiled_->names.scan(joined, texts.starts(), flags);
     for (const auto& database : compiled_->alone)
         database->scan(joined, texts.starts(), flags);
 }
