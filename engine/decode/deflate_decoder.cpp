@@ -83,22 +83,19 @@ private:
     // it now. The trial's output was handed out already, by zlib.
     bool inflateWhole(const std::uint8_t* in, std::size_t inSize)
     {
-        whole_.resize(trialInput_.size() + inSize);
-        std::memcpy(whole_.data(), trialInput_.data(), trialInput_.size());
-        std::memcpy(whole_.data() + trialInput_.size(), in, inSize);
         // Strictly below the room left, so the scan's output limit is never
         // reached on this path: where zlib stops at the limit is its own.
         const std::uint64_t room = outputRoom_ - std::min<std::uint64_t>(outputRoom_, 1);
         const std::uint64_t most = std::min<std::uint64_t>(room, WholeStreamInflater::kMaxOutput - trialOutput_);
-        const auto inflated =
-            inflater_.inflate(wrapping_, check_, whole_.data(), whole_.size(), trialOutput_ + most);
-        if (!inflated || inflated->streamEnd < trialInput_.size() || inflated->size < trialOutput_)
+        const auto inflated = inflater_.inflate(wrapping_, check_, trialInput_.data(), trialInput_.size(), in, inSize,
+                                                trialOutput_ + most);
+        if (!inflated || inflated->size < trialOutput_)
             return false;
         // Nothing is taken from the input until the last bytes are handed
         // out, so the caller's input stays as it was for the calls between.
         next_ = inflated->bytes + trialOutput_;
         left_ = inflated->size - trialOutput_;
-        streamEnd_ = inflated->streamEnd - trialInput_.size();
+        streamEnd_ = inflated->streamEnd;
         handingOut_ = true;
         return true;
     }
@@ -173,7 +170,6 @@ private:
     std::size_t trialOutput_ = 0;
     std::optional<DeflateCheck> check_;
     std::uint64_t outputRoom_ = std::numeric_limits<std::uint64_t>::max();
-    std::vector<std::uint8_t> whole_;
     WholeStreamInflater inflater_;
     bool handingOut_ = false;
     const std::uint8_t* next_ = nullptr;

@@ -44,12 +44,12 @@ WholeStreamInflater::~WholeStreamInflater() = default;
 
 std::optional<WholeStreamInflater::Inflated> WholeStreamInflater::inflate(DeflateWrapping wrapping,
                                                                           const std::optional<DeflateCheck>& check,
+                                                                          const std::uint8_t* head, std::size_t headSize,
                                                                           const std::uint8_t* in, std::size_t inSize,
                                                                           std::size_t maxOutput)
 {
-    if (wrapping == DeflateWrapping::Raw && !check)
-        return std::nullopt;
-    if (inSize > std::numeric_limits<std::uint32_t>::max())
+    constexpr std::size_t kMaxPiece = std::numeric_limits<std::uint32_t>::max();
+    if ((wrapping == DeflateWrapping::Raw && !check) || headSize > kMaxPiece || inSize > kMaxPiece)
         return std::nullopt;
     if (!state_)
         state_ = std::make_unique<State>();
@@ -68,16 +68,22 @@ std::optional<WholeStreamInflater::Inflated> WholeStreamInflater::inflate(Deflat
         s.crc_flag = ISAL_GZIP;
         break;
     }
-    s.next_in = const_cast<std::uint8_t*>(in);
-    s.avail_in = static_cast<std::uint32_t>(inSize);
     s.next_out = output_.get();
     s.avail_out = static_cast<std::uint32_t>(std::min(maxOutput, kMaxOutput));
+    // The two pieces one after the other, as the library's streaming calls
+    // take them: the bytes are decoded where they lie, not copied together.
+    s.next_in = const_cast<std::uint8_t*>(head);
+    s.avail_in = static_cast<std::uint32_t>(headSize);
+    if (isal_inflate(&s) != ISAL_DECOMP_OK || s.block_state == ISAL_BLOCK_FINISH || s.avail_in != 0)
+        return std::nullopt;  // an end inside the head is zlib's to find
+    s.next_in = const_cast<std::uint8_t*>(in);
+    s.avail_in = static_cast<std::uint32_t>(inSize);
     if (isal_inflate(&s) != ISAL_DECOMP_OK || s.block_state != ISAL_BLOCK_FINISH)
         return std::nullopt;
     // Whole bytes the decoder read ahead past the end are not the stream's.
     const std::size_t taken = inSize - s.avail_in;
     const std::size_t unread = static_cast<std::size_t>(std::max(s.read_in_length, 0)) / 8;
-    if (unread > taken)
+    if (unread > taken || s.tmp_in_size > 0)
         return std::nullopt;
     const std::size_t end = taken - unread;
     const std::size_t produced = static_cast<std::size_t>(s.next_out - output_.get());

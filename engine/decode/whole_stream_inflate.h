@@ -35,11 +35,14 @@ public:
         std::size_t streamEnd;  // the stream's length in the input
     };
 
-    // Inflates the stream that starts at `in`. Nothing when it is damaged,
-    // does not end within `inSize` bytes, gives more than `maxOutput` bytes,
-    // or fails its check (a raw stream without `check` is never answered).
+    // Inflates the stream whose first `headSize` bytes are at `head` and
+    // whose others follow at `in`; streamEnd counts from `in`. Nothing when
+    // it is damaged, does not end within the `inSize` bytes at `in`, gives
+    // more than `maxOutput` bytes, or fails its check (a raw stream without
+    // `check` is never answered).
     std::optional<Inflated> inflate(DeflateWrapping wrapping, const std::optional<DeflateCheck>& check,
-                                    const std::uint8_t* in, std::size_t inSize, std::size_t maxOutput);
+                                    const std::uint8_t* head, std::size_t headSize, const std::uint8_t* in,
+                                    std::size_t inSize, std::size_t maxOutput);
 
     // The most output one stream may give here: the decoded bytes wait
     // whole until their check is known, so larger streams stream with zlib.
