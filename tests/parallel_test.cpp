@@ -263,6 +263,19 @@ std::vector<PageInput> pageInputs()
     std::string utf16 = "\x01" + le(std::string(700, 'L')) + "\x02\x03" + be(std::string(650, 'B')) + "\x04";
     utf16 += le("a short one") + "\x05" + le(std::string(300, 'q'));
     inputs.push_back({"long utf-16 runs", utf16});
+    // UTF-32 of both orders at odd offsets, high bytes and UTF-8 text, whole
+    // and cut off, and the whitespace -w takes.
+    std::string wide = "\x01";
+    for (char c : std::string(300, 'W'))
+        wide += std::string(1, c) + std::string(3, '\0');
+    wide += "\x02\x03";
+    for (char c : std::string("a big-endian run of text"))
+        wide += std::string(3, '\0') + std::string(1, c);
+    inputs.push_back({"utf-32 runs", wide + "\x04" + wide.substr(1)});
+    std::string utf8;
+    for (int i = 0; i < 40; ++i)
+        utf8 += "caf\xc3\xa9 \xe2\x82\xac\xf0\x9f\x98\x80 na\xc3\xafve\x01\xc3\x02\xe2\x82\n\r\x0b\f\xff\xfe words\x80";
+    inputs.push_back({"utf-8 and high bytes", utf8});
     return inputs;
 }
 
@@ -292,6 +305,33 @@ std::vector<Mode> modes()
     add("all printable", true, true, true, true, 4);
     add("all window set n2", true, true, true, false, 2);
     add("l and b n8", false, true, true, true, 8);
+    // GNU strings' -e S, -e L, -e B, -w and -U.
+    const auto adjust = [&](const char* name, auto change) {
+        Mode mode{name, out.front().options};
+        change(mode.options);
+        out.push_back(mode);
+    };
+    adjust("eight-bit", [](StringsOptions& o) { o.single = false; o.eightBit = true; });
+    adjust("eight-bit and utf-16 n1", [](StringsOptions& o) {
+        o.single = false;
+        o.eightBit = o.utf16le = o.utf16be = true;
+        o.minLength = 1;
+    });
+    adjust("utf-32 le", [](StringsOptions& o) { o.single = false; o.utf32le = true; });
+    adjust("utf-32 be n1", [](StringsOptions& o) { o.single = false; o.utf32be = true; o.minLength = 1; });
+    adjust("utf-32 both and single", [](StringsOptions& o) { o.utf32le = o.utf32be = true; });
+    adjust("all whitespace", [](StringsOptions& o) { o.allWhitespace = true; });
+    adjust("all whitespace utf-16", [](StringsOptions& o) { o.allWhitespace = o.utf16le = o.utf16be = true; });
+    adjust("utf-8 text", [](StringsOptions& o) { o.utf8 = StringsOptions::Utf8Sequences::Text; });
+    adjust("utf-8 breaks n1", [](StringsOptions& o) {
+        o.utf8 = StringsOptions::Utf8Sequences::Breaks;
+        o.minLength = 1;
+    });
+    adjust("utf-8 text eight-bit -w", [](StringsOptions& o) {
+        o.single = false;
+        o.eightBit = o.allWhitespace = true;
+        o.utf8 = StringsOptions::Utf8Sequences::Text;
+    });
     return out;
 }
 

@@ -416,9 +416,9 @@ TEST_F(QuarrowStringsTest, HelpAndVersionSayWhatTheProgramIs)
 }
 
 // GNU strings' 8-bit, 32-bit and whitespace runs and its -U displays, at one
-// and two threads; then a few with tiny pages, which these runs must not be
-// cut into. -U inputs stay small: GNU strings 2.40 -U crashes on inputs of
-// about 1 MB.
+// and two threads; then with tiny pages, cut only where no such run goes on
+// (not inside a UTF-8 sequence, nor between the bytes of a 32-bit unit).
+// -U inputs stay small: GNU strings 2.40 -U crashes on inputs of about 1 MB.
 TEST_F(QuarrowStringsTest, EightBitWideAndUnicodeRunsMatchGnuStrings)
 {
     expectTableSame({"-e S", "-e B", "-e L", "-w", "-w -s ::", "-U x", "-U e", "-U i", "-U h", "-U l -t x",
@@ -426,8 +426,9 @@ TEST_F(QuarrowStringsTest, EightBitWideAndUnicodeRunsMatchGnuStrings)
                      "-e L -w -t x -n 2", "-e B -d -t d", "-U e -d -t x", "-U default -e B"},
                     {"utf8.bin", "wide32.bin", "random.bin", "empty utf8.bin elf64le.o wide32.bin"},
                     {{"-j", "1"}, {"-j", "2"}});
-    expectTableSame({"-e S -t x", "-e L", "-w", "-U e -t x"}, {"random.bin", "utf8.bin wide32.bin"},
-                    {{"PAGE=97", "-j", "7"}});
+    expectTableSame({"-e S -t x", "-e L", "-e B -n 2", "-w", "-w -s ::", "-U e -t x", "-U i", "-U l -t d",
+                     "-U x -w -n 3 -t o", "-e S -w -n 1 -t x", "-e L -w -t x -n 2", "-U default -e B"},
+                    {"random.bin", "utf8.bin wide32.bin"}, {{"PAGE=97", "-j", "7"}, {"PAGE=13", "-j", "2"}});
 }
 
 // -U highlight colours the sequences only on a terminal (the table above

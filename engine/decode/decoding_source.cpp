@@ -398,6 +398,7 @@ private:
     {
         if (!prepareDecoder(format))
             return false;
+        decoder_->takeHeader(buffer_.get() + p, dataStart - p);
         const Trial trial = trialAt(p);
         if (trial == Trial::None)
             return false;
@@ -501,6 +502,7 @@ private:
             }
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({capacity, kChunk, left}));
             const std::size_t before = begin_;
+            decoder_->limitOutput(left);
             const StreamDecoder::Step step =
                 decoder_->decode(buffer_.get() + begin_, end_ - begin_, out, want, decoder_->resumesAtBlocks());
             begin_ += step.consumed;

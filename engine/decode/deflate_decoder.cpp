@@ -3,15 +3,27 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace quarrow {
 namespace {
 
+std::atomic<bool> referenceOnly{false};
+
+// The first call of a stream is its trial, on a few hundred bytes; longer
+// first calls (a caller handing the whole stream at once) keep zlib.
+constexpr std::size_t kMaxTrialKept = 4096;
+
 class DeflateDecoder final : public StreamDecoder {
 public:
-    explicit DeflateDecoder(DeflateWrapping wrapping) : windowBits_(windowBitsFor(wrapping)) {}
+    DeflateDecoder(DeflateWrapping wrapping, bool fast, DeflateCheckReader readCheck)
+        : wrapping_(wrapping), windowBits_(windowBitsFor(wrapping)), fast_(fast), readCheck_(readCheck)
+    {
+    }
 
     ~DeflateDecoder() override
     {
@@ -21,6 +33,12 @@ public:
 
     bool begin() override
     {
+        calls_ = 0;
+        trialInput_.clear();
+        trialOutput_ = 0;
+        check_.reset();
+        handingOut_ = false;
+        outputRoom_ = std::numeric_limits<std::uint64_t>::max();
         if (ready_)
             return inflateReset2(&z_, windowBits_) == Z_OK;
         z_ = {};
@@ -30,8 +48,75 @@ public:
         return true;
     }
 
+    void takeHeader(const std::uint8_t* header, std::size_t size) override
+    {
+        if (readCheck_)
+            check_ = readCheck_(header, size);
+    }
+
+    void limitOutput(std::uint64_t bytes) override { outputRoom_ = bytes; }
+
     Step decode(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
                 bool stopAtBlocks) override
+    {
+        if (handingOut_)
+            return handOut(out, outSize);
+        ++calls_;
+        if (fast_ && calls_ == 2 && inflateWhole(in, inSize))
+            return handOut(out, outSize);
+        const Step step = inflateWithZlib(in, inSize, out, outSize, stopAtBlocks);
+        if (fast_ && calls_ == 1) {
+            if (step.status == Status::Ok && step.consumed <= kMaxTrialKept) {
+                trialInput_.assign(in, in + step.consumed);
+                trialOutput_ = step.produced;
+            } else {
+                calls_ = 2;  // no fast path for this stream
+            }
+        }
+        return step;
+    }
+
+    bool resumesAtBlocks() const override { return true; }
+
+private:
+    // The stream from its first byte: the trial's input, then what follows
+    // it now. The trial's output was handed out already, by zlib.
+    bool inflateWhole(const std::uint8_t* in, std::size_t inSize)
+    {
+        // Strictly below the room left, so the scan's output limit is never
+        // reached on this path: where zlib stops at the limit is its own.
+        const std::uint64_t room = outputRoom_ - std::min<std::uint64_t>(outputRoom_, 1);
+        const std::uint64_t most = std::min<std::uint64_t>(room, WholeStreamInflater::kMaxOutput - trialOutput_);
+        const auto inflated = inflater_.inflate(wrapping_, check_, trialInput_.data(), trialInput_.size(), in, inSize,
+                                                trialOutput_ + most);
+        if (!inflated || inflated->size < trialOutput_)
+            return false;
+        // Nothing is taken from the input until the last bytes are handed
+        // out, so the caller's input stays as it was for the calls between.
+        next_ = inflated->bytes + trialOutput_;
+        left_ = inflated->size - trialOutput_;
+        streamEnd_ = inflated->streamEnd;
+        handingOut_ = true;
+        return true;
+    }
+
+    Step handOut(std::uint8_t* out, std::size_t outSize)
+    {
+        Step step;
+        step.produced = std::min(outSize, left_);
+        std::memcpy(out, next_, step.produced);
+        next_ += step.produced;
+        left_ -= step.produced;
+        if (left_ == 0) {
+            step.consumed = streamEnd_;
+            step.status = Status::End;
+            handingOut_ = false;
+        }
+        return step;
+    }
+
+    Step inflateWithZlib(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
+                         bool stopAtBlocks)
     {
         const auto input = static_cast<uInt>(std::min<std::size_t>(inSize, std::numeric_limits<uInt>::max()));
         const auto room = static_cast<uInt>(std::min<std::size_t>(outSize, std::numeric_limits<uInt>::max()));
@@ -59,9 +144,6 @@ public:
         return step;
     }
 
-    bool resumesAtBlocks() const override { return true; }
-
-private:
     static int windowBitsFor(DeflateWrapping wrapping)
     {
         switch (wrapping) {
@@ -75,16 +157,41 @@ private:
         return MAX_WBITS;
     }
 
+    DeflateWrapping wrapping_;
     int windowBits_;
+    bool fast_;
+    DeflateCheckReader readCheck_;
     z_stream z_{};
     bool ready_ = false;
+
+    // The fast path, per stream.
+    int calls_ = 0;
+    std::vector<std::uint8_t> trialInput_;
+    std::size_t trialOutput_ = 0;
+    std::optional<DeflateCheck> check_;
+    std::uint64_t outputRoom_ = std::numeric_limits<std::uint64_t>::max();
+    WholeStreamInflater inflater_;
+    bool handingOut_ = false;
+    const std::uint8_t* next_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t streamEnd_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<StreamDecoder> makeDeflateDecoder(DeflateWrapping wrapping)
+std::unique_ptr<StreamDecoder> makeDeflateDecoder(DeflateWrapping wrapping, DeflateCheckReader readCheck)
 {
-    return std::make_unique<DeflateDecoder>(wrapping);
+    return std::make_unique<DeflateDecoder>(wrapping, !referenceOnly.load(std::memory_order_relaxed), readCheck);
+}
+
+std::unique_ptr<StreamDecoder> makeReferenceDeflateDecoder(DeflateWrapping wrapping)
+{
+    return std::make_unique<DeflateDecoder>(wrapping, false, nullptr);
+}
+
+void useReferenceInflate(bool reference)
+{
+    referenceOnly.store(reference, std::memory_order_relaxed);
 }
 
 }  // namespace quarrow

@@ -56,6 +56,14 @@ public:
     // memory is small and fixed ignore it.
     virtual void limitMemory(std::uint64_t /*bytes*/) {}
 
+    // Shows a stream's bytes before its data, once begun (a zip member's
+    // local header), for decoders that hold the data to a check found there.
+    virtual void takeHeader(const std::uint8_t* /*header*/, std::size_t /*size*/) {}
+
+    // The most output the stream may still give before the scan's limit,
+    // told before each decode of a stream's data.
+    virtual void limitOutput(std::uint64_t /*bytes*/) {}
+
     // The memory the decoder holds now, where it can be large.
     virtual std::uint64_t memoryUse() const { return 0; }
 

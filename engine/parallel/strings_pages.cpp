@@ -46,21 +46,20 @@ private:
 bool StringsCutRule::handles(const StringsOptions& options)
 {
     // Every field of the options either chooses the encodings read below, the
-    // character set probed below, or runs this rule does not know: 32-bit
-    // units, UTF-8 sequences, charsets. A new field may change what a unit is
+    // character set probed below, or runs this rule does not know: charsets,
+    // whose characters may be of several bytes. A new field may change what a unit is
     // (wider units, characters of several bytes): then this rule must learn
     // it before pages of such scans can be cut, hence the count here.
     [[maybe_unused]] const auto& [minLength, single, utf16le, utf16be, printable, symbols, eightBit, utf32le,
                                   utf32be, allWhitespace, utf8, charsets, scripts, keepNoise] = options;
-    return !eightBit && !utf32le && !utf32be && !allWhitespace && utf8 == StringsOptions::Utf8Sequences::Off &&
-           charsets.empty();
+    return charsets.empty();
 }
 
 StringsCutRule::StringsCutRule(const StringsOptions& options)
 {
 
     StringsOptions none = options;
-    none.single = none.utf16le = none.utf16be = false;
+    none.single = none.eightBit = none.utf16le = none.utf16be = none.utf32le = none.utf32be = false;
     const auto learn = [&](unsigned width, unsigned charByte, auto only) {
         StringsOptions probe = none;
         only(probe);
@@ -73,18 +72,47 @@ StringsCutRule::StringsCutRule(const StringsOptions& options)
         shapes_.push_back(shape);
         reach_ = std::max(reach_, width);
     };
-    if (options.single)
-        learn(1, 0, [](StringsOptions& o) { o.single = true; });
+    const bool singleBytes = options.single || options.eightBit;
+    if (singleBytes) {
+        learn(1, 0, [&](StringsOptions& o) {
+            o.single = options.single;
+            o.eightBit = options.eightBit;
+        });
+    }
     if (options.utf16le)
         learn(2, 0, [](StringsOptions& o) { o.utf16le = true; });
     if (options.utf16be)
         learn(2, 1, [](StringsOptions& o) { o.utf16be = true; });
+    // -e S accepts the high bytes in the tracks UTF-16 shares; probed with
+    // it, the single bytes would answer too, so they are added here: a
+    // character too many only costs a cut.
+    if (options.eightBit) {
+        for (UnitShape& shape : shapes_) {
+            for (int b = 128; b < 256 && shape.width == 2; ++b)
+                shape.accepted[static_cast<std::size_t>(b)] = true;
+        }
+    }
+    // A 32-bit unit is a character when its value is one below 256 that is
+    // accepted: three zero bytes and the low one.
+    if (options.utf32le)
+        learn(4, 0, [](StringsOptions& o) { o.utf32le = true; });
+    if (options.utf32be)
+        learn(4, 3, [](StringsOptions& o) { o.utf32be = true; });
+    // With -U a byte of 128 and up may belong to a UTF-8 sequence that is a
+    // character, or ends a run only once the bytes after it are seen: such a
+    // byte is taken as a character, and no cut follows one, so no page ends
+    // in the middle of a sequence or where its fate is still open.
+    if (singleBytes && options.utf8 != StringsOptions::Utf8Sequences::Off) {
+        utf8_ = true;
+        for (int b = 128; b < 256; ++b)
+            shapes_.front().accepted[static_cast<std::size_t>(b)] = true;
+    }
 
     // The window table: bit k of a class says byte b is accepted by shape k,
     // bit 3 that it is 0 (class 0, no bit, also stands for a byte outside the
     // span). Each window of four classes is answered once by cutAt on bytes
     // made to have those classes.
-    windowed_ = reach_ <= 2 && shapes_.size() <= 3;
+    windowed_ = reach_ <= 2 && shapes_.size() <= 3 && !utf8_;
     if (!windowed_)
         return;
     std::array<int, 16> sample;
@@ -172,6 +200,8 @@ bool StringsCutRule::cutAt(const std::uint8_t* at, std::size_t before, std::size
     // A unit holds bytes on both sides of the position, or a run of units
     // ends at it and another starts there: either would be cut in two. Units
     // that reach outside the bytes given lie outside the span scanned.
+    if (utf8_ && before >= 1 && at[-1] >= 128)
+        return false;
     for (const UnitShape& shape : shapes_) {
         const auto w = static_cast<std::ptrdiff_t>(shape.width);
         const auto exists = [&](std::ptrdiff_t start) {

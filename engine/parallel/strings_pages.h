@@ -24,8 +24,9 @@ public:
     // Only for options handles() takes.
     explicit StringsCutRule(const StringsOptions& options);
 
-    // Whether the rule knows every run these options find: single bytes and
-    // UTF-16 in any character set, not -e S, L or B, -w, -U or --charset.
+    // Whether the rule knows every run these options find: single and 8-bit
+    // bytes, UTF-16 and UTF-32 in any character set, with -w and -U; not
+    // --charset.
     static bool handles(const StringsOptions& options);
 
     unsigned reach() const override { return reach_; }
@@ -51,6 +52,7 @@ private:
     // four bits (its shapes' characters, zero) and the answer for every
     // four classes is in a table, so a search costs a lookup or two a byte.
     bool windowed_ = false;
+    bool utf8_ = false;  // -U: no cut after a byte of 128 and up
     std::array<std::uint8_t, 256> byteClass_{};
     std::vector<std::uint8_t> cutForWindow_;  // indexed by the four classes, oldest first
 };

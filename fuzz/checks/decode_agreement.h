@@ -1,13 +1,15 @@
 #pragma once
 // Looks for compressed streams in arbitrary bytes and decodes them, once in
 // large reads with the reference stream-start finder and once in the small,
-// uneven reads the input's first bytes choose with the fastest finder, and
+// uneven reads the input's first bytes choose with the fastest finder, once
+// more with zlib alone for every deflate stream (the reference), and
 // reports the first way the two runs differ or break a bound:
 // the same bytes must come out however the input is cut, no read may hand
 // out more than asked, and the decoded bytes stay within the limit.
 
 #include "checks/scan_agreement.h"
 #include "decode/decoding_source.h"
+#include "decode/deflate_decoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,6 +75,15 @@ inline std::string decodeDisagreement(const std::uint8_t* data, std::size_t size
     if (cut.bytes != whole.bytes)
         return "the output depends on how the input was cut (chunk " + std::to_string(chunk) + ", read " +
                std::to_string(readSize) + ") or on the stream-start finder";
+    useReferenceInflate(true);
+    const DecodeRun reference = runDecode(data, size, settings, SIZE_MAX, 256 * 1024, ScanPath::Reference);
+    useReferenceInflate(false);
+    const auto sameMark = [](const OriginMark& a, const OriginMark& b) {
+        return a.outputPosition == b.outputPosition && a.fileOffset == b.fileOffset && a.stream == b.stream;
+    };
+    if (reference.bytes != whole.bytes || reference.rawConsumed != whole.rawConsumed ||
+        !std::equal(reference.marks.begin(), reference.marks.end(), whole.marks.begin(), whole.marks.end(), sameMark))
+        return "the fast inflate and zlib's differ";
     // Each level counts against its own limit, and may pass it by one trial.
     const std::uint64_t bound =
         size + DecodingSource::kMaxDepth * (decodedByteLimit(size, settings) + DecodingSource::kTrialBytes);

@@ -25,9 +25,28 @@ std::optional<std::size_t> zipHeader(const std::uint8_t* b, std::size_t availabl
     return kLocalHeaderSize + le16(b + 26) + le16(b + 28);
 }
 
+std::uint32_t le32(const std::uint8_t* p)
+{
+    return le16(p) | (le16(p + 2) << 16);
+}
+
+// The CRC-32 and size the member's data is held to: in the local header, or
+// (flag bit 3, data written before its CRC was known) in the descriptor after it.
+std::optional<DeflateCheck> zipCheck(const std::uint8_t* header, std::size_t size)
+{
+    if (size < kLocalHeaderSize)
+        return std::nullopt;
+    DeflateCheck check;
+    check.inDescriptor = (le16(header + 6) & 8) != 0;
+    check.crc = le32(header + 14);
+    if (!check.inDescriptor && le32(header + 22) != 0xffffffff)
+        check.size = le32(header + 22);
+    return check;
+}
+
 std::unique_ptr<StreamDecoder> makeZipDecoder()
 {
-    return makeDeflateDecoder(DeflateWrapping::Raw);
+    return makeDeflateDecoder(DeflateWrapping::Raw, zipCheck);
 }
 
 }  // namespace
