@@ -3,6 +3,8 @@
 // bytes for every charset (the fuzz target's check).
 #include "checks/charset_agreement.h"
 #include "support/memory_source.h"
+#include "text/code_points.h"
+#include "text/text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,50 @@ TEST(CharsetScanTest, FastLoopsAgreeWithThePlainOnesForEveryCharset)
                 input += static_cast<char>(round % 2 ? rng() : (rng() % 3 == 0 ? 0 : 0x20 + rng() % 0xe0));
             EXPECT_EQ(fuzz::charsetDisagreement(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), "")
                 << charsets()[index].name << " round " << round;
+        }
+    }
+}
+
+// The bound that lets the rule pass over noise never passes over writing:
+// pieces of writing in many scripts, cut anywhere and set among random
+// characters, give the same stretches with and without it.
+TEST(CharsetScanTest, TheRulesBoundKeepsWhatScoringKeeps)
+{
+    const std::u32string writing[] = {
+        U"Не удалось открыть файл", U"Δεν ήταν δυνατό το άνοιγμα", U"ファイルを開けませんでした",
+        U"无法打开文件，请重试", U"파일을 열 수 없습니다", U"تعذر فتح الملف", U"לא ניתן לפתוח את הקובץ",
+        U"ไม่สามารถเปิดแฟ้มได้", U"Impossible d'ouvrir le fichier « été »", U"ფაილის გახსნა ვერ მოხერხდა",
+        U"फ़ाइल खोलने में असमर्थ", U"Datei konnte nicht geöffnet werden: %s",
+    };
+    std::mt19937 rng(19);
+    const auto randomCharacter = [&] {
+        for (;;) {
+            const auto c = static_cast<char32_t>(rng() % 3 == 0 ? 0x20 + rng() % 0x5f : rng() % 0x10000);
+            if (CodePoints::get().isText(c))
+                return c;
+        }
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::u32string characters;
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k) {
+            for (std::size_t n = rng() % 12; n > 0; --n)
+                characters += randomCharacter();
+            const std::u32string& text = writing[rng() % std::size(writing)];
+            const std::size_t from = rng() % text.size();
+            characters += text.substr(from, 1 + rng() % (text.size() - from));
+        }
+        for (CharacterBytes bytes : {CharacterBytes::Utf8, CharacterBytes::Utf16, CharacterBytes::Utf32,
+                                     CharacterBytes::OneByte, CharacterBytes::DoubleByte}) {
+            const std::size_t minLength = 1 + rng() % 8;
+            const bool ascii = rng() % 2;
+            const auto fast = writtenSpans(characters, bytes, minLength, ascii);
+            const auto plain = writtenSpansScored(characters, bytes, minLength, ascii);
+            ASSERT_EQ(fast.size(), plain.size()) << "round " << round;
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                EXPECT_EQ(fast[i].begin, plain[i].begin);
+                EXPECT_EQ(fast[i].end, plain[i].end);
+                EXPECT_EQ(fast[i].script, plain[i].script);
+            }
         }
     }
 }

@@ -58,8 +58,13 @@ std::uint64_t utf8TextBytesAvx2(const std::uint8_t* p);
 #endif
 
 CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, RunReceiver& receiver, ScanPath path)
-    : charset_(charset), settings_(std::move(settings)), fast_(path != ScanPath::Reference)
+    : charset_(charset),
+      settings_(std::move(settings)),
+      points_(CodePoints::get()),
+      bound_(WritingBound::of(settings_.bytes)),
+      fast_(path != ScanPath::Reference)
 {
+    settings_.boundedRule = fast_;
     textBytes_ = utf8TextBytesPortable;
 #if defined(__x86_64__) || defined(__i386__)
     if ((path == ScanPath::Avx2 || path == ScanPath::Avx512) && scanPathSupported(ScanPath::Avx2))
@@ -71,12 +76,11 @@ CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, R
         table_ = singleByteTable(charset);
     if (charset.kind == CharsetKind::MultiByte)
         decoder_ = std::make_unique<MultiByteDecoder>(charset);
-    CodePoints::get();  // built now rather than inside the first block
 }
 
 void CharsetFinder::character(Lane& lane, char32_t c, std::uint64_t offset)
 {
-    if (CodePoints::get().isText(c))
+    if (points_.isText(c))
         lane.run->add(c, offset);
     else
         lane.run->close();
@@ -310,7 +314,15 @@ void CharsetFinder::decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_
         return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
     };
     std::size_t i = static_cast<std::size_t>(lane.next - base);
+    std::size_t plainUntil = 0;  // the fast loop leaves the units before it to the plain one
     while (i + 2 <= size) {
+        if constexpr (Fast) {
+            if (i >= plainUntil && !lane.run->open()) {
+                i = passOverUtf16(lane, data, size, base, i, plainUntil);
+                if (i + 2 > size)
+                    break;
+            }
+        }
         const char32_t unit = unitAt(i);
         if constexpr (Fast) {
             // A stretch of units that are all printable ASCII.
@@ -349,6 +361,60 @@ void CharsetFinder::decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_
     if (atEnd && i < size)
         lane.run->close();
     lane.next = base + i;
+}
+
+// Most of what UTF-16 finds in binary data is noise: stretches of units
+// too short to report, or whose characters cannot add up to the evidence
+// the noise rule asks (text_model.h). From `from`, where no run is open,
+// takes one stretch of text units in the Basic Multilingual Plane that
+// ends inside the data; a short one is passed over, a noisy one gives only
+// its ASCII, as the rule would. Returns where to go on; stretches it leaves
+// to the plain loop (surrogates, a stretch that may be writing or that
+// reaches the end of the data) are from the same place to `plainUntil`.
+std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
+                                         std::size_t from, std::size_t& plainUntil)
+{
+    const bool big = charset_.kind == CharsetKind::Utf16Be;
+    const auto unitAt = [&](std::size_t i) -> char32_t {
+        return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
+    };
+    std::size_t j = from;
+    double sum = 0;
+    bool writing = false, nonAscii = false;
+    while (j + 2 <= size) {
+        const char32_t unit = unitAt(j);
+        const float b = bound_.at(unit);
+        if (b == WritingBound::kNotText)
+            break;
+        nonAscii = nonAscii || unit >= 0x80;
+        sum = std::max(sum, 0.0) + b;
+        writing = writing || sum >= WritingBound::kThreshold;
+        j += 2;
+    }
+    const std::size_t count = (j - from) / 2;
+    if (j + 2 > size || (unitAt(j) >= 0xd800 && unitAt(j) <= 0xdfff)) {
+        plainUntil = j + 2;
+        return from;
+    }
+    if (count < settings_.minLength)
+        return j;
+    if (!nonAscii || writing || !settings_.noiseRule || count >= settings_.pieceLength) {
+        plainUntil = j;
+        return from;
+    }
+    // Noise: what the rule leaves of it, its stretches of ASCII.
+    for (std::size_t k = from; k < j;) {
+        std::size_t m = k;
+        while (m < j && unitAt(m) < 0x80)
+            m += 2;
+        if ((m - k) / 2 >= settings_.minLength) {
+            for (std::size_t u = k; u < m; u += 2)
+                lane.run->add(unitAt(u), base + u);
+            lane.run->close();
+        }
+        k = m == k ? k + 2 : m;
+    }
+    return j;
 }
 
 void CharsetFinder::decodeUtf32(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base)

@@ -13,6 +13,7 @@
 #include "strings/run_finder.h"
 #include "strings/text_run.h"
 #include "text/charsets.h"
+#include "text/code_points.h"
 #include "text/decoders.h"
 
 #include <array>
@@ -65,12 +66,16 @@ private:
     void decodeSingleByte(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base);
     template <bool Fast>
     void decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
+    std::size_t passOverUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
+                              std::size_t from, std::size_t& plainUntil);
     void decodeUtf32(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base);
     void decodeMultiByte(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
     void character(Lane& lane, char32_t c, std::uint64_t offset);
 
     const Charset& charset_;
     TextRunSettings settings_;
+    const CodePoints& points_;
+    const WritingBound& bound_;
     bool fast_;
     std::uint64_t (*textBytes_)(const std::uint8_t*) = nullptr;  // the fast UTF-8 loop's mask
     std::vector<Lane> lanes_;

@@ -28,7 +28,11 @@ struct System {
     {
         return std::find(scripts.begin(), scripts.begin() + count, script) != scripts.begin() + count;
     }
-    bool operator==(const System& other) const { return scripts == other.scripts && count == other.count; }
+    bool operator==(const System& other) const
+    {
+        return count == other.count && scripts[0] == other.scripts[0] && scripts[1] == other.scripts[1] &&
+               scripts[2] == other.scripts[2];
+    }
 };
 
 System systemOf(ScriptCode script)
@@ -424,6 +428,8 @@ std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, 
 {
     const CodePoints& points = CodePoints::get();
     std::vector<std::pair<System, std::size_t>> found;
+    ScriptCode lastScript = kNoScript;
+    std::size_t last = 0;
     for (std::size_t i = from; i < to; ++i) {
         const char32_t c = characters[i];
         if (c < 0x80)
@@ -432,12 +438,20 @@ std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, 
         const ScriptCode script = CodePoints::scriptOf(info);
         if (!(info & CodePoints::Letter) || script == kScriptCommon || script == kScriptInherited)
             continue;
+        if (script == lastScript) {
+            ++found[last].second;
+            continue;
+        }
         const System system = systemOf(script);
         auto it = std::find_if(found.begin(), found.end(), [&](const auto& f) { return f.first == system; });
-        if (it == found.end())
+        if (it == found.end()) {
             found.push_back({system, 1});
-        else
+            it = found.end() - 1;
+        } else {
             ++it->second;
+        }
+        lastScript = script;
+        last = static_cast<std::size_t>(it - found.begin());
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     std::vector<System> systems;
@@ -453,6 +467,164 @@ bool hasOwnLetterBeyondAscii(std::u32string_view characters, std::size_t from, s
         const std::uint16_t info = points.info(characters[i]);
         if (characters[i] >= 0x80 && (info & CodePoints::Letter) && system.has(CodePoints::scriptOf(info)))
             return true;
+    }
+    return false;
+}
+
+// What is left of a run, when `ascii`: its ASCII, as -e s finds it.
+std::vector<TextSpan> asciiSpans(std::u32string_view characters,
+                                 const std::vector<std::pair<std::size_t, std::size_t>>& rest, std::size_t minLength,
+                                 bool ascii)
+{
+    std::vector<TextSpan> spans;
+    if (!ascii)
+        return spans;
+    for (const auto& [from, to] : rest) {
+        std::size_t i = from;
+        while (i < to) {
+            if (characters[i] >= 0x80) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            bool letter = false;
+            while (j < to && characters[j] < 0x80) {
+                const char32_t c = characters[j] | 0x20;
+                letter = letter || (c >= 'a' && c <= 'z');
+                ++j;
+            }
+            if (j - i >= minLength)
+                spans.push_back({i, j, letter ? kScriptLatin : kScriptCommon});
+            i = j;
+        }
+    }
+    return spans;
+}
+
+// The most a character's ratio can be, whatever the writing system and the
+// characters before it (a letter of another system scores kForeign): a
+// stretch whose bounds add up to less than kMinimumEvidence everywhere holds
+// no writing, and is passed over without scoring it under each system.
+double highestRatioBeforeBytes(char32_t c)
+{
+    static const auto highestInto = [] {
+        std::array<double, kClasses> t{};
+        t.fill(-1e9);
+        for (const auto& table : transitions())
+            for (const auto& row : table)
+                for (int b = 0; b < kClasses; ++b)
+                    t[b] = std::max(t[b], row[b]);
+        return t;
+    }();
+    // The best a letter of a table can get after any letter (or none).
+    const auto bestPair = [](const LetterPairs& pairs, int index) {
+        double best = pairs.logP(-1, index);
+        for (int previous = 0; previous < pairs.size; ++previous)
+            best = std::max(best, pairs.logP(previous, index));
+        return std::max(best, pairs.logP(LetterPairs::kEdge, index));
+    };
+    const std::uint16_t info = CodePoints::get().info(c);
+    const ScriptCode script = CodePoints::scriptOf(info);
+    // Case factors are at most 0, and so are the priors of the systems.
+    if (c < 0x80) {
+        if (info & CodePoints::Letter) {
+            const LetterPairs& pairs = *LetterPairs::of(kScriptLatin);
+            const int index = pairs.indexOf(c);
+            return std::max(highestInto[Own], highestInto[AsciiLetter]) + (index >= 0 ? bestPair(pairs, index) : 0.0);
+        }
+        if (c >= '0' && c <= '9')
+            return highestInto[Digit] + std::log(0.1);
+        if (c == ' ' || c == '\t')
+            return highestInto[Space] + (c == ' ' ? 0 : -2.5);
+        if (commonAsciiPunctuation(c))
+            return highestInto[Punctuation] - 2.94;
+        return highestInto[Other] - 2.6;
+    }
+    if (info & (CodePoints::Letter | CodePoints::Mark)) {
+        if (script == kScriptCommon || script == kScriptInherited)
+            return highestInto[Own] - 5.0;
+        double own = 0;
+        if (script == kScriptLatin) {
+            const LetterPairs& pairs = *LetterPairs::of(kScriptLatin);
+            const int index = pairs.indexOf(c);
+            own = index >= 0 ? bestPair(pairs, index)
+                  : (c >= 0xc0 && c <= 0x24f) || (c >= 0x1e00 && c <= 0x1eff) ? -9.0
+                                                                             : -14.0;
+        } else if (script == kScriptHan) {
+            const std::int8_t f = letterFrequency(c);
+            own = f != 0 ? f / 8.0 : -14.0;
+        } else if (script == kScriptHangul) {
+            const std::int8_t f = letterFrequency(c);
+            own = (f != 0 ? f / 8.0 : -13.0) + std::log(0.97);
+        } else if (script == kScriptHiragana) {
+            own = std::log(0.40 / 80);
+        } else if (script == kScriptKatakana) {
+            own = std::log(0.15 / 90);
+        } else if (script == kScriptBopomofo) {
+            own = -10.0;
+        } else if (const LetterPairs* pairs = LetterPairs::of(script)) {
+            const int index = pairs->indexOf(c);
+            own = index < 0 ? -9.0 : bestPair(*pairs, index);
+        } else {
+            own = -std::log(static_cast<double>(std::max(lettersOf(script), 20)));
+        }
+        return highestInto[Own] + own;
+    }
+    if (info & CodePoints::Space)
+        return highestInto[Space] + (c == 0x3000 ? -2.0 : -3.0);
+    if (info & CodePoints::Punctuation)
+        return textPunctuation(c) ? highestInto[Punctuation] - 3.5 : highestInto[Other] - 9.0;
+    if (info & CodePoints::Symbol)
+        return highestInto[Other] + (c < 0x100 || c == 0x20ac || c == 0x2116 || c == 0x2122 ? -6.0 : -9.0);
+    if (info & CodePoints::Number)
+        return highestInto[Digit] - 3.5;
+    return highestInto[Other] - 9.0;
+}
+
+// The letters of a script that may be foreign to the system scored.
+bool mayBeForeign(char32_t c)
+{
+    const std::uint16_t info = CodePoints::get().info(c);
+    const ScriptCode script = CodePoints::scriptOf(info);
+    return c >= 0x80 && (info & (CodePoints::Letter | CodePoints::Mark)) && script != kScriptCommon &&
+           script != kScriptInherited;
+}
+
+double highestRatio(char32_t c, CharacterBytes bytes)
+{
+    const double ratio = highestRatioBeforeBytes(c) + randomNats(c, bytes);
+    return mayBeForeign(c) ? std::max(ratio, kForeign) : ratio;
+}
+
+// mayHoldWriting, given the systems writtenSpans would try.
+template <typename Systems>
+bool mayHoldWritingIn(const WritingBound& bound, std::u32string_view characters, const Systems& systemsOf)
+{
+    double sum = 0;
+    bool reached = false;
+    for (char32_t c : characters) {
+        sum = std::max(sum, 0.0) + bound.at(c);
+        if (sum >= WritingBound::kThreshold) {
+            reached = true;
+            break;
+        }
+    }
+    if (!reached)
+        return false;
+    // Under each system writtenSpans tries, the letters of the others score
+    // kForeign, whatever else they could.
+    const CodePoints& points = CodePoints::get();
+    for (const System& system : systemsOf()) {
+        sum = 0;
+        for (char32_t c : characters) {
+            const std::uint16_t info = points.info(c);
+            const ScriptCode script = CodePoints::scriptOf(info);
+            const bool foreign = c >= 0x80 && (info & (CodePoints::Letter | CodePoints::Mark)) &&
+                                 script != kScriptCommon && script != kScriptInherited && !system.has(script);
+            sum = std::max(sum, 0.0) + (foreign ? kForeign : bound.at(c));
+            if (sum >= WritingBound::kThreshold)
+                return true;
+        }
     }
     return false;
 }
@@ -493,9 +665,41 @@ ScriptCode mainScript(std::u32string_view characters)
     return script;
 }
 
-std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
-                                   bool ascii)
+const WritingBound& WritingBound::of(CharacterBytes bytes)
 {
+    static const std::array<WritingBound, 5> bounds = [] {
+        std::array<WritingBound, 5> all;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            all[k].bytes_ = static_cast<CharacterBytes>(k);
+            all[k].basic_.resize(0x10000);
+            for (char32_t c = 0; c < 0x10000; ++c) {
+                // Rounded up, so that sums of them stay above the ratios'.
+                all[k].basic_[c] = CodePoints::get().isText(c)
+                                       ? static_cast<float>(highestRatio(c, all[k].bytes_)) + kRoundingSlack
+                                       : kNotText;
+            }
+        }
+        return all;
+    }();
+    return bounds[static_cast<std::size_t>(bytes)];
+}
+
+float WritingBound::beyondBasic(char32_t c) const
+{
+    return static_cast<float>(highestRatio(c, bytes_)) + kRoundingSlack;
+}
+
+bool WritingBound::mayHoldWriting(std::u32string_view characters) const
+{
+    return mayHoldWritingIn(*this, characters, [&] { return systemsIn(characters, 0, characters.size()); });
+}
+
+namespace {
+
+std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                     bool ascii, bool bounded)
+{
+    const WritingBound& bound = WritingBound::of(bytes);
     std::vector<TextSpan> spans;
     // Stretches still to judge; the written ones found split them.
     std::vector<std::pair<std::size_t, std::size_t>> open = {{0, characters.size()}};
@@ -507,8 +711,19 @@ std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterByte
             rest.push_back({from, to});
             continue;
         }
+        std::vector<System> systems;
+        const auto systemsOf = [&]() -> const std::vector<System>& {
+            systems = systemsIn(characters, from, to);
+            return systems;
+        };
+        if (!bounded)
+            systemsOf();
+        else if (!mayHoldWritingIn(bound, characters.substr(from, to - from), systemsOf)) {
+            rest.push_back({from, to});
+            continue;
+        }
         Best chosen;
-        for (const System& system : systemsIn(characters, from, to)) {
+        for (const System& system : systems) {
             Best best = bestStretch(characters, from, to, system, bytes);
             best.sum += systemPrior(system);
             if (best.sum >= kMinimumEvidence && best.sum > chosen.sum &&
@@ -528,30 +743,24 @@ std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterByte
         open.push_back({from, begin});
         open.push_back({end, to});
     }
-    if (ascii) {
-        // What is left: its ASCII, as -e s finds it.
-        for (const auto& [from, to] : rest) {
-            std::size_t i = from;
-            while (i < to) {
-                if (characters[i] >= 0x80) {
-                    ++i;
-                    continue;
-                }
-                std::size_t j = i;
-                bool letter = false;
-                while (j < to && characters[j] < 0x80) {
-                    const char32_t c = characters[j] | 0x20;
-                    letter = letter || (c >= 'a' && c <= 'z');
-                    ++j;
-                }
-                if (j - i >= minLength)
-                    spans.push_back({i, j, letter ? kScriptLatin : kScriptCommon});
-                i = j;
-            }
-        }
-    }
+    std::vector<TextSpan> left = asciiSpans(characters, rest, minLength, ascii);
+    spans.insert(spans.end(), left.begin(), left.end());
     std::sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
     return spans;
+}
+
+}  // namespace
+
+std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                   bool ascii)
+{
+    return spansOfWriting(characters, bytes, minLength, ascii, true);
+}
+
+std::vector<TextSpan> writtenSpansScored(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                         bool ascii)
+{
+    return spansOfWriting(characters, bytes, minLength, ascii, false);
 }
 
 }  // namespace quarrow

@@ -50,11 +50,41 @@ struct TextSpan {
 
 inline constexpr double kMinimumEvidence = 16.0;
 
+// A bound on the noise rule's ratios, for passing over runs quickly: the
+// most each character can add to a stretch under any writing system. Where
+// no stretch's bounds add up to kMinimumEvidence, writtenSpans keeps no
+// stretch with characters beyond ASCII.
+class WritingBound {
+public:
+    static const WritingBound& of(CharacterBytes bytes);
+
+    float at(char32_t c) const { return c < 0x10000 ? basic_[c] : beyondBasic(c); }
+    // False when no stretch of `characters` can read as writing.
+    bool mayHoldWriting(std::u32string_view characters) const;
+
+    static constexpr float kThreshold = static_cast<float>(kMinimumEvidence);
+    // at() of a code point that is no text character.
+    static constexpr float kNotText = -1e30f;
+
+private:
+    float beyondBasic(char32_t c) const;
+
+    // Float tables round: each bound is raised by more than that.
+    static constexpr float kRoundingSlack = 1e-3f;
+    CharacterBytes bytes_ = CharacterBytes::OneByte;
+    std::vector<float> basic_;  // of the Basic Multilingual Plane
+};
+
 // The stretches of `characters` (all text characters, see code_points.h)
 // that read as writing, in order; stretches of ASCII only are among them
 // when `ascii` is set. Each holds at least minLength characters.
 std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
                                    bool ascii);
+
+// writtenSpans scoring every stretch, without the bound's shortcut: the
+// plain form the tests hold the other to.
+std::vector<TextSpan> writtenSpansScored(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                         bool ascii);
 
 // The script of most letters, a script other than Latin first; Common when
 // there are none.
