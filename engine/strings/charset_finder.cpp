@@ -74,6 +74,11 @@ CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, R
         lanes_.push_back({std::make_unique<TextRun>(settings_, receiver), static_cast<std::uint64_t>(i)});
     if (charset.kind == CharsetKind::SingleByte)
         table_ = singleByteTable(charset);
+    if (charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be) {
+        basicText_.assign(0x10000 / 64, 0);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            basicText_[c >> 6] |= std::uint64_t{points_.isText(c)} << (c & 63);
+    }
     if (charset.kind == CharsetKind::MultiByte)
         decoder_ = std::make_unique<MultiByteDecoder>(charset);
 }
@@ -378,17 +383,15 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
     const auto unitAt = [&](std::size_t i) -> char32_t {
         return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
     };
+    // First where the stretch ends, by a table small enough to stay in the
+    // cache; the bounds are added up only for stretches that matter.
     std::size_t j = from;
-    double sum = 0;
-    bool writing = false, nonAscii = false;
+    bool nonAscii = false;
     while (j + 2 <= size) {
         const char32_t unit = unitAt(j);
-        const float b = bound_.at(unit);
-        if (b == WritingBound::kNotText)
+        if (!((basicText_[unit >> 6] >> (unit & 63)) & 1))
             break;
         nonAscii = nonAscii || unit >= 0x80;
-        sum = std::max(sum, 0.0) + b;
-        writing = writing || sum >= WritingBound::kThreshold;
         j += 2;
     }
     const std::size_t count = (j - from) / 2;
@@ -398,9 +401,17 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
     }
     if (count < settings_.minLength)
         return j;
-    if (!nonAscii || writing || !settings_.noiseRule || count >= settings_.pieceLength) {
+    if (!nonAscii || !settings_.noiseRule || count >= settings_.pieceLength) {
         plainUntil = j;
         return from;
+    }
+    double sum = 0;
+    for (std::size_t k = from; k < j; k += 2) {
+        sum = std::max(sum, 0.0) + bound_.at(unitAt(k));
+        if (sum >= WritingBound::kThreshold) {
+            plainUntil = j;
+            return from;
+        }
     }
     // Noise: what the rule leaves of it, its stretches of ASCII.
     for (std::size_t k = from; k < j;) {

@@ -80,6 +80,7 @@ private:
     std::uint64_t (*textBytes_)(const std::uint8_t*) = nullptr;  // the fast UTF-8 loop's mask
     std::vector<Lane> lanes_;
     std::array<char32_t, 256> table_{};  // single-byte charsets
+    std::vector<std::uint64_t> basicText_;  // UTF-16: a bit for each text character of the BMP
     std::unique_ptr<MultiByteDecoder> decoder_;
     std::string carry_;  // bytes a lane has yet to decode, from carryStart_
     std::uint64_t carryStart_ = 0;

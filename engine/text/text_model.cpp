@@ -179,26 +179,24 @@ public:
     {
     }
 
-    struct Ratio {
-        double after;  // after the characters given before
-        double first;  // as the first of a stretch
-    };
+    // The ratio of the next character after those given before.
+    double next(char32_t c) { return ratio(c); }
 
-    // The ratio of the next character, both ways.
-    Ratio next(char32_t c)
+    // The ratio the character last given would have as the first of a
+    // stretch.
+    double first(char32_t c)
     {
-        const double after = ratio(c);
         const State then = state_;
         state_ = State{};
         const double first = ratio(c);
         state_ = then;
-        return {after, first};
+        return first;
     }
 
 private:
     double ratio(char32_t c)
     {
-        const std::uint16_t info = CodePoints::get().info(c);
+        const std::uint16_t info = points_.info(c);
         const ScriptCode script = CodePoints::scriptOf(info);
         double emission = 0;
         const Class cls = classify(c, info, script, emission);
@@ -354,6 +352,7 @@ private:
         int caseState = 0;  // 0: no letter before, 1: a lower-case one, 2: an upper-case one
     };
 
+    const CodePoints& points_ = CodePoints::get();
     const System& system_;
     CharacterBytes bytes_;
     const std::array<std::array<double, kClasses>, kClasses>& ln_;
@@ -373,8 +372,10 @@ struct Best {
 };
 
 // The stretch of [from, to) whose ratios add up to the most, in a system.
+// With a bound, the ratio of a character as the first of a stretch is only
+// worked out when the bound says it may beat going on.
 Best bestStretch(std::u32string_view characters, std::size_t from, std::size_t to, const System& system,
-                 CharacterBytes bytes)
+                 CharacterBytes bytes, const WritingBound* bound)
 {
     Scorer scorer(system, bytes);
     Best best;
@@ -383,13 +384,19 @@ Best bestStretch(std::u32string_view characters, std::size_t from, std::size_t t
     std::size_t start = from;
     for (std::size_t i = from; i < to; ++i) {
         // A stretch goes on, or starts here afresh when that gives more.
-        const Scorer::Ratio r = scorer.next(characters[i]);
-        best.ratios.push_back(r.after);
-        if (i == from || sum + r.after < r.first) {
-            sum = r.first;
+        const char32_t c = characters[i];
+        const double after = scorer.next(c);
+        best.ratios.push_back(after);
+        if (i == from) {
+            sum = scorer.first(c);
+            start = i;
+        } else if (bound != nullptr && sum + after >= bound->at(c)) {
+            sum += after;
+        } else if (const double first = scorer.first(c); sum + after < first) {
+            sum = first;
             start = i;
         } else {
-            sum += r.after;
+            sum += after;
         }
         if (sum > best.sum) {
             best.sum = sum;
@@ -724,7 +731,7 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
         }
         Best chosen;
         for (const System& system : systems) {
-            Best best = bestStretch(characters, from, to, system, bytes);
+            Best best = bestStretch(characters, from, to, system, bytes, bounded ? &bound : nullptr);
             best.sum += systemPrior(system);
             if (best.sum >= kMinimumEvidence && best.sum > chosen.sum &&
                 hasOwnLetterBeyondAscii(characters, best.begin, best.end, system))
