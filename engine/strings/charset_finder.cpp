@@ -405,9 +405,9 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
         plainUntil = j;
         return from;
     }
-    double sum = 0;
+    std::int32_t sum = 0;
     for (std::size_t k = from; k < j; k += 2) {
-        sum = std::max(sum, 0.0) + bound_.at(unitAt(k));
+        sum = std::max(sum, 0) + bound_.at(unitAt(k));
         if (sum >= WritingBound::kThreshold) {
             plainUntil = j;
             return from;

@@ -390,7 +390,7 @@ Best bestStretch(std::u32string_view characters, std::size_t from, std::size_t t
         if (i == from) {
             sum = scorer.first(c);
             start = i;
-        } else if (bound != nullptr && sum + after >= bound->at(c)) {
+        } else if (bound != nullptr && (sum + after) * WritingBound::kScale >= bound->at(c)) {
             sum += after;
         } else if (const double first = scorer.first(c); sum + after < first) {
             sum = first;
@@ -607,10 +607,10 @@ double highestRatio(char32_t c, CharacterBytes bytes)
 template <typename Systems>
 bool mayHoldWritingIn(const WritingBound& bound, std::u32string_view characters, const Systems& systemsOf)
 {
-    double sum = 0;
+    std::int32_t sum = 0;
     bool reached = false;
     for (char32_t c : characters) {
-        sum = std::max(sum, 0.0) + bound.at(c);
+        sum = std::max(sum, 0) + bound.at(c);
         if (sum >= WritingBound::kThreshold) {
             reached = true;
             break;
@@ -621,6 +621,7 @@ bool mayHoldWritingIn(const WritingBound& bound, std::u32string_view characters,
     // Under each system writtenSpans tries, the letters of the others score
     // kForeign, whatever else they could.
     const CodePoints& points = CodePoints::get();
+    const std::int32_t kForeignScaled = WritingBound::scaled(kForeign);
     for (const System& system : systemsOf()) {
         sum = 0;
         for (char32_t c : characters) {
@@ -628,7 +629,7 @@ bool mayHoldWritingIn(const WritingBound& bound, std::u32string_view characters,
             const ScriptCode script = CodePoints::scriptOf(info);
             const bool foreign = c >= 0x80 && (info & (CodePoints::Letter | CodePoints::Mark)) &&
                                  script != kScriptCommon && script != kScriptInherited && !system.has(script);
-            sum = std::max(sum, 0.0) + (foreign ? kForeign : bound.at(c));
+            sum = std::max(sum, 0) + (foreign ? kForeignScaled : bound.at(c));
             if (sum >= WritingBound::kThreshold)
                 return true;
         }
@@ -672,6 +673,12 @@ ScriptCode mainScript(std::u32string_view characters)
     return script;
 }
 
+std::int32_t WritingBound::scaled(double ratio)
+{
+    // One more than rounded up, for the ratios' own rounding.
+    return static_cast<std::int32_t>(std::ceil(ratio * kScale)) + 1;
+}
+
 const WritingBound& WritingBound::of(CharacterBytes bytes)
 {
     static const std::array<WritingBound, 5> bounds = [] {
@@ -680,10 +687,10 @@ const WritingBound& WritingBound::of(CharacterBytes bytes)
             all[k].bytes_ = static_cast<CharacterBytes>(k);
             all[k].basic_.resize(0x10000);
             for (char32_t c = 0; c < 0x10000; ++c) {
-                // Rounded up, so that sums of them stay above the ratios'.
-                all[k].basic_[c] = CodePoints::get().isText(c)
-                                       ? static_cast<float>(highestRatio(c, all[k].bytes_)) + kRoundingSlack
-                                       : kNotText;
+                // A ratio is at most four random bytes' worth, within the
+                // range; raising the lowest keeps it a bound.
+                if (CodePoints::get().isText(c))
+                    all[k].basic_[c] = static_cast<std::int16_t>(std::max(scaled(highestRatio(c, all[k].bytes_)), -30000));
             }
         }
         return all;
@@ -691,9 +698,9 @@ const WritingBound& WritingBound::of(CharacterBytes bytes)
     return bounds[static_cast<std::size_t>(bytes)];
 }
 
-float WritingBound::beyondBasic(char32_t c) const
+std::int32_t WritingBound::beyondBasic(char32_t c) const
 {
-    return static_cast<float>(highestRatio(c, bytes_)) + kRoundingSlack;
+    return scaled(highestRatio(c, bytes_));
 }
 
 bool WritingBound::mayHoldWriting(std::u32string_view characters) const

@@ -51,28 +51,27 @@ struct TextSpan {
 inline constexpr double kMinimumEvidence = 16.0;
 
 // A bound on the noise rule's ratios, for passing over runs quickly: the
-// most each character can add to a stretch under any writing system. Where
-// no stretch's bounds add up to kMinimumEvidence, writtenSpans keeps no
-// stretch with characters beyond ASCII.
+// most each character can add to a stretch under any writing system, in
+// 1/kScale nats rounded up (whole numbers add up fast and exactly). Where
+// no stretch's bounds add up to kThreshold, writtenSpans keeps no stretch
+// with characters beyond ASCII.
 class WritingBound {
 public:
     static const WritingBound& of(CharacterBytes bytes);
 
-    float at(char32_t c) const { return c < 0x10000 ? basic_[c] : beyondBasic(c); }
+    std::int32_t at(char32_t c) const { return c < 0x10000 ? basic_[c] : beyondBasic(c); }
     // False when no stretch of `characters` can read as writing.
     bool mayHoldWriting(std::u32string_view characters) const;
 
-    static constexpr float kThreshold = static_cast<float>(kMinimumEvidence);
-    // at() of a code point that is no text character.
-    static constexpr float kNotText = -1e30f;
+    static constexpr double kScale = 1024;
+    static constexpr std::int32_t kThreshold = static_cast<std::int32_t>(kMinimumEvidence * kScale);
+    static std::int32_t scaled(double ratio);
 
 private:
-    float beyondBasic(char32_t c) const;
+    std::int32_t beyondBasic(char32_t c) const;
 
-    // Float tables round: each bound is raised by more than that.
-    static constexpr float kRoundingSlack = 1e-3f;
     CharacterBytes bytes_ = CharacterBytes::OneByte;
-    std::vector<float> basic_;  // of the Basic Multilingual Plane
+    std::vector<std::int16_t> basic_;  // of the Basic Multilingual Plane (no text character: 0)
 };
 
 // The stretches of `characters` (all text characters, see code_points.h)
