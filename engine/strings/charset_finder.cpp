@@ -10,9 +10,14 @@
 namespace quarrow::detail {
 namespace {
 
-// The longest sequence of any charset the multi-byte decoder may need in
-// view (an ISO-2022-JP escape and a character).
-constexpr std::size_t kWindow = 16;
+// What the multi-byte decoder keeps in view: the longest sequence of any
+// charset (an ISO-2022-JP escape and a character), and the characters
+// startsOneByteLater compares.
+constexpr std::size_t kLookahead = 6;  // characters
+constexpr std::size_t kWindow = 4 * kLookahead + 8;
+constexpr double kRare = -10.0;     // ln P of a character that calls for a second reading
+constexpr double kBetterBy = 6.0;  // nats the second reading must win by
+constexpr double kByteNats = 5.545177444479562;  // ln 256
 
 bool printableAscii(std::uint8_t b)
 {
@@ -79,8 +84,11 @@ CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, R
         for (char32_t c = 0; c < 0x10000; ++c)
             basicText_[c >> 6] |= std::uint64_t{points_.isText(c)} << (c & 63);
     }
-    if (charset.kind == CharsetKind::MultiByte)
+    if (charset.kind == CharsetKind::MultiByte) {
         decoder_ = std::make_unique<MultiByteDecoder>(charset);
+        if (settings_.noiseRule && std::string_view(charset.name) != "iso-2022-jp")
+            lookahead_ = std::make_unique<MultiByteDecoder>(charset);
+    }
 }
 
 void CharsetFinder::character(Lane& lane, char32_t c, std::uint64_t offset)
@@ -474,10 +482,46 @@ void CharsetFinder::decodeMultiByte(Lane& lane, const std::uint8_t* data, std::s
             ++i;
             continue;
         }
+        if (lookahead_ && step.length > 1 && characterLogP(step.character) < kRare &&
+            startsOneByteLater(data, size, i, atEnd)) {
+            // A stray byte before text: reading from it pairs the text's
+            // bytes wrongly, one byte on they read well.
+            lane.run->close();
+            ++i;
+            continue;
+        }
         character(lane, step.character, base + i);
         i += step.length;
     }
     lane.next = base + i;
+}
+
+// Random bytes before text in a multi-byte charset take its first byte as
+// the trail of a character, and the text reads as other characters until an
+// ASCII byte sets it right. Where a rare character starts, the characters
+// read from there and from one byte on are weighed (characterLogP against
+// random bytes): when
+// the second reading is clearly the likelier, the byte is a stray one.
+bool CharsetFinder::startsOneByteLater(const std::uint8_t* data, std::size_t size, std::size_t i, bool atEnd)
+{
+    const auto weigh = [&](std::size_t from) {
+        double sum = 0;
+        lookahead_->reset();
+        std::size_t k = from;
+        for (std::size_t n = 0; n < kLookahead && k < size; ++n) {
+            const MultiByteDecoder::Step step = lookahead_->next(data + k, size - k, atEnd);
+            if (step.kind != MultiByteDecoder::Kind::Character) {
+                sum += characterLogP(kNoCharacter) * static_cast<double>(kLookahead - n);
+                break;
+            }
+            // Against random bytes, so that readings of one-byte characters
+            // (Shift_JIS's half-width kana) weigh as much as the others.
+            sum += characterLogP(step.character) + kByteNats * static_cast<double>(step.length);
+            k += step.length;
+        }
+        return sum;
+    };
+    return weigh(i + 1) > weigh(i) + kBetterBy;
 }
 
 }  // namespace quarrow::detail

@@ -71,6 +71,7 @@ private:
     void decodeUtf32(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base);
     void decodeMultiByte(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
     void character(Lane& lane, char32_t c, std::uint64_t offset);
+    bool startsOneByteLater(const std::uint8_t* data, std::size_t size, std::size_t i, bool atEnd);
 
     const Charset& charset_;
     TextRunSettings settings_;
@@ -82,6 +83,7 @@ private:
     std::array<char32_t, 256> table_{};  // single-byte charsets
     std::vector<std::uint64_t> basicText_;  // UTF-16: a bit for each text character of the BMP
     std::unique_ptr<MultiByteDecoder> decoder_;
+    std::unique_ptr<MultiByteDecoder> lookahead_;  // a stateless charset's second reading (startsOneByteLater)
     std::string carry_;  // bytes a lane has yet to decode, from carryStart_
     std::uint64_t carryStart_ = 0;
     std::string joined_;

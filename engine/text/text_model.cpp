@@ -252,7 +252,7 @@ private:
             return Space;
         }
         if (info & CodePoints::Punctuation) {
-            emission = textPunctuation(c) ? -3.5 : -9.0;
+            emission = textPunctuation(c) ? (c == 0x2030 ? -6.0 : -3.5) : -9.0;
             return textPunctuation(c) ? Punctuation : Other;
         }
         if (info & CodePoints::Symbol) {
@@ -260,7 +260,11 @@ private:
             return Other;
         }
         if (info & CodePoints::Number) {
-            emission = -3.5;  // the digits of other scripts
+            // The digits of the system's own scripts; shared ones (Roman
+            // numerals, full-width digits) are rarer.
+            if (script != kScriptCommon && script != kScriptInherited && !system_.has(script))
+                return Foreign;
+            emission = system_.has(script) ? -3.5 : -8.0;
             return Digit;
         }
         emission = -9.0;
@@ -336,7 +340,7 @@ private:
             ln = -10.0;
         } else if (const LetterPairs* pairs = LetterPairs::of(script)) {
             const int index = pairs->indexOf(c);
-            ln = index < 0 ? -9.0 : pairs->logP(state_.previous == Own ? state_.previousLetter : LetterPairs::kEdge, index);
+            ln = index < 0 ? -12.0 : pairs->logP(state_.previous == Own ? state_.previousLetter : LetterPairs::kEdge, index);
             state_.previousLetter = index;
             return ln + caseFactor(info);
         } else {
@@ -467,15 +471,24 @@ std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, 
     return systems;
 }
 
-bool hasOwnLetterBeyondAscii(std::u32string_view characters, std::size_t from, std::size_t to, const System& system)
+// Writing holds words: a stretch needs a letter of its system beyond ASCII
+// and kMinimumLetters letters in all (its own or ASCII ones).
+constexpr std::size_t kMinimumLetters = 3;
+
+bool wordsEnough(std::u32string_view characters, std::size_t from, std::size_t to, const System& system)
 {
     const CodePoints& points = CodePoints::get();
+    bool own = false;
+    std::size_t letters = 0;
     for (std::size_t i = from; i < to; ++i) {
         const std::uint16_t info = points.info(characters[i]);
-        if (characters[i] >= 0x80 && (info & CodePoints::Letter) && system.has(CodePoints::scriptOf(info)))
-            return true;
+        if (!(info & CodePoints::Letter))
+            continue;
+        const bool ours = system.has(CodePoints::scriptOf(info));
+        own = own || (ours && characters[i] >= 0x80);
+        letters += ours || characters[i] < 0x80;
     }
-    return false;
+    return own && letters >= kMinimumLetters;
 }
 
 // What is left of a run, when `ascii`: its ASCII, as -e s finds it.
@@ -571,7 +584,7 @@ double highestRatioBeforeBytes(char32_t c)
             own = -10.0;
         } else if (const LetterPairs* pairs = LetterPairs::of(script)) {
             const int index = pairs->indexOf(c);
-            own = index < 0 ? -9.0 : bestPair(*pairs, index);
+            own = index < 0 ? -12.0 : bestPair(*pairs, index);
         } else {
             own = -std::log(static_cast<double>(std::max(lettersOf(script), 20)));
         }
@@ -588,13 +601,12 @@ double highestRatioBeforeBytes(char32_t c)
     return highestInto[Other] - 9.0;
 }
 
-// The letters of a script that may be foreign to the system scored.
+// The letters and digits of a script, foreign to the systems of others.
 bool mayBeForeign(char32_t c)
 {
     const std::uint16_t info = CodePoints::get().info(c);
     const ScriptCode script = CodePoints::scriptOf(info);
-    return c >= 0x80 && (info & (CodePoints::Letter | CodePoints::Mark)) && script != kScriptCommon &&
-           script != kScriptInherited;
+    return c >= 0x80 && script != kScriptCommon && script != kScriptInherited;
 }
 
 double highestRatio(char32_t c, CharacterBytes bytes)
@@ -638,6 +650,29 @@ bool mayHoldWritingIn(const WritingBound& bound, std::u32string_view characters,
 }
 
 }  // namespace
+
+double characterLogP(char32_t c)
+{
+    const std::uint16_t info = CodePoints::get().info(c);
+    if ((info & 0xff) == 0)
+        return -20.0;
+    if (c < 0x80)
+        return -3.5;
+    const ScriptCode script = CodePoints::scriptOf(info);
+    if (script == kScriptHan || script == kScriptHangul) {
+        const std::int8_t f = letterFrequency(c);
+        return f != 0 ? f / 8.0 : -14.0;
+    }
+    if (script == kScriptHiragana || script == kScriptKatakana)
+        return -5.5;
+    if (info & (CodePoints::Letter | CodePoints::Mark))
+        return systemPrior(systemOf(script)) < 0 ? -12.0 : -5.0;
+    if (info & CodePoints::Space)
+        return -3.0;
+    if (info & CodePoints::Punctuation)
+        return textPunctuation(c) ? -4.0 : -12.0;
+    return (info & CodePoints::Number) ? -5.0 : -12.0;
+}
 
 ScriptCode mainScript(std::u32string_view characters)
 {
@@ -719,7 +754,8 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
     std::vector<std::pair<std::size_t, std::size_t>> open = {{0, characters.size()}};
     std::vector<std::pair<std::size_t, std::size_t>> rest;
     while (!open.empty()) {
-        const auto [from, to] = open.back();
+        const std::size_t from = open.back().first;
+        const std::size_t to = open.back().second;
         open.pop_back();
         if (to - from < std::max<std::size_t>(minLength, 1)) {
             rest.push_back({from, to});
@@ -741,7 +777,7 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
             Best best = bestStretch(characters, from, to, system, bytes, bounded ? &bound : nullptr);
             best.sum += systemPrior(system);
             if (best.sum >= kMinimumEvidence && best.sum > chosen.sum &&
-                hasOwnLetterBeyondAscii(characters, best.begin, best.end, system))
+                wordsEnough(characters, best.begin, best.end, system))
                 chosen = std::move(best);
         }
         if (chosen.sum < kMinimumEvidence) {

@@ -85,6 +85,13 @@ std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterByte
 std::vector<TextSpan> writtenSpansScored(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
                                          bool ascii);
 
+// ln of the chance of a character in writing, by itself: Han and Hangul by
+// their frequencies, other letters, digits, spaces and punctuation alike,
+// symbols and letters of rare scripts low, and no text character lowest.
+// The multi-byte charsets' decoder asks it where a byte may belong to the
+// character before rather than start one.
+double characterLogP(char32_t c);
+
 // The script of most letters, a script other than Latin first; Common when
 // there are none.
 ScriptCode mainScript(std::u32string_view characters);
