@@ -109,6 +109,8 @@ TEST(CharsetScanTest, EdgeCasesOnEveryLoopAndReadSize)
          "0:windows-1251:abc|4:windows-1251:def"},
         {"Shift_JIS lead bytes", "\x01\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x01", charsetOptions({"shift_jis"}, 4),
          "1:shift_jis:あいうえお"},
+        {"English with typographic quotes is one string", "\x01Unable to load \xe2\x80\x9c%s\xe2\x80\x9d\x01",
+         charsetOptions({"utf-8"}, 4, false), "1:utf-8:Unable to load “%s”"},
         {"a stray lead byte before Shift_JIS text is read past", "\x01\x01\x89" "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd" "\x01",
          charsetOptions({"shift_jis"}, 4, false), "3:shift_jis:ファイルを開けませんでした"},
         {"Shift_JIS lead byte without its trail", "\x82\x20" "abc", charsetOptions({"shift_jis"}, 3),

@@ -433,6 +433,24 @@ std::pair<std::size_t, std::size_t> withEdges(const Best& best, std::size_t from
     return {begin, end};
 }
 
+// English and other Latin text typeset with quotes, dashes or ellipsis
+// beyond ASCII, and no letter beyond it: ASCII letters and such marks only.
+bool typographicLatin(std::u32string_view characters, std::size_t from, std::size_t to)
+{
+    bool letter = false, mark = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const char32_t c = characters[i];
+        if (c < 0x80) {
+            letter = letter || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        } else if ((c >= 0x2013 && c <= 0x2014) || (c >= 0x2018 && c <= 0x201d) || c == 0x2026) {
+            mark = true;
+        } else {
+            return false;
+        }
+    }
+    return letter && mark;
+}
+
 // The writing systems of the letters beyond ASCII in [from, to), those of
 // most letters first (three at most).
 std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, std::size_t to)
@@ -465,6 +483,8 @@ std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, 
         last = static_cast<std::size_t>(it - found.begin());
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (found.empty() && typographicLatin(characters, from, to))
+        return {systemOf(kScriptLatin)};
     std::vector<System> systems;
     for (std::size_t k = 0; k < found.size() && k < 3; ++k)
         systems.push_back(found[k].first);
@@ -472,7 +492,8 @@ std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, 
 }
 
 // Writing holds words: a stretch needs a letter of its system beyond ASCII
-// and kMinimumLetters letters in all (its own or ASCII ones).
+// (or, in Latin, the quotes and dashes of typeset English) and
+// kMinimumLetters letters in all (its own or ASCII ones).
 constexpr std::size_t kMinimumLetters = 3;
 
 bool wordsEnough(std::u32string_view characters, std::size_t from, std::size_t to, const System& system)
@@ -488,6 +509,7 @@ bool wordsEnough(std::u32string_view characters, std::size_t from, std::size_t t
         own = own || (ours && characters[i] >= 0x80);
         letters += ours || characters[i] < 0x80;
     }
+    own = own || (system.latin && typographicLatin(characters, from, to));
     return own && letters >= kMinimumLetters;
 }
 
