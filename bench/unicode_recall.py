@@ -12,6 +12,7 @@ of random bytes and of a real compressed file, with a dozen charsets at once.
     bench/unicode_recall.py [--scan build/bin/quarrow-scan] [--texts 60] [--work DIR]
 """
 import argparse
+import bisect
 import glob
 import json
 import lzma
@@ -90,6 +91,8 @@ def main():
     parser.add_argument("--noise-mib", type=int, default=8)
     parser.add_argument("--work", default=None)
     parser.add_argument("--keep-noise", action="store_true")
+    parser.add_argument("--misses", action="store_true", help="print each text not found whole, and what was found near it")
+    parser.add_argument("--only", default=None, help="only this language")
     args = parser.parse_args()
     rng = random.Random(19)
     work = args.work or tempfile.mkdtemp(prefix="quarrow-recall-")
@@ -108,6 +111,8 @@ def main():
     print(f"{'language':8} {'charset':14} {'between':8} {'found':>9}")
     for language, pages in LANGUAGES.items():
         texts = translations(language, args.texts, rng)
+        if args.only and language != args.only:
+            continue
         if not texts:
             print(f"{language:8} no translations found")
             continue
@@ -128,14 +133,23 @@ def main():
                 with open(path, "wb") as f:
                     f.write(data)
                 strings = scan(args.scan, path, label, extra)
+                # A string holds a text whole only when it starts at or before
+                # it, and no string is longer than 4 bytes a character.
+                strings.sort(key=lambda s: s["offset"])
+                starts = [s["offset"] for s in strings]
+                reach = max((4 * len(s["text"]) for s in strings), default=0)
                 hits = 0
-                j = 0
                 for offset, text in planted:
-                    # Strings come in order of offset: look at those around it.
-                    while j < len(strings) and strings[j]["offset"] + 4 * len(strings[j]["text"]) < offset:
-                        j += 1
-                    if any(text in s["text"] for s in strings[max(0, j - 2):j + 4]):
+                    k = bisect.bisect_right(starts, offset)
+                    near = []
+                    while k > 0 and starts[k - 1] >= offset - reach:
+                        k -= 1
+                        if starts[k] + 4 * len(strings[k]["text"]) >= offset:
+                            near.append(strings[k]["text"])
+                    if any(text in t for t in near):
                         hits += 1
+                    elif args.misses:
+                        print(f"    missed {text!r}\n      found {near[:3]!r}")
                 total += len(planted)
                 found += hits
                 print(f"{language:8} {label:14} {kind:8} {hits:4}/{len(planted):<4}")
@@ -147,7 +161,7 @@ def main():
         f.write(bytes(noise_rng.getrandbits(8) for _ in range(args.noise_mib << 20)))
     compressed_path = os.path.join(work, "compressed.xz")
     with open(compressed_path, "wb") as f:
-        f.write(lzma.compress(programs[: args.noise_mib << 20], preset=6))
+        f.write(lzma.compress(programs, preset=6))
     for name, path in (("random bytes", random_path), ("xz-compressed programs", compressed_path)):
         strings = scan(args.scan, path, NOISE_CHARSETS, extra)
         beyond = [s for s in strings if any(ord(c) > 0x7f for c in s["text"])]

@@ -3,6 +3,8 @@
 // bytes for every charset (the fuzz target's check).
 #include "checks/charset_agreement.h"
 #include "support/memory_source.h"
+#include "text/code_points.h"
+#include "text/text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,10 @@ TEST(CharsetScanTest, EdgeCasesOnEveryLoopAndReadSize)
          "0:windows-1251:abc|4:windows-1251:def"},
         {"Shift_JIS lead bytes", "\x01\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x01", charsetOptions({"shift_jis"}, 4),
          "1:shift_jis:あいうえお"},
+        {"English with typographic quotes is one string", "\x01Unable to load \xe2\x80\x9c%s\xe2\x80\x9d\x01",
+         charsetOptions({"utf-8"}, 4, false), "1:utf-8:Unable to load “%s”"},
+        {"a stray lead byte before Shift_JIS text is read past", "\x01\x01\x89" "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xaf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd" "\x01",
+         charsetOptions({"shift_jis"}, 4, false), "3:shift_jis:ファイルを開けませんでした"},
         {"Shift_JIS lead byte without its trail", "\x82\x20" "abc", charsetOptions({"shift_jis"}, 3),
          "1:shift_jis: abc"},
         {"GBK", "\x81\x40\xd6\xd0\xce\xc4\xd7\xd6\xb7\xfb", charsetOptions({"gbk"}, 4), "0:gbk:丂中文字符"},
@@ -161,6 +167,50 @@ TEST(CharsetScanTest, FastLoopsAgreeWithThePlainOnesForEveryCharset)
                 input += static_cast<char>(round % 2 ? rng() : (rng() % 3 == 0 ? 0 : 0x20 + rng() % 0xe0));
             EXPECT_EQ(fuzz::charsetDisagreement(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), "")
                 << charsets()[index].name << " round " << round;
+        }
+    }
+}
+
+// The bound that lets the rule pass over noise never passes over writing:
+// pieces of writing in many scripts, cut anywhere and set among random
+// characters, give the same stretches with and without it.
+TEST(CharsetScanTest, TheRulesBoundKeepsWhatScoringKeeps)
+{
+    const std::u32string writing[] = {
+        U"Не удалось открыть файл", U"Δεν ήταν δυνατό το άνοιγμα", U"ファイルを開けませんでした",
+        U"无法打开文件，请重试", U"파일을 열 수 없습니다", U"تعذر فتح الملف", U"לא ניתן לפתוח את הקובץ",
+        U"ไม่สามารถเปิดแฟ้มได้", U"Impossible d'ouvrir le fichier « été »", U"ფაილის გახსნა ვერ მოხერხდა",
+        U"फ़ाइल खोलने में असमर्थ", U"Datei konnte nicht geöffnet werden: %s",
+    };
+    std::mt19937 rng(19);
+    const auto randomCharacter = [&] {
+        for (;;) {
+            const auto c = static_cast<char32_t>(rng() % 3 == 0 ? 0x20 + rng() % 0x5f : rng() % 0x10000);
+            if (CodePoints::get().isText(c))
+                return c;
+        }
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::u32string characters;
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 4); ++k) {
+            for (std::size_t n = rng() % 12; n > 0; --n)
+                characters += randomCharacter();
+            const std::u32string& text = writing[rng() % std::size(writing)];
+            const std::size_t from = rng() % text.size();
+            characters += text.substr(from, 1 + rng() % (text.size() - from));
+        }
+        for (CharacterBytes bytes : {CharacterBytes::Utf8, CharacterBytes::Utf16, CharacterBytes::Utf32,
+                                     CharacterBytes::OneByte, CharacterBytes::DoubleByte}) {
+            const std::size_t minLength = 1 + rng() % 8;
+            const bool ascii = rng() % 2;
+            const auto fast = writtenSpans(characters, bytes, minLength, ascii);
+            const auto plain = writtenSpansScored(characters, bytes, minLength, ascii);
+            ASSERT_EQ(fast.size(), plain.size()) << "round " << round;
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                EXPECT_EQ(fast[i].begin, plain[i].begin);
+                EXPECT_EQ(fast[i].end, plain[i].end);
+                EXPECT_EQ(fast[i].script, plain[i].script);
+            }
         }
     }
 }

@@ -10,9 +10,14 @@
 namespace quarrow::detail {
 namespace {
 
-// The longest sequence of any charset the multi-byte decoder may need in
-// view (an ISO-2022-JP escape and a character).
-constexpr std::size_t kWindow = 16;
+// What the multi-byte decoder keeps in view: the longest sequence of any
+// charset (an ISO-2022-JP escape and a character), and the characters
+// startsOneByteLater compares.
+constexpr std::size_t kLookahead = 6;  // characters
+constexpr std::size_t kWindow = 4 * kLookahead + 8;
+constexpr double kRare = -10.0;     // ln P of a character that calls for a second reading
+constexpr double kBetterBy = 6.0;  // nats the second reading must win by
+constexpr double kByteNats = 5.545177444479562;  // ln 256
 
 bool printableAscii(std::uint8_t b)
 {
@@ -58,8 +63,13 @@ std::uint64_t utf8TextBytesAvx2(const std::uint8_t* p);
 #endif
 
 CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, RunReceiver& receiver, ScanPath path)
-    : charset_(charset), settings_(std::move(settings)), fast_(path != ScanPath::Reference)
+    : charset_(charset),
+      settings_(std::move(settings)),
+      points_(CodePoints::get()),
+      bound_(WritingBound::of(settings_.bytes)),
+      fast_(path != ScanPath::Reference)
 {
+    settings_.boundedRule = fast_;
     textBytes_ = utf8TextBytesPortable;
 #if defined(__x86_64__) || defined(__i386__)
     if ((path == ScanPath::Avx2 || path == ScanPath::Avx512) && scanPathSupported(ScanPath::Avx2))
@@ -69,14 +79,21 @@ CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, R
         lanes_.push_back({std::make_unique<TextRun>(settings_, receiver), static_cast<std::uint64_t>(i)});
     if (charset.kind == CharsetKind::SingleByte)
         table_ = singleByteTable(charset);
-    if (charset.kind == CharsetKind::MultiByte)
+    if (charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be) {
+        basicText_.assign(0x10000 / 64, 0);
+        for (char32_t c = 0; c < 0x10000; ++c)
+            basicText_[c >> 6] |= std::uint64_t{points_.isText(c)} << (c & 63);
+    }
+    if (charset.kind == CharsetKind::MultiByte) {
         decoder_ = std::make_unique<MultiByteDecoder>(charset);
-    CodePoints::get();  // built now rather than inside the first block
+        if (settings_.noiseRule && std::string_view(charset.name) != "iso-2022-jp")
+            lookahead_ = std::make_unique<MultiByteDecoder>(charset);
+    }
 }
 
 void CharsetFinder::character(Lane& lane, char32_t c, std::uint64_t offset)
 {
-    if (CodePoints::get().isText(c))
+    if (points_.isText(c))
         lane.run->add(c, offset);
     else
         lane.run->close();
@@ -310,7 +327,15 @@ void CharsetFinder::decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_
         return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
     };
     std::size_t i = static_cast<std::size_t>(lane.next - base);
+    std::size_t plainUntil = 0;  // the fast loop leaves the units before it to the plain one
     while (i + 2 <= size) {
+        if constexpr (Fast) {
+            if (i >= plainUntil && !lane.run->open()) {
+                i = passOverUtf16(lane, data, size, base, i, plainUntil);
+                if (i + 2 > size)
+                    break;
+            }
+        }
         const char32_t unit = unitAt(i);
         if constexpr (Fast) {
             // A stretch of units that are all printable ASCII.
@@ -349,6 +374,66 @@ void CharsetFinder::decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_
     if (atEnd && i < size)
         lane.run->close();
     lane.next = base + i;
+}
+
+// Most of what UTF-16 finds in binary data is noise: stretches of units
+// too short to report, or whose characters cannot add up to the evidence
+// the noise rule asks (text_model.h). From `from`, where no run is open,
+// takes one stretch of text units in the Basic Multilingual Plane that
+// ends inside the data; a short one is passed over, a noisy one gives only
+// its ASCII, as the rule would. Returns where to go on; stretches it leaves
+// to the plain loop (surrogates, a stretch that may be writing or that
+// reaches the end of the data) are from the same place to `plainUntil`.
+std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
+                                         std::size_t from, std::size_t& plainUntil)
+{
+    const bool big = charset_.kind == CharsetKind::Utf16Be;
+    const auto unitAt = [&](std::size_t i) -> char32_t {
+        return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
+    };
+    // First where the stretch ends, by a table small enough to stay in the
+    // cache; the bounds are added up only for stretches that matter.
+    std::size_t j = from;
+    bool nonAscii = false;
+    while (j + 2 <= size) {
+        const char32_t unit = unitAt(j);
+        if (!((basicText_[unit >> 6] >> (unit & 63)) & 1))
+            break;
+        nonAscii = nonAscii || unit >= 0x80;
+        j += 2;
+    }
+    const std::size_t count = (j - from) / 2;
+    if (j + 2 > size || (unitAt(j) >= 0xd800 && unitAt(j) <= 0xdfff)) {
+        plainUntil = j + 2;
+        return from;
+    }
+    if (count < settings_.minLength)
+        return j;
+    if (!nonAscii || !settings_.noiseRule || count >= settings_.pieceLength) {
+        plainUntil = j;
+        return from;
+    }
+    std::int32_t sum = 0;
+    for (std::size_t k = from; k < j; k += 2) {
+        sum = std::max(sum, 0) + bound_.at(unitAt(k));
+        if (sum >= WritingBound::kThreshold) {
+            plainUntil = j;
+            return from;
+        }
+    }
+    // Noise: what the rule leaves of it, its stretches of ASCII.
+    for (std::size_t k = from; k < j;) {
+        std::size_t m = k;
+        while (m < j && unitAt(m) < 0x80)
+            m += 2;
+        if ((m - k) / 2 >= settings_.minLength) {
+            for (std::size_t u = k; u < m; u += 2)
+                lane.run->add(unitAt(u), base + u);
+            lane.run->close();
+        }
+        k = m == k ? k + 2 : m;
+    }
+    return j;
 }
 
 void CharsetFinder::decodeUtf32(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base)
@@ -397,10 +482,46 @@ void CharsetFinder::decodeMultiByte(Lane& lane, const std::uint8_t* data, std::s
             ++i;
             continue;
         }
+        if (lookahead_ && step.length > 1 && characterLogP(step.character) < kRare &&
+            startsOneByteLater(data, size, i, atEnd)) {
+            // A stray byte before text: reading from it pairs the text's
+            // bytes wrongly, one byte on they read well.
+            lane.run->close();
+            ++i;
+            continue;
+        }
         character(lane, step.character, base + i);
         i += step.length;
     }
     lane.next = base + i;
+}
+
+// Random bytes before text in a multi-byte charset take its first byte as
+// the trail of a character, and the text reads as other characters until an
+// ASCII byte sets it right. Where a rare character starts, the characters
+// read from there and from one byte on are weighed (characterLogP against
+// random bytes): when
+// the second reading is clearly the likelier, the byte is a stray one.
+bool CharsetFinder::startsOneByteLater(const std::uint8_t* data, std::size_t size, std::size_t i, bool atEnd)
+{
+    const auto weigh = [&](std::size_t from) {
+        double sum = 0;
+        lookahead_->reset();
+        std::size_t k = from;
+        for (std::size_t n = 0; n < kLookahead && k < size; ++n) {
+            const MultiByteDecoder::Step step = lookahead_->next(data + k, size - k, atEnd);
+            if (step.kind != MultiByteDecoder::Kind::Character) {
+                sum += characterLogP(kNoCharacter) * static_cast<double>(kLookahead - n);
+                break;
+            }
+            // Against random bytes, so that readings of one-byte characters
+            // (Shift_JIS's half-width kana) weigh as much as the others.
+            sum += characterLogP(step.character) + kByteNats * static_cast<double>(step.length);
+            k += step.length;
+        }
+        return sum;
+    };
+    return weigh(i + 1) > weigh(i) + kBetterBy;
 }
 
 }  // namespace quarrow::detail

@@ -13,6 +13,7 @@
 #include "strings/run_finder.h"
 #include "strings/text_run.h"
 #include "text/charsets.h"
+#include "text/code_points.h"
 #include "text/decoders.h"
 
 #include <array>
@@ -65,17 +66,24 @@ private:
     void decodeSingleByte(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base);
     template <bool Fast>
     void decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
+    std::size_t passOverUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
+                              std::size_t from, std::size_t& plainUntil);
     void decodeUtf32(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base);
     void decodeMultiByte(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base, bool atEnd);
     void character(Lane& lane, char32_t c, std::uint64_t offset);
+    bool startsOneByteLater(const std::uint8_t* data, std::size_t size, std::size_t i, bool atEnd);
 
     const Charset& charset_;
     TextRunSettings settings_;
+    const CodePoints& points_;
+    const WritingBound& bound_;
     bool fast_;
     std::uint64_t (*textBytes_)(const std::uint8_t*) = nullptr;  // the fast UTF-8 loop's mask
     std::vector<Lane> lanes_;
     std::array<char32_t, 256> table_{};  // single-byte charsets
+    std::vector<std::uint64_t> basicText_;  // UTF-16: a bit for each text character of the BMP
     std::unique_ptr<MultiByteDecoder> decoder_;
+    std::unique_ptr<MultiByteDecoder> lookahead_;  // a stateless charset's second reading (startsOneByteLater)
     std::string carry_;  // bytes a lane has yet to decode, from carryStart_
     std::uint64_t carryStart_ = 0;
     std::string joined_;

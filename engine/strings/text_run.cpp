@@ -106,8 +106,8 @@ std::vector<TextSpan> TextRun::kept() const
     } else if (!settings_.noiseRule) {
         spans.push_back({0, characters_.size(), mainScript(characters_)});
     } else {
-        spans = writtenSpans(characters_, settings_.bytes, static_cast<std::size_t>(settings_.minLength),
-                             settings_.reportAscii);
+        spans = (settings_.boundedRule ? writtenSpans : writtenSpansScored)(
+            characters_, settings_.bytes, static_cast<std::size_t>(settings_.minLength), settings_.reportAscii);
     }
     if (!settings_.scripts.empty()) {
         std::erase_if(spans, [&](const TextSpan& span) {

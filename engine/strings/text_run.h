@@ -23,6 +23,9 @@ struct TextRunSettings {
     std::uint64_t unitBytes = 1;  // the bytes of an ASCII character (UTF-16: 2, UTF-32: 4)
     CharacterBytes bytes = CharacterBytes::OneByte;
     bool piecesStandAlone = false;
+    // False: the rule scores every stretch (writtenSpansScored), as the
+    // plain loops do, so that they check the bound's shortcut too.
+    bool boundedRule = true;
 };
 
 class TextRun {

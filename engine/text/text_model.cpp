@@ -28,7 +28,11 @@ struct System {
     {
         return std::find(scripts.begin(), scripts.begin() + count, script) != scripts.begin() + count;
     }
-    bool operator==(const System& other) const { return scripts == other.scripts && count == other.count; }
+    bool operator==(const System& other) const
+    {
+        return count == other.count && scripts[0] == other.scripts[0] && scripts[1] == other.scripts[1] &&
+               scripts[2] == other.scripts[2];
+    }
 };
 
 System systemOf(ScriptCode script)
@@ -175,26 +179,24 @@ public:
     {
     }
 
-    struct Ratio {
-        double after;  // after the characters given before
-        double first;  // as the first of a stretch
-    };
+    // The ratio of the next character after those given before.
+    double next(char32_t c) { return ratio(c); }
 
-    // The ratio of the next character, both ways.
-    Ratio next(char32_t c)
+    // The ratio the character last given would have as the first of a
+    // stretch.
+    double first(char32_t c)
     {
-        const double after = ratio(c);
         const State then = state_;
         state_ = State{};
         const double first = ratio(c);
         state_ = then;
-        return {after, first};
+        return first;
     }
 
 private:
     double ratio(char32_t c)
     {
-        const std::uint16_t info = CodePoints::get().info(c);
+        const std::uint16_t info = points_.info(c);
         const ScriptCode script = CodePoints::scriptOf(info);
         double emission = 0;
         const Class cls = classify(c, info, script, emission);
@@ -250,7 +252,7 @@ private:
             return Space;
         }
         if (info & CodePoints::Punctuation) {
-            emission = textPunctuation(c) ? -3.5 : -9.0;
+            emission = textPunctuation(c) ? (c == 0x2030 ? -6.0 : -3.5) : -9.0;
             return textPunctuation(c) ? Punctuation : Other;
         }
         if (info & CodePoints::Symbol) {
@@ -258,7 +260,11 @@ private:
             return Other;
         }
         if (info & CodePoints::Number) {
-            emission = -3.5;  // the digits of other scripts
+            // The digits of the system's own scripts; shared ones (Roman
+            // numerals, full-width digits) are rarer.
+            if (script != kScriptCommon && script != kScriptInherited && !system_.has(script))
+                return Foreign;
+            emission = system_.has(script) ? -3.5 : -8.0;
             return Digit;
         }
         emission = -9.0;
@@ -334,7 +340,7 @@ private:
             ln = -10.0;
         } else if (const LetterPairs* pairs = LetterPairs::of(script)) {
             const int index = pairs->indexOf(c);
-            ln = index < 0 ? -9.0 : pairs->logP(state_.previous == Own ? state_.previousLetter : LetterPairs::kEdge, index);
+            ln = index < 0 ? -12.0 : pairs->logP(state_.previous == Own ? state_.previousLetter : LetterPairs::kEdge, index);
             state_.previousLetter = index;
             return ln + caseFactor(info);
         } else {
@@ -350,6 +356,7 @@ private:
         int caseState = 0;  // 0: no letter before, 1: a lower-case one, 2: an upper-case one
     };
 
+    const CodePoints& points_ = CodePoints::get();
     const System& system_;
     CharacterBytes bytes_;
     const std::array<std::array<double, kClasses>, kClasses>& ln_;
@@ -369,8 +376,10 @@ struct Best {
 };
 
 // The stretch of [from, to) whose ratios add up to the most, in a system.
+// With a bound, the ratio of a character as the first of a stretch is only
+// worked out when the bound says it may beat going on.
 Best bestStretch(std::u32string_view characters, std::size_t from, std::size_t to, const System& system,
-                 CharacterBytes bytes)
+                 CharacterBytes bytes, const WritingBound* bound)
 {
     Scorer scorer(system, bytes);
     Best best;
@@ -379,13 +388,19 @@ Best bestStretch(std::u32string_view characters, std::size_t from, std::size_t t
     std::size_t start = from;
     for (std::size_t i = from; i < to; ++i) {
         // A stretch goes on, or starts here afresh when that gives more.
-        const Scorer::Ratio r = scorer.next(characters[i]);
-        best.ratios.push_back(r.after);
-        if (i == from || sum + r.after < r.first) {
-            sum = r.first;
+        const char32_t c = characters[i];
+        const double after = scorer.next(c);
+        best.ratios.push_back(after);
+        if (i == from) {
+            sum = scorer.first(c);
+            start = i;
+        } else if (bound != nullptr && (sum + after) * WritingBound::kScale >= bound->at(c)) {
+            sum += after;
+        } else if (const double first = scorer.first(c); sum + after < first) {
+            sum = first;
             start = i;
         } else {
-            sum += r.after;
+            sum += after;
         }
         if (sum > best.sum) {
             best.sum = sum;
@@ -418,12 +433,32 @@ std::pair<std::size_t, std::size_t> withEdges(const Best& best, std::size_t from
     return {begin, end};
 }
 
+// English and other Latin text typeset with quotes, dashes or ellipsis
+// beyond ASCII, and no letter beyond it: ASCII letters and such marks only.
+bool typographicLatin(std::u32string_view characters, std::size_t from, std::size_t to)
+{
+    bool letter = false, mark = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const char32_t c = characters[i];
+        if (c < 0x80) {
+            letter = letter || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+        } else if ((c >= 0x2013 && c <= 0x2014) || (c >= 0x2018 && c <= 0x201d) || c == 0x2026) {
+            mark = true;
+        } else {
+            return false;
+        }
+    }
+    return letter && mark;
+}
+
 // The writing systems of the letters beyond ASCII in [from, to), those of
 // most letters first (three at most).
 std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, std::size_t to)
 {
     const CodePoints& points = CodePoints::get();
     std::vector<std::pair<System, std::size_t>> found;
+    ScriptCode lastScript = kNoScript;
+    std::size_t last = 0;
     for (std::size_t i = from; i < to; ++i) {
         const char32_t c = characters[i];
         if (c < 0x80)
@@ -432,32 +467,234 @@ std::vector<System> systemsIn(std::u32string_view characters, std::size_t from, 
         const ScriptCode script = CodePoints::scriptOf(info);
         if (!(info & CodePoints::Letter) || script == kScriptCommon || script == kScriptInherited)
             continue;
+        if (script == lastScript) {
+            ++found[last].second;
+            continue;
+        }
         const System system = systemOf(script);
         auto it = std::find_if(found.begin(), found.end(), [&](const auto& f) { return f.first == system; });
-        if (it == found.end())
+        if (it == found.end()) {
             found.push_back({system, 1});
-        else
+            it = found.end() - 1;
+        } else {
             ++it->second;
+        }
+        lastScript = script;
+        last = static_cast<std::size_t>(it - found.begin());
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (found.empty() && typographicLatin(characters, from, to))
+        return {systemOf(kScriptLatin)};
     std::vector<System> systems;
     for (std::size_t k = 0; k < found.size() && k < 3; ++k)
         systems.push_back(found[k].first);
     return systems;
 }
 
-bool hasOwnLetterBeyondAscii(std::u32string_view characters, std::size_t from, std::size_t to, const System& system)
+// Writing holds words: a stretch needs a letter of its system beyond ASCII
+// (or, in Latin, the quotes and dashes of typeset English) and
+// kMinimumLetters letters in all (its own or ASCII ones).
+constexpr std::size_t kMinimumLetters = 3;
+
+bool wordsEnough(std::u32string_view characters, std::size_t from, std::size_t to, const System& system)
 {
     const CodePoints& points = CodePoints::get();
+    bool own = false;
+    std::size_t letters = 0;
     for (std::size_t i = from; i < to; ++i) {
         const std::uint16_t info = points.info(characters[i]);
-        if (characters[i] >= 0x80 && (info & CodePoints::Letter) && system.has(CodePoints::scriptOf(info)))
-            return true;
+        if (!(info & CodePoints::Letter))
+            continue;
+        const bool ours = system.has(CodePoints::scriptOf(info));
+        own = own || (ours && characters[i] >= 0x80);
+        letters += ours || characters[i] < 0x80;
+    }
+    own = own || (system.latin && typographicLatin(characters, from, to));
+    return own && letters >= kMinimumLetters;
+}
+
+// What is left of a run, when `ascii`: its ASCII, as -e s finds it.
+std::vector<TextSpan> asciiSpans(std::u32string_view characters,
+                                 const std::vector<std::pair<std::size_t, std::size_t>>& rest, std::size_t minLength,
+                                 bool ascii)
+{
+    std::vector<TextSpan> spans;
+    if (!ascii)
+        return spans;
+    for (const auto& [from, to] : rest) {
+        std::size_t i = from;
+        while (i < to) {
+            if (characters[i] >= 0x80) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            bool letter = false;
+            while (j < to && characters[j] < 0x80) {
+                const char32_t c = characters[j] | 0x20;
+                letter = letter || (c >= 'a' && c <= 'z');
+                ++j;
+            }
+            if (j - i >= minLength)
+                spans.push_back({i, j, letter ? kScriptLatin : kScriptCommon});
+            i = j;
+        }
+    }
+    return spans;
+}
+
+// The most a character's ratio can be, whatever the writing system and the
+// characters before it (a letter of another system scores kForeign): a
+// stretch whose bounds add up to less than kMinimumEvidence everywhere holds
+// no writing, and is passed over without scoring it under each system.
+double highestRatioBeforeBytes(char32_t c)
+{
+    static const auto highestInto = [] {
+        std::array<double, kClasses> t{};
+        t.fill(-1e9);
+        for (const auto& table : transitions())
+            for (const auto& row : table)
+                for (int b = 0; b < kClasses; ++b)
+                    t[b] = std::max(t[b], row[b]);
+        return t;
+    }();
+    // The best a letter of a table can get after any letter (or none).
+    const auto bestPair = [](const LetterPairs& pairs, int index) {
+        double best = pairs.logP(-1, index);
+        for (int previous = 0; previous < pairs.size; ++previous)
+            best = std::max(best, pairs.logP(previous, index));
+        return std::max(best, pairs.logP(LetterPairs::kEdge, index));
+    };
+    const std::uint16_t info = CodePoints::get().info(c);
+    const ScriptCode script = CodePoints::scriptOf(info);
+    // Case factors are at most 0, and so are the priors of the systems.
+    if (c < 0x80) {
+        if (info & CodePoints::Letter) {
+            const LetterPairs& pairs = *LetterPairs::of(kScriptLatin);
+            const int index = pairs.indexOf(c);
+            return std::max(highestInto[Own], highestInto[AsciiLetter]) + (index >= 0 ? bestPair(pairs, index) : 0.0);
+        }
+        if (c >= '0' && c <= '9')
+            return highestInto[Digit] + std::log(0.1);
+        if (c == ' ' || c == '\t')
+            return highestInto[Space] + (c == ' ' ? 0 : -2.5);
+        if (commonAsciiPunctuation(c))
+            return highestInto[Punctuation] - 2.94;
+        return highestInto[Other] - 2.6;
+    }
+    if (info & (CodePoints::Letter | CodePoints::Mark)) {
+        if (script == kScriptCommon || script == kScriptInherited)
+            return highestInto[Own] - 5.0;
+        double own = 0;
+        if (script == kScriptLatin) {
+            const LetterPairs& pairs = *LetterPairs::of(kScriptLatin);
+            const int index = pairs.indexOf(c);
+            own = index >= 0 ? bestPair(pairs, index)
+                  : (c >= 0xc0 && c <= 0x24f) || (c >= 0x1e00 && c <= 0x1eff) ? -9.0
+                                                                             : -14.0;
+        } else if (script == kScriptHan) {
+            const std::int8_t f = letterFrequency(c);
+            own = f != 0 ? f / 8.0 : -14.0;
+        } else if (script == kScriptHangul) {
+            const std::int8_t f = letterFrequency(c);
+            own = (f != 0 ? f / 8.0 : -13.0) + std::log(0.97);
+        } else if (script == kScriptHiragana) {
+            own = std::log(0.40 / 80);
+        } else if (script == kScriptKatakana) {
+            own = std::log(0.15 / 90);
+        } else if (script == kScriptBopomofo) {
+            own = -10.0;
+        } else if (const LetterPairs* pairs = LetterPairs::of(script)) {
+            const int index = pairs->indexOf(c);
+            own = index < 0 ? -12.0 : bestPair(*pairs, index);
+        } else {
+            own = -std::log(static_cast<double>(std::max(lettersOf(script), 20)));
+        }
+        return highestInto[Own] + own;
+    }
+    if (info & CodePoints::Space)
+        return highestInto[Space] + (c == 0x3000 ? -2.0 : -3.0);
+    if (info & CodePoints::Punctuation)
+        return textPunctuation(c) ? highestInto[Punctuation] - 3.5 : highestInto[Other] - 9.0;
+    if (info & CodePoints::Symbol)
+        return highestInto[Other] + (c < 0x100 || c == 0x20ac || c == 0x2116 || c == 0x2122 ? -6.0 : -9.0);
+    if (info & CodePoints::Number)
+        return highestInto[Digit] - 3.5;
+    return highestInto[Other] - 9.0;
+}
+
+// The letters and digits of a script, foreign to the systems of others.
+bool mayBeForeign(char32_t c)
+{
+    const std::uint16_t info = CodePoints::get().info(c);
+    const ScriptCode script = CodePoints::scriptOf(info);
+    return c >= 0x80 && script != kScriptCommon && script != kScriptInherited;
+}
+
+double highestRatio(char32_t c, CharacterBytes bytes)
+{
+    const double ratio = highestRatioBeforeBytes(c) + randomNats(c, bytes);
+    return mayBeForeign(c) ? std::max(ratio, kForeign) : ratio;
+}
+
+// mayHoldWriting, given the systems writtenSpans would try.
+template <typename Systems>
+bool mayHoldWritingIn(const WritingBound& bound, std::u32string_view characters, const Systems& systemsOf)
+{
+    std::int32_t sum = 0;
+    bool reached = false;
+    for (char32_t c : characters) {
+        sum = std::max(sum, 0) + bound.at(c);
+        if (sum >= WritingBound::kThreshold) {
+            reached = true;
+            break;
+        }
+    }
+    if (!reached)
+        return false;
+    // Under each system writtenSpans tries, the letters of the others score
+    // kForeign, whatever else they could.
+    const CodePoints& points = CodePoints::get();
+    const std::int32_t kForeignScaled = WritingBound::scaled(kForeign);
+    for (const System& system : systemsOf()) {
+        sum = 0;
+        for (char32_t c : characters) {
+            const std::uint16_t info = points.info(c);
+            const ScriptCode script = CodePoints::scriptOf(info);
+            const bool foreign = c >= 0x80 && (info & (CodePoints::Letter | CodePoints::Mark)) &&
+                                 script != kScriptCommon && script != kScriptInherited && !system.has(script);
+            sum = std::max(sum, 0) + (foreign ? kForeignScaled : bound.at(c));
+            if (sum >= WritingBound::kThreshold)
+                return true;
+        }
     }
     return false;
 }
 
 }  // namespace
+
+double characterLogP(char32_t c)
+{
+    const std::uint16_t info = CodePoints::get().info(c);
+    if ((info & 0xff) == 0)
+        return -20.0;
+    if (c < 0x80)
+        return -3.5;
+    const ScriptCode script = CodePoints::scriptOf(info);
+    if (script == kScriptHan || script == kScriptHangul) {
+        const std::int8_t f = letterFrequency(c);
+        return f != 0 ? f / 8.0 : -14.0;
+    }
+    if (script == kScriptHiragana || script == kScriptKatakana)
+        return -5.5;
+    if (info & (CodePoints::Letter | CodePoints::Mark))
+        return systemPrior(systemOf(script)) < 0 ? -12.0 : -5.0;
+    if (info & CodePoints::Space)
+        return -3.0;
+    if (info & CodePoints::Punctuation)
+        return textPunctuation(c) ? -4.0 : -12.0;
+    return (info & CodePoints::Number) ? -5.0 : -12.0;
+}
 
 ScriptCode mainScript(std::u32string_view characters)
 {
@@ -493,26 +730,76 @@ ScriptCode mainScript(std::u32string_view characters)
     return script;
 }
 
-std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
-                                   bool ascii)
+std::int32_t WritingBound::scaled(double ratio)
 {
+    // One more than rounded up, for the ratios' own rounding.
+    return static_cast<std::int32_t>(std::ceil(ratio * kScale)) + 1;
+}
+
+const WritingBound& WritingBound::of(CharacterBytes bytes)
+{
+    static const std::array<WritingBound, 5> bounds = [] {
+        std::array<WritingBound, 5> all;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+            all[k].bytes_ = static_cast<CharacterBytes>(k);
+            all[k].basic_.resize(0x10000);
+            for (char32_t c = 0; c < 0x10000; ++c) {
+                // A ratio is at most four random bytes' worth, within the
+                // range; raising the lowest keeps it a bound.
+                if (CodePoints::get().isText(c))
+                    all[k].basic_[c] = static_cast<std::int16_t>(std::max(scaled(highestRatio(c, all[k].bytes_)), -30000));
+            }
+        }
+        return all;
+    }();
+    return bounds[static_cast<std::size_t>(bytes)];
+}
+
+std::int32_t WritingBound::beyondBasic(char32_t c) const
+{
+    return scaled(highestRatio(c, bytes_));
+}
+
+bool WritingBound::mayHoldWriting(std::u32string_view characters) const
+{
+    return mayHoldWritingIn(*this, characters, [&] { return systemsIn(characters, 0, characters.size()); });
+}
+
+namespace {
+
+std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                     bool ascii, bool bounded)
+{
+    const WritingBound& bound = WritingBound::of(bytes);
     std::vector<TextSpan> spans;
     // Stretches still to judge; the written ones found split them.
     std::vector<std::pair<std::size_t, std::size_t>> open = {{0, characters.size()}};
     std::vector<std::pair<std::size_t, std::size_t>> rest;
     while (!open.empty()) {
-        const auto [from, to] = open.back();
+        const std::size_t from = open.back().first;
+        const std::size_t to = open.back().second;
         open.pop_back();
         if (to - from < std::max<std::size_t>(minLength, 1)) {
             rest.push_back({from, to});
             continue;
         }
+        std::vector<System> systems;
+        const auto systemsOf = [&]() -> const std::vector<System>& {
+            systems = systemsIn(characters, from, to);
+            return systems;
+        };
+        if (!bounded)
+            systemsOf();
+        else if (!mayHoldWritingIn(bound, characters.substr(from, to - from), systemsOf)) {
+            rest.push_back({from, to});
+            continue;
+        }
         Best chosen;
-        for (const System& system : systemsIn(characters, from, to)) {
-            Best best = bestStretch(characters, from, to, system, bytes);
+        for (const System& system : systems) {
+            Best best = bestStretch(characters, from, to, system, bytes, bounded ? &bound : nullptr);
             best.sum += systemPrior(system);
             if (best.sum >= kMinimumEvidence && best.sum > chosen.sum &&
-                hasOwnLetterBeyondAscii(characters, best.begin, best.end, system))
+                wordsEnough(characters, best.begin, best.end, system))
                 chosen = std::move(best);
         }
         if (chosen.sum < kMinimumEvidence) {
@@ -528,30 +815,24 @@ std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterByte
         open.push_back({from, begin});
         open.push_back({end, to});
     }
-    if (ascii) {
-        // What is left: its ASCII, as -e s finds it.
-        for (const auto& [from, to] : rest) {
-            std::size_t i = from;
-            while (i < to) {
-                if (characters[i] >= 0x80) {
-                    ++i;
-                    continue;
-                }
-                std::size_t j = i;
-                bool letter = false;
-                while (j < to && characters[j] < 0x80) {
-                    const char32_t c = characters[j] | 0x20;
-                    letter = letter || (c >= 'a' && c <= 'z');
-                    ++j;
-                }
-                if (j - i >= minLength)
-                    spans.push_back({i, j, letter ? kScriptLatin : kScriptCommon});
-                i = j;
-            }
-        }
-    }
+    std::vector<TextSpan> left = asciiSpans(characters, rest, minLength, ascii);
+    spans.insert(spans.end(), left.begin(), left.end());
     std::sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) { return a.begin < b.begin; });
     return spans;
+}
+
+}  // namespace
+
+std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                   bool ascii)
+{
+    return spansOfWriting(characters, bytes, minLength, ascii, true);
+}
+
+std::vector<TextSpan> writtenSpansScored(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                         bool ascii)
+{
+    return spansOfWriting(characters, bytes, minLength, ascii, false);
 }
 
 }  // namespace quarrow

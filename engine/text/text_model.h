@@ -50,11 +50,47 @@ struct TextSpan {
 
 inline constexpr double kMinimumEvidence = 16.0;
 
+// A bound on the noise rule's ratios, for passing over runs quickly: the
+// most each character can add to a stretch under any writing system, in
+// 1/kScale nats rounded up (whole numbers add up fast and exactly). Where
+// no stretch's bounds add up to kThreshold, writtenSpans keeps no stretch
+// with characters beyond ASCII.
+class WritingBound {
+public:
+    static const WritingBound& of(CharacterBytes bytes);
+
+    std::int32_t at(char32_t c) const { return c < 0x10000 ? basic_[c] : beyondBasic(c); }
+    // False when no stretch of `characters` can read as writing.
+    bool mayHoldWriting(std::u32string_view characters) const;
+
+    static constexpr double kScale = 1024;
+    static constexpr std::int32_t kThreshold = static_cast<std::int32_t>(kMinimumEvidence * kScale);
+    static std::int32_t scaled(double ratio);
+
+private:
+    std::int32_t beyondBasic(char32_t c) const;
+
+    CharacterBytes bytes_ = CharacterBytes::OneByte;
+    std::vector<std::int16_t> basic_;  // of the Basic Multilingual Plane (no text character: 0)
+};
+
 // The stretches of `characters` (all text characters, see code_points.h)
 // that read as writing, in order; stretches of ASCII only are among them
 // when `ascii` is set. Each holds at least minLength characters.
 std::vector<TextSpan> writtenSpans(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
                                    bool ascii);
+
+// writtenSpans scoring every stretch, without the bound's shortcut: the
+// plain form the tests hold the other to.
+std::vector<TextSpan> writtenSpansScored(std::u32string_view characters, CharacterBytes bytes, std::size_t minLength,
+                                         bool ascii);
+
+// ln of the chance of a character in writing, by itself: Han and Hangul by
+// their frequencies, other letters, digits, spaces and punctuation alike,
+// symbols and letters of rare scripts low, and no text character lowest.
+// The multi-byte charsets' decoder asks it where a byte may belong to the
+// character before rather than start one.
+double characterLogP(char32_t c);
 
 // The script of most letters, a script other than Latin first; Common when
 // there are none.
