@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -188,6 +189,88 @@ TEST(ExtentMapTest, FinerLayersAndLiveFilesWin)
     EXPECT_EQ(map.placeContinuesUntil(1100000), 1101000u);
     EXPECT_EQ(map.placeContinuesUntil(1401000), 1401040u);
     EXPECT_EQ(map.placeContinuesUntil(1 << 20), 1100000u);
+}
+
+// Random overlapping claims against a painter that picks each byte's owner
+// on its own: the map must give every byte the same place, and a place must
+// end exactly where the next byte's place stops continuing it.
+TEST(ExtentMapTest, EveryByteGoesToItsBestClaim)
+{
+    constexpr std::uint64_t kSmallMedia = 160;
+    const FsState states[] = {FsState::Allocated, FsState::Metadata, FsState::Slack, FsState::Deleted,
+                              FsState::Unallocated};
+    const auto rank = [](FsState state) {
+        return state == FsState::Allocated ? 5 : state == FsState::Metadata ? 4 : state == FsState::Slack ? 3
+               : state == FsState::Deleted ? 2 : 1;
+    };
+    std::srand(22);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        WalkResult walk;
+        walk.paths = {"/a", "/b", "/c"};
+        walk.volumes.push_back({1, 20, 100, "", {}, true});
+        const int count = 1 + std::rand() % 12;
+        for (int i = 0; i < count; ++i) {
+            WalkExtent e;
+            e.start = 20 + static_cast<std::uint64_t>(std::rand() % 90);
+            e.length = 1 + static_cast<std::uint64_t>(std::rand()) % (120 - e.start);
+            e.fileOffset = static_cast<std::uint64_t>(std::rand() % 3) * 40;
+            e.path = static_cast<std::uint32_t>(std::rand() % 4);
+            e.state = states[std::rand() % 5];
+            e.layer = static_cast<ExtentLayer>(std::rand() % 4);
+            e.volume = 0;
+            walk.extents.push_back(e);
+        }
+        const ExtentMap map = ExtentMap::build(walk);
+        // The owner of a byte: finer layer, then the better state, then the
+        // shorter extent, then the one sent first.
+        const auto owner = [&](std::uint64_t at) -> const WalkExtent* {
+            const WalkExtent* best = nullptr;
+            for (const WalkExtent& e : walk.extents) {
+                if (at < e.start || at >= e.start + e.length)
+                    continue;
+                if (!best || e.layer > best->layer ||
+                    (e.layer == best->layer &&
+                     (rank(e.state) > rank(best->state) ||
+                      (rank(e.state) == rank(best->state) && e.length < best->length))))
+                    best = &e;
+            }
+            return best;
+        };
+        std::vector<FilePlace> expected(kSmallMedia);
+        for (std::uint64_t at = 0; at < kSmallMedia; ++at) {
+            FilePlace& place = expected[at];
+            if (at >= 20 && at < 120) {
+                place.volume = 1;
+                place.volumeStart = 20;
+                place.state = FsState::Unknown;
+            }
+            if (const WalkExtent* e = owner(at)) {
+                place.state = e->state;
+                if (e->path != 0) {
+                    place.path = walk.paths[e->path - 1];
+                    place.fileOffset = e->fileOffset + (at - e->start);
+                }
+            }
+        }
+        for (std::uint64_t at = 0; at < kSmallMedia; ++at) {
+            SCOPED_TRACE(at);
+            const FilePlace got = map.placeOf(at);
+            EXPECT_EQ(got.volume, expected[at].volume);
+            EXPECT_EQ(got.path, expected[at].path);
+            EXPECT_EQ(got.fileOffset, expected[at].fileOffset);
+            EXPECT_EQ(got.state, expected[at].state);
+            if (at >= 120)
+                continue;  // past the last extent nothing continues
+            std::uint64_t until = at + 1;
+            while (until < 120 && expected[until].volume == expected[at].volume &&
+                   expected[until].state == expected[at].state && expected[until].path == expected[at].path &&
+                   (expected[at].path.empty() ||
+                    expected[until].fileOffset == expected[at].fileOffset + (until - at)))
+                ++until;
+            EXPECT_EQ(map.placeContinuesUntil(at), until);
+        }
+    }
 }
 
 // A finder with a seam every `step` bytes: each stretch is its own file.
