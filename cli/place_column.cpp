@@ -1,16 +1,36 @@
 #include "cli/place_column.h"
 
+#include "strings/string_records.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace quarrow::cli {
 namespace {
 
+// With the base known when compiled, std::to_chars takes its fast roads.
+std::string_view numberText(std::uint64_t value, OffsetRadix radix, char (&buffer)[32])
+{
+    char* const end = buffer + sizeof buffer;
+    std::to_chars_result written;
+    switch (radix) {
+    case OffsetRadix::Hex:
+        written = std::to_chars(buffer, end, value, 16);
+        break;
+    case OffsetRadix::Octal:
+        written = std::to_chars(buffer, end, value, 8);
+        break;
+    default:
+        written = std::to_chars(buffer, end, value);
+        break;
+    }
+    return {buffer, static_cast<std::size_t>(written.ptr - buffer)};
+}
+
 void appendNumber(std::string& out, std::uint64_t value, OffsetRadix radix)
 {
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, static_cast<int>(radix)).ptr;
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    out += numberText(value, radix, buffer);
 }
 
 void appendPath(std::string& out, std::string_view path)
@@ -62,25 +82,72 @@ void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix rad
     out += '\t';
 }
 
+void PlaceColumn::settle(const FilePlace& place)
+{
+    if (known_ && samePlaceButOffset(place, last_))
+        return;
+    head_.clear();
+    appendHead(head_, place, radix_);
+    tail_.clear();
+    if (place.path.empty()) {
+        head_ += "- -\t";
+    } else {
+        tail_ += ' ';
+        appendPath(tail_, place.path);
+        tail_ += '\t';
+    }
+    last_ = place;
+    known_ = true;
+}
+
 void PlaceColumn::append(std::string& out, const FilePlace& place)
 {
+    settle(place);
+    out += head_;
+    if (!place.path.empty()) {
+        appendNumber(out, place.fileOffset, radix_);
+        out += tail_;
+    }
+}
+
+void PlaceColumn::write(BufferedWriter& out, const FilePlace& place)
+{
+    settle(place);
+    out.write(head_);
+    if (!place.path.empty()) {
+        char buffer[32];
+        out.write(numberText(place.fileOffset, radix_, buffer));
+        out.write(tail_);
+    }
+}
+
+void RecordPlaceFields::append(std::string& out, const FilePlace& place)
+{
     if (!known_ || !samePlaceButOffset(place, last_)) {
+        // The engine's own fields, made once with a file offset of 0 and cut
+        // around it, so these records cannot drift from the others.
+        FilePlace zero = place;
+        zero.fileOffset = 0;
         head_.clear();
-        appendHead(head_, place, radix_);
+        if (format_ == Format::Csv)
+            appendCsvPlace(head_, zero);
+        else
+            appendJsonPlace(head_, zero);
         tail_.clear();
-        if (place.path.empty()) {
-            head_ += "- -\t";
-        } else {
-            tail_ += ' ';
-            appendPath(tail_, place.path);
-            tail_ += '\t';
+        if (!place.path.empty()) {
+            const std::string_view key = format_ == Format::Csv ? "," : ",\"fs_offset\":";
+            const std::size_t zeroAt =
+                format_ == Format::Csv ? head_.rfind(',') - 1 : head_.rfind(key) + key.size();
+            tail_.assign(head_, zeroAt + 1);
+            head_.resize(zeroAt);
         }
         last_ = place;
         known_ = true;
     }
     out += head_;
     if (!place.path.empty()) {
-        appendNumber(out, place.fileOffset, radix_);
+        char buffer[32];
+        out += numberText(place.fileOffset, OffsetRadix::Decimal, buffer);
         out += tail_;
     }
 }
