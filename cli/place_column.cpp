@@ -69,6 +69,11 @@ bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
 
 }  // namespace
 
+void appendPlacePath(std::string& out, std::string_view path)
+{
+    appendPath(out, path);
+}
+
 void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix radix)
 {
     appendHead(out, place, radix);

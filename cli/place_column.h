@@ -14,6 +14,9 @@ namespace quarrow::cli {
 
 void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix radix);
 
+// A path as the column writes it: control characters and backslashes as \xHH.
+void appendPlacePath(std::string& out, std::string_view path);
+
 // The same column for one row or string after another: the parts that stay
 // while the place stays in one file (volume, state, path) are laid out once,
 // and only the file offset is written for each.
