@@ -1,6 +1,7 @@
 // The map of a disk image's files: the walk's records read back (and
 // refused when damaged), the extent map's layers and seams, strings cut where
 // one file ends, and the walk's sandboxed child failing every way it can.
+#include "cli/background_map.h"
 #include "fsmap/extent_map.h"
 #include "fsmap/map_image.h"
 #include "fsmap/walk_records.h"
@@ -410,6 +411,44 @@ TEST_F(MapImageTest, AWalkThatFinishesMapsTheImage)
     EXPECT_TRUE(image.notes.empty());
     EXPECT_EQ(image.places.placeOf(8200).path, "/text.txt");
     EXPECT_EQ(image.places.placeOf(8200).fileOffset, 15u);
+}
+
+// The walk beside the scan: strings found before the map wait, past a
+// budget the scan waits for the map, and every string comes out placed and in
+// order, after the map's notes.
+TEST_F(MapImageTest, StringsFoundBeforeTheMapWaitForIt)
+{
+    MapSettings settings;
+    settings.walk = [](ImageReader& reader, WalkWriter& out) {
+        // A slow walk (its filter allows no sleeping).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        out.volume(1, 0, reader.size(), "");
+        out.extent(8192, 100, 0, out.path("/text.txt"), FsState::Allocated, ExtentLayer::FileRuns);
+        out.note("walked");
+        out.volumeDone();
+        out.end();
+    };
+    std::ifstream in(path_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{40}, cli::HoldingStringSink::kDefaultBudget}) {
+        SCOPED_TRACE(budget);
+        cli::BackgroundMap background({ImageFormat::Raw, {path_}}, settings);
+        Recorder recorder;
+        std::string seenWhenMapped = "never";
+        cli::HoldingStringSink sink(
+            background, recorder, 4,
+            [&](const ImageMap& map) {
+                ASSERT_EQ(map.notes.size(), 1u) << map.notes[0];
+                seenWhenMapped = recorder.text;
+            },
+            budget);
+        EXPECT_EQ(scanStrings(bytes, StringsOptions{}, sink), StringsEnd::EndOfInput);
+        sink.finish();
+        EXPECT_EQ(seenWhenMapped, "");
+        EXPECT_EQ(recorder.text, "8192:text:/text.txt+0 8204:image:/text.txt+12 ");
+    }
 }
 
 TEST_F(MapImageTest, ACrashLeavesTheVolumeUnmappedWithANote)
