@@ -8,22 +8,34 @@
 namespace quarrow::cli {
 namespace {
 
-// With the base known when compiled, std::to_chars takes its fast roads.
+// Decimal digits two at a time from a table, hex and octal through
+// std::to_chars with the base known when compiled: a number for every string.
 std::string_view numberText(std::uint64_t value, OffsetRadix radix, char (&buffer)[32])
 {
     char* const end = buffer + sizeof buffer;
-    std::to_chars_result written;
-    switch (radix) {
-    case OffsetRadix::Hex:
-        written = std::to_chars(buffer, end, value, 16);
-        break;
-    case OffsetRadix::Octal:
-        written = std::to_chars(buffer, end, value, 8);
-        break;
-    default:
-        written = std::to_chars(buffer, end, value);
-        break;
+    if (radix == OffsetRadix::Decimal) {
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
+        char* at = end;
+        while (value >= 100) {
+            const auto pair = static_cast<std::size_t>(value % 100) * 2;
+            value /= 100;
+            *--at = kPairs[pair + 1];
+            *--at = kPairs[pair];
+        }
+        if (value >= 10) {
+            const auto pair = static_cast<std::size_t>(value) * 2;
+            *--at = kPairs[pair + 1];
+            *--at = kPairs[pair];
+        } else {
+            *--at = static_cast<char>('0' + value);
+        }
+        return {at, static_cast<std::size_t>(end - at)};
     }
+    const int base = radix == OffsetRadix::Hex ? 16 : 8;
+    const std::to_chars_result written =
+        base == 16 ? std::to_chars(buffer, end, value, 16) : std::to_chars(buffer, end, value, 8);
     return {buffer, static_cast<std::size_t>(written.ptr - buffer)};
 }
 
@@ -117,13 +129,25 @@ void PlaceColumn::append(std::string& out, const FilePlace& place)
 
 void PlaceColumn::write(BufferedWriter& out, const FilePlace& place)
 {
+    const bool moved = !known_ || !samePlaceButOffset(place, last_);
     settle(place);
-    out.write(head_);
-    if (!place.path.empty()) {
-        char buffer[32];
-        out.write(numberText(place.fileOffset, radix_, buffer));
-        out.write(tail_);
+    if (place.path.empty()) {
+        out.write(head_);
+        return;
     }
+    // The whole column is kept, and mostly only its digits change: a file
+    // offset as long as the last one is written over it.
+    char buffer[32];
+    const std::string_view number = numberText(place.fileOffset, radix_, buffer);
+    if (moved || number.size() != numberSize_) {
+        line_.assign(head_);
+        line_ += number;
+        line_ += tail_;
+        numberSize_ = number.size();
+    } else {
+        number.copy(line_.data() + head_.size(), number.size());
+    }
+    out.write(line_);
 }
 
 void RecordPlaceFields::append(std::string& out, const FilePlace& place)

@@ -34,6 +34,8 @@ private:
     FilePlace last_;
     std::string head_;  // up to the file offset
     std::string tail_;  // from the space before the path
+    std::string line_;  // head_, the last file offset, tail_
+    std::size_t numberSize_ = 0;
 };
 
 // The place fields of CSV and JSON records (appendCsvPlace, appendJsonPlace)
