@@ -42,8 +42,10 @@ private:
 
 class HoldingStringSink final : public StringSink {
 public:
-    // Near 70 MB holds the strings of a second or so of scanning.
-    static constexpr std::size_t kDefaultBudget = std::size_t{64} << 20;
+    // A few hundred thousand strings: the start of the scan. Holding more
+    // would hide more of the walk's time, but each page held is a page fault,
+    // and the time saved is only the walk's share of a second core.
+    static constexpr std::size_t kDefaultBudget = std::size_t{8} << 20;
 
     // onMapped runs once, when the map is there, before any string goes on
     // (the notes); it may throw to stop the scan.
