@@ -2,20 +2,23 @@
 # Disk images mapped to their files: a 1 GiB ext4 image holding 20,000 files
 # (slices of this machine's programs and libraries, 2 to 100 KB), and its
 # E01; quarrow-scan with and without --map-files on each, RUNS rounds
-# (default 5), medians and peak memory; then the walk alone
-# (quarrow-image-map-bench): its time and memory per extent.
+# (default 5): the least CPU time (user+sys, the walk's child included, as
+# the ratios are taken on a machine others share), the median wall time and
+# the peak memory; then the walk alone (quarrow-image-map-bench): its time
+# and memory per extent.
 #   bench/image_map.sh [RUNS]
-# The images are made once into bench/data/images/ (not in git).
+# The images are made once into $QUARROW_BENCH_DATA (default bench/data/images/,
+# not in git).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${1:-5}"
-bin="$root/build/bin"
-data="$root/bench/data/images"
+bin="${QUARROW_BIN:-$root/build/bin}"
+data="${QUARROW_BENCH_DATA:-$root/bench/data/images}"
 mkdir -p "$data"
 
 if [ ! -x "$bin/quarrow-scan" ] || [ ! -x "$bin/quarrow-image-map-bench" ]; then
   cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$root/build" -j2 --target quarrow-scan quarrow-image-map-bench >/dev/null
+  cmake --build "$root/build" -j2 --target quarrow-scan quarrow-fs-walk quarrow-image-map-bench >/dev/null
 fi
 
 image="$data/ext4-1g.img"
@@ -54,23 +57,25 @@ if [ ! -f "$data/ext4-1g.E01" ]; then
 fi
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# time_it NAME ARGS...: the median seconds and the largest peak RSS.
+# time_it NAME ARGS...: the least CPU seconds, the median wall seconds and the
+# largest peak RSS.
 time_it() {
-  local name=$1 t m
+  local name=$1 c t m
   shift
   : >"$data/times"
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$data/time1" "$bin/quarrow-scan" "$@" >/dev/null 2>"$data/err" || true
+    /usr/bin/time -f "%e %M %U %S" -o "$data/time1" "$bin/quarrow-scan" "$@" >/dev/null 2>"$data/err" || true
     cat "$data/time1" >>"$data/times"
   done
+  c=$(awk '{print $3 + $4}' "$data/times" | sort -n | head -1)
   t=$(cut -d' ' -f1 "$data/times" | median)
   m=$(cut -d' ' -f2 "$data/times" | sort -n | tail -1)
-  printf '%-44s %8s s %8s KiB\n' "$name" "$t" "$m"
-  echo "$t" >"$data/last"
+  printf '%-44s cpu %6s s  wall %6s s %8s KiB\n' "$name" "$c" "$t" "$m"
+  echo "$c" >"$data/last"
 }
 
 cat "$image" "$data/ext4-1g.E01" >/dev/null  # into the page cache
-echo "ext4 1 GiB, 20,000 files; medians of $runs"
+echo "ext4 1 GiB, 20,000 files; $runs runs each (ratios of CPU time)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "  ratio %.2fx\n", (b > 0 ? a / b : 0)}'; }
 time_it "raw --strings" --strings "$image"; raw=$(cat "$data/last")
 time_it "raw --strings --map-files" --strings --map-files "$image"; ratio "$(cat "$data/last")" "$raw"
@@ -80,6 +85,8 @@ time_it "raw rows -s ' ' -t x" -s ' ' -t x -m 2147483647 "$image"; base=$(cat "$
 time_it "raw rows -s ' ' -t x --map-files" -s ' ' -t x -m 2147483647 --map-files "$image"; ratio "$(cat "$data/last")" "$base"
 time_it "E01 --image --strings" --image --strings "$data/ext4-1g.E01"; e01=$(cat "$data/last")
 time_it "E01 --strings --map-files" --strings --map-files "$data/ext4-1g.E01"; ratio "$(cat "$data/last")" "$e01"
+time_it "E01 --image --strings --format=csv" --image --strings --format=csv "$data/ext4-1g.E01"; base=$(cat "$data/last")
+time_it "E01 --strings --format=csv --map-files" --strings --format=csv --map-files "$data/ext4-1g.E01"; ratio "$(cat "$data/last")" "$base"
 ratio "$e01" "$raw" | sed 's/ratio/E01 against raw, --strings:/'
 echo
 "$bin/quarrow-image-map-bench" "$image" "$runs"

@@ -117,6 +117,7 @@ int runFind(const CliOptions& cli)
     std::optional<Finder> finder;
     std::optional<FindPrinter> printer;
     CliHistogram histogram;
+    std::optional<HistogramFiles> histogramFiles;  // --histogram with --map-files
     std::optional<FindScan> scan;
     // The strings still gathered are looked at, and the histogram written,
     // at the end of the scan and where it ran out of memory alike.
@@ -125,7 +126,8 @@ int runFind(const CliOptions& cli)
             return;
         scan->finish();
         if (settings.histogram) {
-            writeHistogram(out, histogram, settings.kinds, settings.format);
+            writeHistogram(out, histogram, settings.kinds, settings.format,
+                           histogramFiles ? &*histogramFiles : nullptr);
             for (const KindDefinition* definition : kindDefinitions()) {
                 if (const std::uint64_t lost = histogram.notKept(definition->kind); lost != 0)
                     report("note: the histogram of " + std::string(definition->name) + " leaves out " +
@@ -139,7 +141,11 @@ int runFind(const CliOptions& cli)
             finder.emplace(settings.kinds);
             if (!settings.histogram)
                 printer.emplace(out, settings.format, settings.radix, inflating, map ? &map->places : nullptr);
-            FindSink& finds = printer ? static_cast<FindSink&>(*printer) : histogram;
+            if (settings.histogram && map)
+                histogramFiles.emplace(histogram, map->places);
+            FindSink& finds = printer          ? static_cast<FindSink&>(*printer)
+                              : histogramFiles ? static_cast<FindSink&>(*histogramFiles)
+                                               : histogram;
             scan.emplace(*finder, finds, settings.strings);
             // --map-files: a string, and so a find, belongs to one file.
             std::optional<PlacingStringSink> inFiles;

@@ -4,6 +4,7 @@
 #include "find/find_kinds.h"
 #include "find/find_records.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -15,6 +16,50 @@ void appendOneLine(std::string& line, std::string_view value)
 {
     for (char c : value)
         line += (c == '\n' || c == '\r') ? ' ' : c;
+}
+
+// The files after a histogram record (see writeHistogram): text lines after
+// it, or a last field before the record's end.
+void appendHistogramFiles(std::string& line, const std::vector<HistogramFiles::File>& files, StringsFormat format)
+{
+    switch (format) {
+    case StringsFormat::Text: {
+        const std::size_t shown = std::min(files.size(), kHistogramFilesShown);
+        for (std::size_t i = 0; i < shown; ++i) {
+            char count[32];
+            std::snprintf(count, sizeof count, "\t%7" PRIu64 " ", files[i].finds);
+            line += count;
+            appendPlacePath(line, files[i].path);
+            line += '\n';
+        }
+        if (files.size() > shown)
+            line += "\tand " + std::to_string(files.size() - shown) + " more files\n";
+        break;
+    }
+    case StringsFormat::Csv: {
+        line.resize(line.size() - 2);  // before the CR LF
+        std::string paths;
+        for (const HistogramFiles::File& file : files) {
+            if (!paths.empty())
+                paths += '\n';
+            appendPlacePath(paths, file.path);
+        }
+        line += ',';
+        appendCsvText(line, paths);
+        line += "\r\n";
+        break;
+    }
+    case StringsFormat::Json:
+        line.resize(line.size() - 2);  // before the "}" and LF
+        line += ",\"files\":[";
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (i != 0)
+                line += ',';
+            appendJsonText(line, files[i].path);
+        }
+        line += "]}\n";
+        break;
+    }
 }
 
 }  // namespace
@@ -76,11 +121,16 @@ void FindPrinter::found(const PlacedFind& unplaced)
     out_.write(line_);
 }
 
-void writeHistogram(BufferedWriter& out, const FindHistogram& histogram, KindSet kinds, StringsFormat format)
+void writeHistogram(BufferedWriter& out, const FindHistogram& histogram, KindSet kinds, StringsFormat format,
+                    const HistogramFiles* files)
 {
     std::string line;
-    if (format == StringsFormat::Csv)
-        out.write(kHistogramCsvHeader);
+    if (format == StringsFormat::Csv) {
+        if (files)
+            out.write("kind,count,value,files\r\n");
+        else
+            out.write(kHistogramCsvHeader);
+    }
     for (const KindDefinition* definition : kindDefinitions()) {
         if (!kinds.has(definition->kind))
             continue;
@@ -104,6 +154,8 @@ void writeHistogram(BufferedWriter& out, const FindHistogram& histogram, KindSet
                 appendHistogramJsonRecord(line, definition->kind, entry.count, entry.value);
                 break;
             }
+            if (files)
+                appendHistogramFiles(line, files->files(definition->kind, entry.value), format);
             out.write(line);
         }
     }

@@ -3,6 +3,7 @@
 // with " (detail)" when there is one), CSV with a header, or JSON Lines; and
 // at the end of --histogram, each kind's distinct values with their counts.
 
+#include "cli/histogram_files.h"
 #include "cli/offset_column.h"
 #include "cli/place_column.h"
 #include "cli/strings_printer.h"
@@ -43,8 +44,14 @@ public:
 
 // Text: "  COUNT kind value" lines (the count in seven columns, as uniq -c
 // writes it); CSV and JSON: kind,count,value records. Kinds in the order of
-// the table, values most frequent first.
-void writeHistogram(BufferedWriter& out, const FindHistogram& histogram, KindSet kinds, StringsFormat format);
+// the table, values most frequent first. With `files` (--map-files), the
+// files holding each value: in text, after its line, a line for each of the
+// first kHistogramFilesShown ("<TAB>  COUNT PATH", the path as in the place
+// column) and "<TAB>and N more files" for the rest; in CSV a last field
+// `files`, every path in that form, one a line; in JSON an array `files`.
+inline constexpr std::size_t kHistogramFilesShown = 5;
+void writeHistogram(BufferedWriter& out, const FindHistogram& histogram, KindSet kinds, StringsFormat format,
+                    const HistogramFiles* files = nullptr);
 
 // The text of --find=help.
 std::string findKindsHelp();

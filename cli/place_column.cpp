@@ -1,16 +1,48 @@
 #include "cli/place_column.h"
 
+#include "strings/string_records.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace quarrow::cli {
 namespace {
 
+// Decimal digits two at a time from a table, hex and octal through
+// std::to_chars with the base known when compiled: a number for every string.
+std::string_view numberText(std::uint64_t value, OffsetRadix radix, char (&buffer)[32])
+{
+    char* const end = buffer + sizeof buffer;
+    if (radix == OffsetRadix::Decimal) {
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
+        char* at = end;
+        while (value >= 100) {
+            const auto pair = static_cast<std::size_t>(value % 100) * 2;
+            value /= 100;
+            *--at = kPairs[pair + 1];
+            *--at = kPairs[pair];
+        }
+        if (value >= 10) {
+            const auto pair = static_cast<std::size_t>(value) * 2;
+            *--at = kPairs[pair + 1];
+            *--at = kPairs[pair];
+        } else {
+            *--at = static_cast<char>('0' + value);
+        }
+        return {at, static_cast<std::size_t>(end - at)};
+    }
+    const int base = radix == OffsetRadix::Hex ? 16 : 8;
+    const std::to_chars_result written =
+        base == 16 ? std::to_chars(buffer, end, value, 16) : std::to_chars(buffer, end, value, 8);
+    return {buffer, static_cast<std::size_t>(written.ptr - buffer)};
+}
+
 void appendNumber(std::string& out, std::uint64_t value, OffsetRadix radix)
 {
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, static_cast<int>(radix)).ptr;
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    out += numberText(value, radix, buffer);
 }
 
 void appendPath(std::string& out, std::string_view path)
@@ -49,6 +81,11 @@ bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
 
 }  // namespace
 
+void appendPlacePath(std::string& out, std::string_view path)
+{
+    appendPath(out, path);
+}
+
 void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix radix)
 {
     appendHead(out, place, radix);
@@ -62,25 +99,84 @@ void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix rad
     out += '\t';
 }
 
+void PlaceColumn::settle(const FilePlace& place)
+{
+    if (known_ && samePlaceButOffset(place, last_))
+        return;
+    head_.clear();
+    appendHead(head_, place, radix_);
+    tail_.clear();
+    if (place.path.empty()) {
+        head_ += "- -\t";
+    } else {
+        tail_ += ' ';
+        appendPath(tail_, place.path);
+        tail_ += '\t';
+    }
+    last_ = place;
+    known_ = true;
+}
+
 void PlaceColumn::append(std::string& out, const FilePlace& place)
 {
+    settle(place);
+    out += head_;
+    if (!place.path.empty()) {
+        appendNumber(out, place.fileOffset, radix_);
+        out += tail_;
+    }
+}
+
+void PlaceColumn::write(BufferedWriter& out, const FilePlace& place)
+{
+    const bool moved = !known_ || !samePlaceButOffset(place, last_);
+    settle(place);
+    if (place.path.empty()) {
+        out.write(head_);
+        return;
+    }
+    // The whole column is kept, and mostly only its digits change: a file
+    // offset as long as the last one is written over it.
+    char buffer[32];
+    const std::string_view number = numberText(place.fileOffset, radix_, buffer);
+    if (moved || number.size() != numberSize_) {
+        line_.assign(head_);
+        line_ += number;
+        line_ += tail_;
+        numberSize_ = number.size();
+    } else {
+        number.copy(line_.data() + head_.size(), number.size());
+    }
+    out.write(line_);
+}
+
+void RecordPlaceFields::append(std::string& out, const FilePlace& place)
+{
     if (!known_ || !samePlaceButOffset(place, last_)) {
+        // The engine's own fields, made once with a file offset of 0 and cut
+        // around it, so these records cannot drift from the others.
+        FilePlace zero = place;
+        zero.fileOffset = 0;
         head_.clear();
-        appendHead(head_, place, radix_);
+        if (format_ == Format::Csv)
+            appendCsvPlace(head_, zero);
+        else
+            appendJsonPlace(head_, zero);
         tail_.clear();
-        if (place.path.empty()) {
-            head_ += "- -\t";
-        } else {
-            tail_ += ' ';
-            appendPath(tail_, place.path);
-            tail_ += '\t';
+        if (!place.path.empty()) {
+            const std::string_view key = format_ == Format::Csv ? "," : ",\"fs_offset\":";
+            const std::size_t zeroAt =
+                format_ == Format::Csv ? head_.rfind(',') - 1 : head_.rfind(key) + key.size();
+            tail_.assign(head_, zeroAt + 1);
+            head_.resize(zeroAt);
         }
         last_ = place;
         known_ = true;
     }
     out += head_;
     if (!place.path.empty()) {
-        appendNumber(out, place.fileOffset, radix_);
+        char buffer[32];
+        out += numberText(place.fileOffset, OffsetRadix::Decimal, buffer);
         out += tail_;
     }
 }

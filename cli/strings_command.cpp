@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "cli/cli_files.h"
 #include "cli/image_input.h"
+#include "cli/interrupt.h"
 #include "places/placing_string_sink.h"
 #include "cli/output_troubles.h"
 #include "cli/strings_printer.h"
@@ -136,11 +137,11 @@ int runStrings(const CliOptions& cli)
     }
 
     std::unique_ptr<ByteSource> input;
-    std::optional<ImageMap> map;  // --map-files
+    std::optional<BackgroundMap> map;  // --map-files
     int outputFd = -1;
     try {
         // The input first, so a missing input never truncates the output file.
-        input = openScanInput(cli, map);
+        input = openScanInputMappedLater(cli, map);
         outputFd = openOutput(cli.outputPath);
     } catch (const Error& e) {
         report(e.what());
@@ -160,13 +161,24 @@ int runStrings(const CliOptions& cli)
             settings.fields.origins = session.looksInside();
             settings.fields.places = map.has_value();
             StringsPrinter printer(out, settings.format, settings.style, settings.fields);
-            // --map-files: each string in the file holding it, cut at a file's seams.
-            std::optional<PlacingStringSink> inFiles;
+            // --map-files: each string in the file holding it, cut at a file's
+            // seams, once the walk that runs beside the scan has its map.
+            std::optional<HoldingStringSink> inFiles;
             if (map)
-                inFiles.emplace(printer, map->places, settings.options.minLength);
+                inFiles.emplace(*map, printer, settings.options.minLength, reportMapped);
             StringSink& sink = inFiles ? static_cast<StringSink&>(*inFiles) : printer;
-            if (session.scanStrings(settings.options, sink) == StringsEnd::Cancelled)
+            if (session.scanStrings(settings.options, sink) == StringsEnd::Cancelled) {
                 status = kExitInterrupted;
+                // What was found before Ctrl-C is written, unless the walk
+                // was stopped too and nothing can be placed.
+                try {
+                    if (inFiles)
+                        inFiles->finish();
+                } catch (const Interrupted&) {
+                }
+            } else if (inFiles) {
+                inFiles->finish();
+            }
             reportNoteCounts(session);
         } catch (const Error& e) {
             return endWithFailure(out, outputFd, e.what());

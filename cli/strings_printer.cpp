@@ -13,7 +13,8 @@ StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextSt
       format_(format),
       style_(std::move(style)),
       fields_(fields),
-      placeColumn_(style_.radix.value_or(OffsetRadix::Decimal))
+      placeColumn_(style_.radix.value_or(OffsetRadix::Decimal)),
+      placeFields_(format == StringsFormat::Json ? RecordPlaceFields::Format::Json : RecordPlaceFields::Format::Csv)
 {
     if (format_ == StringsFormat::Csv && writeHeader)
         out_.write(csvHeader(fields_));
@@ -68,17 +69,40 @@ void StringsPrinter::found(const FoundString& string)
         break;
     case StringsFormat::Csv:
         line_.clear();
-        appendCsvRecord(line_, string, fields_.script);
+        if (string.place)
+            appendPlacedRecord(string);
+        else
+            appendCsvRecord(line_, string, fields_.script);
         addPathField();
         out_.write(line_);
         break;
     case StringsFormat::Json:
         line_.clear();
-        appendJsonRecord(line_, string, fields_.script);
+        if (string.place)
+            appendPlacedRecord(string);
+        else
+            appendJsonRecord(line_, string, fields_.script);
         addPathField();
         out_.write(line_);
         break;
     }
+}
+
+void StringsPrinter::appendPlacedRecord(const FoundString& string)
+{
+    // The record without its place, then the place's fields (mostly the same
+    // as the last record's) before its end: CR LF in CSV, "}" and LF in JSON.
+    FoundString unplaced = string;
+    unplaced.place = nullptr;
+    if (format_ == StringsFormat::Csv)
+        appendCsvRecord(line_, unplaced, fields_.script);
+    else
+        appendJsonRecord(line_, unplaced, fields_.script);
+    const std::size_t end = line_.size() - 2;
+    const char ending[2] = {line_[end], line_[end + 1]};
+    line_.resize(end);
+    placeFields_.append(line_, *string.place);
+    line_.append(ending, 2);
 }
 
 void StringsPrinter::writeText(const FoundString& string)
@@ -90,11 +114,8 @@ void StringsPrinter::writeText(const FoundString& string)
         const std::uint64_t shift = style_.gnuOffsets && string.afterCutSequence ? std::uint64_t{1} << 32 : 0;
         out_.write(offsetColumn(string.offset + shift, *style_.radix, column));
     }
-    if (!midRun_ && string.place) {
-        line_.clear();
-        placeColumn_.append(line_, *string.place);
-        out_.write(line_);
-    }
+    if (!midRun_ && string.place)
+        placeColumn_.write(out_, *string.place);
     if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound) {
         line_.clear();
         appendUtf8Display(line_, string.text, style_.utf8, style_.colours);

@@ -51,6 +51,7 @@ public:
 private:
     void writeText(const FoundString& string);
     void addPathField();
+    void appendPlacedRecord(const FoundString& string);
 
     BufferedWriter& out_;
     StringsFormat format_;
@@ -59,6 +60,7 @@ private:
     bool midRun_ = false;  // text: a piece without its line end was written
     std::string line_;
     PlaceColumn placeColumn_;
+    RecordPlaceFields placeFields_;
     std::string prefix_;
     std::optional<std::string> pathField_;
 };

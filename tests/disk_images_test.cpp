@@ -294,6 +294,36 @@ TEST(DiskImagesTest, FindsNameTheirFileAndOffsetInIt)
         << json.out;
 }
 
+// With --map-files a histogram says in which files each value lies: most
+// finds first, a deleted file among them, free space in the count only; text
+// shows the first few. Without it the histogram is as it always was.
+TEST(DiskImagesTest, HistogramsNameTheFilesHoldingEachValue)
+{
+    const std::string image = (kImages / "shared.img").string();
+    const ScanRun text = scan({"--find=email", "--histogram", "--map-files", image});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "     12 email share@example.org\n"
+                        "\t      3 /a/three.txt\n"
+                        "\t      2 /b/two.txt\n"
+                        "\t      1 /c/one1.txt\n"
+                        "\t      1 /c/one2.txt\n"
+                        "\t      1 /c/one3.txt\n"
+                        "\tand 3 more files\n");
+    const ScanRun csv = scan({"--find=email", "--histogram", "--map-files", "--format=csv", image});
+    EXPECT_EQ(csv.out, "kind,count,value,files\r\n"
+                       "email,12,\"share@example.org\",\"/a/three.txt\n/b/two.txt\n/c/one1.txt\n/c/one2.txt\n"
+                       "/c/one3.txt\n/c/one4.txt\n/c/one5.txt\n/gone.txt\"\r\n");
+    const ScanRun json = scan({"--find=email", "--histogram", "--map-files", "--format=json", image});
+    EXPECT_EQ(json.out, "{\"kind\":\"email\",\"count\":12,\"value\":\"share@example.org\",\"files\":[\"/a/three.txt\","
+                        "\"/b/two.txt\",\"/c/one1.txt\",\"/c/one2.txt\",\"/c/one3.txt\",\"/c/one4.txt\",\"/c/one5.txt\","
+                        "\"/gone.txt\"]}\n");
+    EXPECT_EQ(scan({"--find=email", "--histogram", "--format=csv", image}).out,
+              "kind,count,value\r\nemail,12,\"share@example.org\"\r\n");
+    // A value in one file: the image inside a GPT disk.
+    EXPECT_EQ(scan({"--find=email", "--histogram", "--map-files", (kImages / "gpt.img").string()}).out,
+              "      1 email reach.me@example.org\n\t      1 /docs/live.txt\n");
+}
+
 TEST(DiskImagesTest, PlainFilesAreNeverReadAsImagesUnasked)
 {
     // A file that is no image maps to nothing, with a note, and its strings

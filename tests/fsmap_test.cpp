@@ -1,6 +1,7 @@
 // The map of a disk image's files: the walk's records read back (and
 // refused when damaged), the extent map's layers and seams, strings cut where
 // one file ends, and the walk's sandboxed child failing every way it can.
+#include "cli/background_map.h"
 #include "fsmap/extent_map.h"
 #include "fsmap/map_image.h"
 #include "fsmap/walk_records.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -190,6 +192,88 @@ TEST(ExtentMapTest, FinerLayersAndLiveFilesWin)
     EXPECT_EQ(map.placeContinuesUntil(1 << 20), 1100000u);
 }
 
+// Random overlapping claims against a painter that picks each byte's owner
+// on its own: the map must give every byte the same place, and a place must
+// end exactly where the next byte's place stops continuing it.
+TEST(ExtentMapTest, EveryByteGoesToItsBestClaim)
+{
+    constexpr std::uint64_t kSmallMedia = 160;
+    const FsState states[] = {FsState::Allocated, FsState::Metadata, FsState::Slack, FsState::Deleted,
+                              FsState::Unallocated};
+    const auto rank = [](FsState state) {
+        return state == FsState::Allocated ? 5 : state == FsState::Metadata ? 4 : state == FsState::Slack ? 3
+               : state == FsState::Deleted ? 2 : 1;
+    };
+    std::srand(22);
+    for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(trial);
+        WalkResult walk;
+        walk.paths = {"/a", "/b", "/c"};
+        walk.volumes.push_back({1, 20, 100, "", {}, true});
+        const int count = 1 + std::rand() % 12;
+        for (int i = 0; i < count; ++i) {
+            WalkExtent e;
+            e.start = 20 + static_cast<std::uint64_t>(std::rand() % 90);
+            e.length = 1 + static_cast<std::uint64_t>(std::rand()) % (120 - e.start);
+            e.fileOffset = static_cast<std::uint64_t>(std::rand() % 3) * 40;
+            e.path = static_cast<std::uint32_t>(std::rand() % 4);
+            e.state = states[std::rand() % 5];
+            e.layer = static_cast<ExtentLayer>(std::rand() % 4);
+            e.volume = 0;
+            walk.extents.push_back(e);
+        }
+        const ExtentMap map = ExtentMap::build(walk);
+        // The owner of a byte: finer layer, then the better state, then the
+        // shorter extent, then the one sent first.
+        const auto owner = [&](std::uint64_t at) -> const WalkExtent* {
+            const WalkExtent* best = nullptr;
+            for (const WalkExtent& e : walk.extents) {
+                if (at < e.start || at >= e.start + e.length)
+                    continue;
+                if (!best || e.layer > best->layer ||
+                    (e.layer == best->layer &&
+                     (rank(e.state) > rank(best->state) ||
+                      (rank(e.state) == rank(best->state) && e.length < best->length))))
+                    best = &e;
+            }
+            return best;
+        };
+        std::vector<FilePlace> expected(kSmallMedia);
+        for (std::uint64_t at = 0; at < kSmallMedia; ++at) {
+            FilePlace& place = expected[at];
+            if (at >= 20 && at < 120) {
+                place.volume = 1;
+                place.volumeStart = 20;
+                place.state = FsState::Unknown;
+            }
+            if (const WalkExtent* e = owner(at)) {
+                place.state = e->state;
+                if (e->path != 0) {
+                    place.path = walk.paths[e->path - 1];
+                    place.fileOffset = e->fileOffset + (at - e->start);
+                }
+            }
+        }
+        for (std::uint64_t at = 0; at < kSmallMedia; ++at) {
+            SCOPED_TRACE(at);
+            const FilePlace got = map.placeOf(at);
+            EXPECT_EQ(got.volume, expected[at].volume);
+            EXPECT_EQ(got.path, expected[at].path);
+            EXPECT_EQ(got.fileOffset, expected[at].fileOffset);
+            EXPECT_EQ(got.state, expected[at].state);
+            if (at >= 120)
+                continue;  // past the last extent nothing continues
+            std::uint64_t until = at + 1;
+            while (until < 120 && expected[until].volume == expected[at].volume &&
+                   expected[until].state == expected[at].state && expected[until].path == expected[at].path &&
+                   (expected[at].path.empty() ||
+                    expected[until].fileOffset == expected[at].fileOffset + (until - at)))
+                ++until;
+            EXPECT_EQ(map.placeContinuesUntil(at), until);
+        }
+    }
+}
+
 // A finder with a seam every `step` bytes: each stretch is its own file.
 class StripedPlaces final : public PlaceFinder {
 public:
@@ -327,6 +411,44 @@ TEST_F(MapImageTest, AWalkThatFinishesMapsTheImage)
     EXPECT_TRUE(image.notes.empty());
     EXPECT_EQ(image.places.placeOf(8200).path, "/text.txt");
     EXPECT_EQ(image.places.placeOf(8200).fileOffset, 15u);
+}
+
+// The walk beside the scan: strings found before the map wait, past a
+// budget the scan waits for the map, and every string comes out placed and in
+// order, after the map's notes.
+TEST_F(MapImageTest, StringsFoundBeforeTheMapWaitForIt)
+{
+    MapSettings settings;
+    settings.walk = [](ImageReader& reader, WalkWriter& out) {
+        // A slow walk (its filter allows no sleeping).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        out.volume(1, 0, reader.size(), "");
+        out.extent(8192, 100, 0, out.path("/text.txt"), FsState::Allocated, ExtentLayer::FileRuns);
+        out.note("walked");
+        out.volumeDone();
+        out.end();
+    };
+    std::ifstream in(path_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{40}, cli::HoldingStringSink::kDefaultBudget}) {
+        SCOPED_TRACE(budget);
+        cli::BackgroundMap background({ImageFormat::Raw, {path_}}, settings);
+        Recorder recorder;
+        std::string seenWhenMapped = "never";
+        cli::HoldingStringSink sink(
+            background, recorder, 4,
+            [&](const ImageMap& map) {
+                ASSERT_EQ(map.notes.size(), 1u) << map.notes[0];
+                seenWhenMapped = recorder.text;
+            },
+            budget);
+        EXPECT_EQ(scanStrings(bytes, StringsOptions{}, sink), StringsEnd::EndOfInput);
+        sink.finish();
+        EXPECT_EQ(seenWhenMapped, "");
+        EXPECT_EQ(recorder.text, "8192:text:/text.txt+0 8204:image:/text.txt+12 ");
+    }
 }
 
 TEST_F(MapImageTest, ACrashLeavesTheVolumeUnmappedWithANote)

@@ -1,7 +1,7 @@
 #include "fsmap/extent_map.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <numeric>
 
 namespace quarrow {
@@ -26,14 +26,6 @@ int stateRank(FsState state)
     }
     return 0;
 }
-
-struct Painted {
-    std::uint64_t end;
-    std::uint64_t fileOffset;  // at the piece's start
-    std::uint32_t path;
-    std::uint32_t volume;
-    FsState state;
-};
 
 }  // namespace
 
@@ -77,32 +69,22 @@ ExtentMap ExtentMap::build(const WalkResult& walk)
         return a.extent.length < b.extent.length;
     });
 
-    // Each claim takes the bytes no better claim took.
-    std::map<std::uint64_t, Painted> painted;
-    for (const Claim& claim : claims) {
-        const WalkExtent& e = claim.extent;
-        const std::uint64_t end = e.start + e.length;
-        std::uint64_t at = e.start;
-        auto next = painted.upper_bound(at);
-        if (next != painted.begin()) {
-            const auto before = std::prev(next);
-            if (before->second.end > at)
-                at = before->second.end;
-        }
-        while (at < end) {
-            while (next != painted.end() && next->first < at)
-                ++next;
-            const std::uint64_t gapEnd = next == painted.end() ? end : std::min(end, next->first);
-            if (gapEnd > at) {
-                const std::uint32_t volume = e.volume == WalkExtent::kNoVolume ? kNone : volumeIndex[e.volume];
-                painted.emplace_hint(next, at, Painted{gapEnd, e.fileOffset + (at - e.start), e.path, volume, e.state});
-            }
-            if (next == painted.end() || next->first >= end)
-                break;
-            at = next->second.end;
-            ++next;
-        }
+    // Each byte goes to the best claim holding it: a sweep over the claims'
+    // edges in order of offset, the open claims kept in a heap by rank (their
+    // place in `claims`), closed ones dropped from its top when they reach it.
+    struct Edge {
+        std::uint64_t at;
+        std::uint32_t rank;
+        bool opens;
+    };
+    std::vector<Edge> edges;
+    edges.reserve(claims.size() * 2);
+    for (std::size_t i = 0; i < claims.size(); ++i) {
+        const WalkExtent& e = claims[i].extent;
+        edges.push_back({e.start, static_cast<std::uint32_t>(i), true});
+        edges.push_back({e.start + e.length, static_cast<std::uint32_t>(i), false});
     }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
 
     // In order, with the gaps between as places nobody knows, and neighbours
     // that continue one another joined.
@@ -112,11 +94,33 @@ ExtentMap ExtentMap::build(const WalkResult& walk)
             return;
         map.extents_.push_back(extent);
     };
-    for (const auto& [start, piece] : painted) {
-        if (start > at)
+    const auto paint = [&](std::uint64_t from, std::uint64_t to, const WalkExtent& e) {
+        if (from > at)
             push({at, 0, 0, kNone, FsState::Unknown});
-        push({start, piece.fileOffset, piece.path, static_cast<std::uint16_t>(piece.volume), piece.state});
-        at = piece.end;
+        const std::uint32_t volume = e.volume == WalkExtent::kNoVolume ? kNone : volumeIndex[e.volume];
+        push({from, e.fileOffset + (from - e.start), e.path, static_cast<std::uint16_t>(volume), e.state});
+        at = to;
+    };
+    std::vector<std::uint32_t> open;  // a min-heap of ranks
+    std::vector<bool> closed(claims.size(), false);
+    std::uint64_t pieceStart = 0;
+    for (std::size_t k = 0; k < edges.size();) {
+        const std::uint64_t here = edges[k].at;
+        while (!open.empty() && closed[open.front()]) {
+            std::pop_heap(open.begin(), open.end(), std::greater<>());
+            open.pop_back();
+        }
+        if (!open.empty() && here > pieceStart)
+            paint(pieceStart, here, claims[open.front()].extent);
+        for (; k < edges.size() && edges[k].at == here; ++k) {
+            if (edges[k].opens) {
+                open.push_back(edges[k].rank);
+                std::push_heap(open.begin(), open.end(), std::greater<>());
+            } else {
+                closed[edges[k].rank] = true;
+            }
+        }
+        pieceStart = here;
     }
     map.end_ = at;
 

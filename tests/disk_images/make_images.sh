@@ -116,10 +116,22 @@ dd if=ntfs.img of=mbr.img bs=512 seek=2048 conv=notrunc status=none
 dd if=fat12.img of=mbr.img bs=512 seek=22528 conv=notrunc status=none
 dd if=fat16.img of=mbr.img bs=512 seek=32768 conv=notrunc status=none
 
+# ---- ext4 holding one address in eight files (three times in one, twice in
+# another, once in the rest, a deleted one among them) and in no file, for
+# the histogram's files.
+rm -rf shared-root && mkdir shared-root
+put shared-root/a/three.txt 400 10 share@example.org 100 share@example.org 200 share@example.org
+put shared-root/b/two.txt 400 10 share@example.org 200 share@example.org
+for i in 1 2 3 4 5; do put shared-root/c/one$i.txt 300 50 share@example.org; done
+put shared-root/gone.txt 300 50 share@example.org
+mke2fs -q -F -t ext4 -O ^has_journal -b 1024 -N 64 -d shared-root shared.img 1M >/dev/null
+debugfs -w -R "rm /gone.txt" shared.img >/dev/null 2>&1
+poke shared.img $((1000 * 1024)) share@example.org  # a free block
+
 # ---- The MBR disk as an E01 in several segments, and the GPT disk split
 # into numbered pieces.
 rm -f mbr.E0*
 ewfacquire -q -u -t mbr -c none -S 16MiB -f encase6 mbr.img >/dev/null 2>&1 </dev/null
 rm -f gpt.img.0*
 split -b 15M -d -a 3 --numeric-suffixes=1 gpt.img gpt.img.
-rm -rf w ext4-root iso-root frag.bin wide packed packed.gz
+rm -rf w ext4-root shared-root iso-root frag.bin wide packed packed.gz

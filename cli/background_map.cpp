@@ -1,0 +1,81 @@
+#include "cli/background_map.h"
+
+namespace quarrow::cli {
+
+BackgroundMap::BackgroundMap(ImageSpec spec, MapSettings settings)
+{
+    thread_ = std::thread([this, spec = std::move(spec), settings = std::move(settings)] {
+        try {
+            map_ = mapImage(spec, settings);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        ready_.store(true, std::memory_order_release);
+    });
+}
+
+BackgroundMap::~BackgroundMap()
+{
+    if (!joined_)
+        thread_.join();
+}
+
+ImageMap& BackgroundMap::wait()
+{
+    if (!joined_) {
+        thread_.join();
+        joined_ = true;
+    }
+    if (failure_)
+        std::rethrow_exception(failure_);
+    return map_;
+}
+
+HoldingStringSink::HoldingStringSink(BackgroundMap& map, StringSink& inner, int minLength,
+                                     std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget)
+    : map_(map), inner_(inner), minLength_(minLength), onMapped_(std::move(onMapped)), budget_(byteBudget)
+{
+}
+
+void HoldingStringSink::found(const FoundString& string)
+{
+    if (!placing_) {
+        const std::size_t heldBytes = held_.size() * sizeof(Held) + texts_.size();
+        if (!string.origin && !map_.ready() && heldBytes + sizeof(Held) + string.text.size() <= budget_) {
+            held_.push_back({string.offset, static_cast<std::uint32_t>(texts_.size()),
+                             static_cast<std::uint32_t>(string.text.size()), string.script, string.encoding,
+                             string.charset, string.continues, string.afterCutSequence});
+            texts_.append(string.text);
+            return;
+        }
+        release();
+    }
+    placing_->found(string);
+}
+
+void HoldingStringSink::finish()
+{
+    if (!placing_)
+        release();
+}
+
+void HoldingStringSink::release()
+{
+    const ImageMap& map = map_.wait();
+    onMapped_(map);
+    placing_.emplace(inner_, map.places, minLength_);
+    for (const Held& held : held_) {
+        FoundString string{held.offset, held.encoding, std::string_view(texts_).substr(held.textAt, held.length),
+                           held.continues};
+        string.afterCutSequence = held.afterCutSequence;
+        string.charset = held.charset;
+        string.script = held.script;
+        placing_->found(string);
+    }
+    held_.clear();
+    held_.shrink_to_fit();
+    texts_.clear();
+    texts_.shrink_to_fit();
+}
+
+}  // namespace quarrow::cli

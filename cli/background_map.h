@@ -1,0 +1,86 @@
+#pragma once
+// --map-files without making the scan wait: the file-system walk runs on a
+// thread of its own while the scan starts, and the strings found before its
+// map is ready are held (up to a budget, then the scan waits) and placed in
+// their order once it is. The output is what it would be had the map come
+// first.
+
+#include "fsmap/map_image.h"
+#include "places/placing_string_sink.h"
+#include "strings/found_string.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quarrow::cli {
+
+class BackgroundMap {
+public:
+    BackgroundMap(ImageSpec spec, MapSettings settings);
+    ~BackgroundMap();
+    BackgroundMap(const BackgroundMap&) = delete;
+    BackgroundMap& operator=(const BackgroundMap&) = delete;
+
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+    // Waits for the walk; rethrows what mapping threw (an image that cannot
+    // be opened).
+    ImageMap& wait();
+
+private:
+    std::atomic<bool> ready_{false};
+    ImageMap map_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+    bool joined_ = false;
+};
+
+class HoldingStringSink final : public StringSink {
+public:
+    // A few hundred thousand strings: the start of the scan. Holding more
+    // would hide more of the walk's time, but each page held is a page fault,
+    // and the time saved is only the walk's share of a second core.
+    static constexpr std::size_t kDefaultBudget = std::size_t{8} << 20;
+
+    // onMapped runs once, when the map is there, before any string goes on
+    // (the notes); it may throw to stop the scan.
+    HoldingStringSink(BackgroundMap& map, StringSink& inner, int minLength,
+                      std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
+
+    void found(const FoundString& string) override;
+    bool keepGoing(const ScanProgress& progress) override { return inner_.keepGoing(progress); }
+    // After the scan: waits for the map if need be and places what is held.
+    void finish();
+
+private:
+    void release();
+
+    // A string as found, its text at textAt in texts_. Strings from inflated
+    // bytes (with an origin) are not held: the scan waits for the map.
+    struct Held {
+        std::uint64_t offset;
+        std::uint32_t textAt;
+        std::uint32_t length;
+        ScriptCode script;
+        StringEncoding encoding;
+        std::uint8_t charset;
+        bool continues;
+        bool afterCutSequence;
+    };
+
+    BackgroundMap& map_;
+    StringSink& inner_;
+    int minLength_;
+    std::function<void(const ImageMap&)> onMapped_;
+    std::size_t budget_;
+    std::optional<PlacingStringSink> placing_;
+    std::vector<Held> held_;
+    std::string texts_;
+};
+
+}  // namespace quarrow::cli
