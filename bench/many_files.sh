@@ -71,7 +71,9 @@ add "folder scan -e all  -j1" "$bin/quarrow-scan" --strings -e all -f -r -j 1 "$
 add "folder scan -e all  -j2" "$bin/quarrow-scan" --strings -e all -f -r -j 2 "$folder"
 add "folder strings -a   -j1" "$bin/quarrow-strings" -a -f -r -j 1 "$folder"
 add "folder strings -a   -j2" "$bin/quarrow-strings" -a -f -r -j 2 "$folder"
-add "folder GNU strings -a -f" strings -a -f "${files[@]}"
+# The folder's 5,000 paths overflow one argument of bash -c, so the shell
+# that runs the command expands them.
+add "folder GNU strings -a -f" LC_ALL=C strings -a -f "$folder/*"
 
 # Same output at one and two threads, and quarrow-strings' the same as GNU's.
 check() { # A B: two command names whose outputs must match
