@@ -92,15 +92,9 @@ Stream zipMember(const std::string& name, const std::string& plain, int level = 
     return {name, DeflateWrapping::Raw, header, data};
 }
 
-// A gzip member whose header carries a name and its own CRC-16.
-std::string gzipWithHeaderCrc(const std::string& plain)
+// Deflates all of `plain` with a stream already set up, and ends it.
+std::string finishDeflate(z_stream& z, const std::string& plain)
 {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    gz_header header{};
-    header.name = reinterpret_cast<Bytef*>(const_cast<char*>("name.txt"));
-    header.hcrc = 1;
-    deflateSetHeader(&z, &header);
     std::string out(deflateBound(&z, static_cast<uLong>(plain.size())) + 64, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
     z.avail_in = static_cast<uInt>(plain.size());
@@ -112,21 +106,25 @@ std::string gzipWithHeaderCrc(const std::string& plain)
     return out;
 }
 
+// A gzip member whose header carries a name and its own CRC-16.
+std::string gzipWithHeaderCrc(const std::string& plain)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    gz_header header{};
+    header.name = reinterpret_cast<Bytef*>(const_cast<char*>("name.txt"));
+    header.hcrc = 1;
+    deflateSetHeader(&z, &header);
+    return finishDeflate(z, plain);
+}
+
 std::string zlibWithDictionary(const std::string& plain)
 {
     z_stream z{};
     deflateInit(&z, Z_DEFAULT_COMPRESSION);
     const std::string dictionary = "stream block inflate window";
     deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
-    std::string out(deflateBound(&z, static_cast<uLong>(plain.size())) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return finishDeflate(z, plain);
 }
 
 std::string flipped(std::string bytes, std::size_t at, int bit)
