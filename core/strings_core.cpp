@@ -8,6 +8,7 @@
 #include "io/byte_source.h"
 #include "session/scan_session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -157,35 +158,58 @@ StringsEnd StringsCore::runOne(const std::string& path, const StringsRunSettings
     return end;
 }
 
-std::string StringsCore::linesOf(const std::vector<std::size_t>& rows, bool withOffsets) const
+std::optional<std::string> StringsCopy::linesOf(std::vector<RowRange> ranges, RunControl& control,
+                                                std::size_t& copied) const
 {
+    // Ranges of a selection may overlap (ctrl-click over a shift-click);
+    // joined in order, each row is written once.
+    std::sort(ranges.begin(), ranges.end());
+    std::size_t total = 0;
+    for (const RowRange& range : ranges)
+        total += range.second - range.first + 1;
     std::string lines;
-    for (const std::size_t row : rows) {
-        if (row >= view_.size())
-            continue;
-        if (!lines.empty())
-            lines += '\n';
-        const std::uint32_t i = view_.storeIndex(row);
-        if (withOffsets) {
-            lines += offsetText(store_.offset(i), radix_);
-            lines += '\t';
-        }
-        const std::string_view text = store_.text(i);
-        if (store_.encoding(i) == StringEncoding::Charset) {
-            lines += text;
-            continue;
-        }
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x80) {
-                lines += c;
-            } else {
-                lines += static_cast<char>(0xc0 | (byte >> 6));
-                lines += static_cast<char>(0x80 | (byte & 0x3f));
+    copied = 0;
+    if (view_.size() == 0)
+        return lines;
+    std::size_t next = 0;  // rows below have been written
+    for (const RowRange& range : ranges) {
+        const std::size_t last = std::min(range.second, view_.size() - 1);
+        for (std::size_t row = std::max(range.first, next); row <= last; ++row) {
+            if (copied > 0)
+                lines += '\n';
+            appendLine(lines, row);
+            if (++copied % 4096 == 0) {
+                if (control.cancelled())
+                    return std::nullopt;
+                control.report(copied, static_cast<std::int64_t>(copied), total);
             }
         }
+        next = std::max(next, range.second + 1);
     }
     return lines;
+}
+
+void StringsCopy::appendLine(std::string& lines, std::size_t row) const
+{
+    const std::uint32_t i = view_.storeIndex(row);
+    if (withOffsets_) {
+        lines += offsetText(store_.offset(i), radix_);
+        lines += '\t';
+    }
+    const std::string_view text = store_.text(i);
+    if (store_.encoding(i) == StringEncoding::Charset) {
+        lines += text;
+        return;
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            lines += c;
+        } else {
+            lines += static_cast<char>(0xc0 | (byte >> 6));
+            lines += static_cast<char>(0x80 | (byte & 0x3f));
+        }
+    }
 }
 
 MainWindowRow StringsCore::mainWindowRow(std::size_t row, const WindowCore& main, bool mainScanning) const

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarrow::core {
@@ -72,6 +73,32 @@ private:
     StringsView view_;
     RecordFormat format_;
     RecordFields fields_;
+};
+
+// The lines Copy puts on the clipboard, made away from the window's thread
+// as StringsExport's records are: it keeps its own copy of the view.
+class StringsCopy {
+public:
+    // A selection's rows, first to last, both shown.
+    using RowRange = std::pair<std::size_t, std::size_t>;
+
+    StringsCopy(const StringStore& store, StringsView view, OffsetRadix radix, bool withOffsets)
+        : store_(store), view_(std::move(view)), radix_(radix), withOffsets_(withOffsets)
+    {
+    }
+    // The texts of the table rows in `ranges`, in table order and each once,
+    // one a line; withOffsets puts each one's offset and a tab before it. In
+    // UTF-8: a string of one byte a character as its Latin-1 characters.
+    // `copied` counts the rows. Nothing when cancelled part way.
+    std::optional<std::string> linesOf(std::vector<RowRange> ranges, RunControl& control, std::size_t& copied) const;
+
+private:
+    void appendLine(std::string& lines, std::size_t row) const;
+
+    const StringStore& store_;
+    StringsView view_;
+    OffsetRadix radix_;
+    bool withOffsets_;
 };
 
 class StringsCore {
@@ -154,10 +181,8 @@ public:
     // --- Commands over the rows of the table ---
     // The string on table row `row` as the table writes its offset.
     std::string offsetOf(std::size_t row) const { return offsetText(store_.offset(view_.storeIndex(row)), radix_); }
-    // The texts of table rows `rows` (ascending), one a line; withOffsets
-    // puts each one's offset and a tab before it. In UTF-8: a string of one
-    // byte a character as its Latin-1 characters.
-    std::string linesOf(const std::vector<std::size_t>& rows, bool withOffsets) const;
+    // What Copy and Copy with offsets put on the clipboard, to be made on a worker.
+    StringsCopy copyShown(bool withOffsets) const { return {store_, view_, radix_, withOffsets}; }
     // The main window's row holding the first byte of the string on table
     // row `row`. `main` is read only when mainScanning is false.
     MainWindowRow mainWindowRow(std::size_t row, const WindowCore& main, bool mainScanning) const;

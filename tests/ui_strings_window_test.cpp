@@ -477,6 +477,15 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("19\tALPHABET\n11\tgamma99\n6\tBeta\n0\talpha"));
         QTest::mouseClick(strings_->copyButton, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("ALPHABET\ngamma99\nBeta\nalpha"));
+        // Ranges of a selection that overlap give each row once.
+        const QAbstractItemModel* model = strings_->table->model();
+        QItemSelection overlapping(model->index(0, 0), model->index(2, 0));
+        overlapping.append(QItemSelectionRange(model->index(1, 0), model->index(3, 0)));
+        strings_->table->selectionModel()->select(overlapping,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::mouseClick(strings_->copyButton, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("ALPHABET\ngamma99\nBeta\nalpha"));
+        QCOMPARE(strings_->statusLabel->text(), QString("4 string(s) copied."));
     }
 
     void copyWithNothingSelectedSaysSo()

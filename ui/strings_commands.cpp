@@ -158,14 +158,47 @@ void StringsWindow::stopView()
 
 void StringsWindow::copyRows(bool withOffsets)
 {
-    std::vector<std::size_t> rows = selectedRows();
-    std::erase_if(rows, [this](std::size_t row) { return row >= core_.view().size(); });
-    if (rows.empty()) {
+    const std::vector<core::StringsCopy::RowRange> ranges = selectedRanges();
+    if (ranges.empty()) {
         setStatus(tr("Nothing selected to copy."));
         return;
     }
-    QGuiApplication::clipboard()->setText(QString::fromStdString(core_.linesOf(rows, withOffsets)));
-    const int count = static_cast<int>(rows.size());
+    const core::StringsCopy copy = core_.copyShown(withOffsets);
+    std::optional<QString> lines;
+    std::size_t copied = 0;
+    core::BackgroundRun work([&](core::RunControl& control) {
+        if (std::optional<std::string> made = copy.linesOf(ranges, control, copied))
+            lines = QString::fromStdString(*made);
+    });
+    activeRun_ = &work;
+    const QLocale locale;
+    runWithProgress(work, QStringLiteral("StringsCopyProgress"), [&](const core::RunControl::Snapshot& p) {
+        return tr("%1 strings copied").arg(locale.toString(static_cast<qulonglong>(p.done)));
+    });
+    activeRun_ = nullptr;
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    try {
+        work.rethrowFailure();
+    } catch (const std::bad_alloc&) {
+        reportError(messages::kOutOfMemory);
+        return;
+    } catch (const std::exception& e) {
+        reportError(e.what());
+        return;
+    }
+    if (!lines) {
+        setStatus(tr("Copy cancelled: the clipboard is as it was."));
+        return;
+    }
+    if (copied == 0) {
+        setStatus(tr("Nothing selected to copy."));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(*lines);
+    const int count = static_cast<int>(copied);
     setStatus(withOffsets ? tr("%n string(s) copied with offsets.", nullptr, count)
                           : tr("%n string(s) copied.", nullptr, count));
 }

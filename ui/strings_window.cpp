@@ -570,18 +570,14 @@ void StringsWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-std::vector<std::size_t> StringsWindow::selectedRows() const
+std::vector<core::StringsCopy::RowRange> StringsWindow::selectedRanges() const
 {
-    // From the selection's ranges, not its index list: selecting all of
-    // five million rows is a single range.
-    std::vector<std::size_t> rows;
-    for (const QItemSelectionRange& range : table->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(static_cast<std::size_t>(row));
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    // The ranges, not the index list: selecting all of five million rows is
+    // one range, and the rows are counted out on the worker that copies.
+    std::vector<core::StringsCopy::RowRange> ranges;
+    for (const QItemSelectionRange& range : table->selectionModel()->selection())
+        ranges.emplace_back(static_cast<std::size_t>(range.top()), static_cast<std::size_t>(range.bottom()));
+    return ranges;
 }
 
 }  // namespace quarrow::ui

@@ -142,7 +142,8 @@ private:
     void mainWindowFileChanged();
     void setStatus(const QString& text);
     void reportError(std::string_view message);
-    std::vector<std::size_t> selectedRows() const;
+    // The selection as table row ranges (a whole table is one).
+    std::vector<core::StringsCopy::RowRange> selectedRanges() const;
     void copyRows(bool withOffsets);
 
     TForm1& form_;
