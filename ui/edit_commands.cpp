@@ -1,17 +1,21 @@
 // Edit menu: copying rows and offsets, "Go to offset...", and finding:
 // the search box, "search" (Find next) and "new search".
 
+#include "core/background_run.h"
 #include "core/place_text.h"
 #include "ui/captions.h"
 #include "ui/dialogs.h"
+#include "ui/error_text.h"
 #include "ui/row_list_view.h"
 #include "ui/tform1.h"
+#include "ui/wait_with_progress.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -34,18 +38,42 @@ void TForm1::copyAllRows()
     const std::int64_t last = std::min(core_.LastLine(), rows.rowCount() - 1);
     if (last < 0)
         return;
-    // One byte array filled in one pass over the store; rows are plain
-    // ASCII, so it is handed over as text without a wide copy.
-    QByteArray text(static_cast<qsizetype>(rows.rowBegin(last + 1) + static_cast<std::uint64_t>(last)),
-                    Qt::Uninitialized);
-    char* out = text.data();
-    for (std::int64_t i = 0; i <= last; ++i) {
-        if (i > 0)
-            *out++ = '\n';
-        const std::string_view row = rows.row(i);
-        std::memcpy(out, row.data(), row.size());
-        out += row.size();
-    }
+    // One byte array filled in one pass over the store, on a worker: the
+    // rows may be millions. They are plain ASCII, so the array is handed
+    // over as text without a wide copy.
+    QByteArray text;
+    bool complete = false;
+    core::BackgroundRun work([&](core::RunControl& control) {
+        text = QByteArray(static_cast<qsizetype>(rows.rowBegin(last + 1) + static_cast<std::uint64_t>(last)),
+                          Qt::Uninitialized);
+        char* out = text.data();
+        for (std::int64_t i = 0; i <= last; ++i) {
+            if (i > 0)
+                *out++ = '\n';
+            const std::string_view row = rows.row(i);
+            std::memcpy(out, row.data(), row.size());
+            out += row.size();
+            if (i % 65536 == 0) {
+                if (control.cancelled())
+                    return;
+                control.report(static_cast<std::uint64_t>(out - text.data()), i, text.size());
+            }
+        }
+        complete = true;
+    });
+    activeScan_ = &work;
+    waitWithProgress(this, work, QStringLiteral("CopyProgress"), programTitle(), [&work](QProgressDialog& progress) {
+        const core::RunControl::Snapshot p = work.progress();
+        progress.setLabelText(tr("Copying rows..."));
+        progress.setRange(0, 1000);
+        progress.setValue(static_cast<int>(1000 * p.share()));
+    });
+    activeScan_ = nullptr;
+    if (closeAfterScan_)
+        QTimer::singleShot(0, this, &QWidget::close);
+    work.rethrowFailure();
+    if (!complete)
+        return;
     auto* mime = new QMimeData;
     mime->setData(QStringLiteral("text/plain"), text);
     QGuiApplication::clipboard()->setMimeData(mime);
