@@ -1,24 +1,17 @@
 #include "decode/whole_stream_inflate.h"
 
+#include "base/little_endian.h"
 #include "decode/deflate_decoder.h"
 
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace quarrow {
 namespace {
 
 constexpr std::uint32_t kDescriptorSignature = 0x08074b50;
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, sizeof v);
-    return v;  // x86 and the other little-endian hosts Debian builds for
-}
 
 // The CRC-32 a zip member's data descriptor gives, when the bytes after the
 // stream hold one.

@@ -1,5 +1,6 @@
 // Zip members stored with deflate: a local header, then raw deflate data.
 // The header stays in the output as it is; only the member's data is decoded.
+#include "base/little_endian.h"
 #include "decode/deflate_decoder.h"
 #include "decode/stream_format.h"
 
@@ -9,10 +10,6 @@ namespace {
 constexpr std::size_t kLocalHeaderSize = 30;
 constexpr unsigned kDeflated = 8;
 
-unsigned le16(const std::uint8_t* p)
-{
-    return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
-}
 
 // "PK\3\4", deflated and not encrypted; the data follows the file name and
 // the extra field.
@@ -23,11 +20,6 @@ std::optional<std::size_t> zipHeader(const std::uint8_t* b, std::size_t availabl
     if (le16(b + 8) != kDeflated || (le16(b + 6) & 1) != 0)
         return std::nullopt;
     return kLocalHeaderSize + le16(b + 26) + le16(b + 28);
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return le16(p) | (le16(p + 2) << 16);
 }
 
 // The CRC-32 and size the member's data is held to: in the local header, or
