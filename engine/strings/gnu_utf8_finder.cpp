@@ -39,6 +39,7 @@ struct PortableUtf8Blocks {
 
 #if defined(__x86_64__) || defined(__i386__)
 void gnuUtf8FeedAvx2(GnuUtf8Finder& finder, const std::uint8_t* bytes, std::size_t n, std::uint64_t position);
+void gnuUtf8FeedAvx512(GnuUtf8Finder& finder, const std::uint8_t* bytes, std::size_t n, std::uint64_t position);
 #endif
 
 GnuUtf8Finder::GnuUtf8Finder(const std::array<std::uint8_t, 256>& accepted, bool sequencesAreText,
@@ -126,8 +127,15 @@ void GnuUtf8Finder::feed(const std::uint8_t* bytes, std::size_t n, std::uint64_t
     case ScanPath::Reference:
         feedReference(bytes, n, position);
         return;
-    case ScanPath::Avx2:
     case ScanPath::Avx512:
+#if defined(__x86_64__) || defined(__i386__)
+        if (scanPathSupported(ScanPath::Avx512)) {
+            gnuUtf8FeedAvx512(*this, bytes, n, position);
+            return;
+        }
+#endif
+        [[fallthrough]];
+    case ScanPath::Avx2:
 #if defined(__x86_64__) || defined(__i386__)
         if (scanPathSupported(ScanPath::Avx2)) {
             gnuUtf8FeedAvx2(*this, bytes, n, position);

@@ -1,6 +1,7 @@
 #include "strings/utf8_display.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quarrow {
 namespace {
@@ -30,18 +31,35 @@ void appendEscape(std::string& out, const unsigned char* s, std::size_t length)
         appendHex(out, ((s[0] & 0x07u) << 22) | ((s[1] & 0x3fu) << 14) | ((s[2] & 0x3fu) << 6) | (s[3] & 0x3fu), 6);
 }
 
+// Where the next byte from 128 up lies, at or after `from`: most strings of
+// programs are plain ASCII, and copying them whole is what keeps -U fast.
+std::size_t nextHighByte(const unsigned char* s, std::size_t from, std::size_t size)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = from;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if (word & kHighBits)
+            break;
+    }
+    while (i < size && s[i] < 0x80)
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 void appendUtf8Display(std::string& out, std::string_view text, Utf8Display display, bool colours)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t high = nextHighByte(s, i, text.size());
+        out.append(text.data() + i, high - i);
+        i = high;
+        if (i == text.size())
+            break;
         const unsigned char lead = s[i];
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
         const std::size_t length = lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
         switch (display) {
         case Utf8Display::AsFound:
