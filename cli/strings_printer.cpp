@@ -116,7 +116,8 @@ void StringsPrinter::writeText(const FoundString& string)
     }
     if (!midRun_ && string.place)
         placeColumn_.write(out_, *string.place);
-    if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound) {
+    if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound &&
+        !shownAsFound(string.text)) {
         line_.clear();
         appendUtf8Display(line_, string.text, style_.utf8, style_.colours);
         out_.write(line_);

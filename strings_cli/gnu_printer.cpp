@@ -33,7 +33,8 @@ void GnuPrinter::found(const FoundString& string)
             out_.write(std::string_view(column, static_cast<std::size_t>(length)));
         }
     }
-    if (string.encoding == StringEncoding::Utf8 && format_.utf8 != Utf8Display::AsFound) {
+    if (string.encoding == StringEncoding::Utf8 && format_.utf8 != Utf8Display::AsFound &&
+        !shownAsFound(string.text)) {
         shown_.clear();
         appendUtf8Display(shown_, string.text, format_.utf8, format_.colours);
         out_.write(shown_);

@@ -50,6 +50,11 @@ std::size_t nextHighByte(const unsigned char* s, std::size_t from, std::size_t s
 
 }  // namespace
 
+bool shownAsFound(std::string_view text)
+{
+    return nextHighByte(reinterpret_cast<const unsigned char*>(text.data()), 0, text.size()) == text.size();
+}
+
 void appendUtf8Display(std::string& out, std::string_view text, Utf8Display display, bool colours)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());

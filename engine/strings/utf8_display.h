@@ -16,4 +16,8 @@ enum class Utf8Display { AsFound, FirstByte, Hex, Escape, Highlight };
 // followed by all of its continuation bytes), as `display` shows it.
 void appendUtf8Display(std::string& out, std::string_view text, Utf8Display display, bool colours);
 
+// Whether every display shows `text` as it is: it holds no byte from 128 up,
+// as most runs of a program do, and can be written without a copy.
+bool shownAsFound(std::string_view text);
+
 }  // namespace quarrow
