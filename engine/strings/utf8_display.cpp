@@ -8,13 +8,16 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// value in hex, at least `digits` digits.
-void appendHex(std::string& out, std::uint32_t value, int digits)
+// value in hex, at least `digits` digits, written at `to`; returns the end.
+// Built in place and appended once: a text in another script is a sequence
+// every few bytes, and appending digit by digit cost more than the scan.
+char* writeHex(char* to, std::uint32_t value, int digits)
 {
     while (digits < 8 && (value >> (4 * digits)) != 0)
         ++digits;
     for (int d = digits - 1; d >= 0; --d)
-        out += kHexDigits[(value >> (4 * d)) & 15];
+        *to++ = kHexDigits[(value >> (4 * d)) & 15];
+    return to;
 }
 
 // A sequence as GNU strings' -U escape writes it: four hex digits for two
@@ -22,13 +25,16 @@ void appendHex(std::string& out, std::uint32_t value, int digits)
 // sequence's payload lies 4 bits higher than the character's).
 void appendEscape(std::string& out, const unsigned char* s, std::size_t length)
 {
-    out += "\\u";
+    char text[10] = {'\\', 'u'};
+    char* end = nullptr;
     if (length == 2)
-        appendHex(out, ((s[0] & 0x1fu) << 6) | (s[1] & 0x3fu), 4);
+        end = writeHex(text + 2, ((s[0] & 0x1fu) << 6) | (s[1] & 0x3fu), 4);
     else if (length == 3)
-        appendHex(out, ((s[0] & 0x0fu) << 12) | ((s[1] & 0x3fu) << 6) | (s[2] & 0x3fu), 4);
+        end = writeHex(text + 2, ((s[0] & 0x0fu) << 12) | ((s[1] & 0x3fu) << 6) | (s[2] & 0x3fu), 4);
     else
-        appendHex(out, ((s[0] & 0x07u) << 22) | ((s[1] & 0x3fu) << 14) | ((s[2] & 0x3fu) << 6) | (s[3] & 0x3fu), 6);
+        end = writeHex(text + 2,
+                       ((s[0] & 0x07u) << 22) | ((s[1] & 0x3fu) << 14) | ((s[2] & 0x3fu) << 6) | (s[3] & 0x3fu), 6);
+    out.append(text, static_cast<std::size_t>(end - text));
 }
 
 // Where the next byte from 128 up lies, at or after `from`: most strings of
@@ -74,11 +80,15 @@ void appendUtf8Display(std::string& out, std::string_view text, Utf8Display disp
             out += static_cast<char>(lead);
             break;
         case Utf8Display::Hex:
-            out += "<0x";
+        {
+            char shown[12] = {'<', '0', 'x'};
+            char* end = shown + 3;
             for (std::size_t k = 0; k < length; ++k)
-                appendHex(out, s[i + k], 2);
-            out += '>';
+                end = writeHex(end, s[i + k], 2);
+            *end++ = '>';
+            out.append(shown, static_cast<std::size_t>(end - shown));
             break;
+        }
         case Utf8Display::Escape:
         case Utf8Display::Highlight:
             if (display == Utf8Display::Highlight && colours)
