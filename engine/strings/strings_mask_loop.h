@@ -191,7 +191,13 @@ template <bool Utf16, typename Blocks>
                 walkTrack<TrackKind::Be>(*t.be[evenBitsParity ^ 1], be, kOdd, p, t.previous, at);
             }
         }
-        t.previous = p[63];
+        if constexpr (Utf16) {
+            t.previous = p[63];
+            t.hasPrevious = true;
+        }
+    }
+    if (pos != 0) {
+        t.previous = bytes[pos - 1];
         t.hasPrevious = true;
     }
     return pos;
