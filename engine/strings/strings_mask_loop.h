@@ -119,9 +119,26 @@ template <TrackKind Kind>
     }
 }
 
+// Bit i: bytes i to i + minLength - 1 are all characters of the block.
+[[gnu::always_inline]] static inline std::uint64_t windowStarts(std::uint64_t graphic, std::uint64_t minLength)
+{
+    if (minLength > 64)
+        return 0;
+    const int n = static_cast<int>(minLength);
+    std::uint64_t windows = graphic;
+    int length = 1;
+    for (; 2 * length <= n; length *= 2)
+        windows &= windows >> length;
+    if (length < n)
+        windows &= windows >> (n - length);
+    return windows;
+}
+
 // The single-byte track in a block, `graphic` holding bit k for an accepted
 // p[k]. Most runs of programs and data lie wholly inside one block: each goes
-// to the receiver as it stands, without opening the track for it.
+// to the receiver as it stands, without opening the track for it, and the
+// runs too short to report are never visited: only the starts of windows of
+// minLength characters that follow a non-character are.
 [[gnu::always_inline]] static inline void walkSingle(StringTrack& track, std::uint64_t graphic,
                                                       const std::uint8_t* p, std::uint64_t blockStart)
 {
@@ -139,19 +156,18 @@ template <TrackKind Kind>
     }
     if (graphic == 0)
         return;
-    graphic = longRunsOnly(graphic, ~std::uint64_t{0}, 1, track.minLength(), false);
-    while (graphic != 0) {
-        const int s = std::countr_zero(graphic);
-        const std::uint64_t stop = ~graphic & fromBit(s);
-        if (stop == 0) {
-            // Goes on into the next block.
-            track.openAt(blockStart + static_cast<std::uint64_t>(s));
-            track.appendRange(p + s, static_cast<std::size_t>(64 - s));
-            return;
-        }
-        const int e = std::countr_zero(stop);
+    // The run reaching the block's end, long or short, may go on in the next.
+    const bool toEnd = (graphic >> 63) != 0;
+    const int tail = toEnd ? 64 - std::countl_zero(~graphic) : 64;
+    std::uint64_t starts = windowStarts(graphic, track.minLength()) & ~(graphic << 1) & ~fromBit(tail);
+    for (; starts != 0; starts &= starts - 1) {
+        const int s = std::countr_zero(starts);
+        const int e = std::countr_zero(~graphic & fromBit(s));
         track.report(p + s, static_cast<std::size_t>(e - s), blockStart + static_cast<std::uint64_t>(s));
-        graphic &= fromBit(e);
+    }
+    if (toEnd) {
+        track.openAt(blockStart + static_cast<std::uint64_t>(tail));
+        track.appendRange(p + tail, static_cast<std::size_t>(64 - tail));
     }
 }
 
