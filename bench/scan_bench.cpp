@@ -183,6 +183,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("strings/zeros/all/" + name).c_str(), stringsMemory, path,
                                      std::cref(zeroData()), true)
             ->Unit(benchmark::kMillisecond);
+        // Programs: many short runs, where walking the runs costs more than the masks.
+        if (!programData().empty()) {
+            benchmark::RegisterBenchmark(("strings/programs/s/" + name).c_str(), stringsMemory, path,
+                                         std::cref(programData()), false)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     for (const PathLoop<StreamStartFinder>& finder : supportedStreamStartFinders()) {
         const std::string name = scanPathName(finder.path);

@@ -109,11 +109,25 @@ bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& l
     return true;
 }
 
+[[gnu::always_inline]] inline void FindScan::add(const FoundString& string)
+{
+    batch_.add(string.text);
+    std::uint32_t origin = kNoOrigin;
+    if (string.origin) {
+        origin = static_cast<std::uint32_t>(origins_.size());
+        origins_.push_back(*string.origin);
+    }
+    held_.push_back({string.offset, origin, string.encoding, string.charset});
+}
+
 void FindScan::found(const FoundString& string)
 {
     const bool utf16 = string.encoding != StringEncoding::Single;
     bool laterWins = false;
-    if (openUtf16_ && utf16 && shadowedBy(*openUtf16_, string, laterWins)) {
+    if (!utf16 && !openUtf16_) [[likely]] {
+        // Most strings: nothing to weigh them against.
+        add(string);
+    } else if (openUtf16_ && utf16 && shadowedBy(*openUtf16_, string, laterWins)) {
         // Of the two readings of one UTF-16 text, one is looked at.
         if (laterWins) {
             batch_.drop(*openUtf16_);
@@ -134,17 +148,6 @@ void FindScan::found(const FoundString& string)
     }
     if (batch_.bytes() >= kBatchBytes)
         lookAt(openUtf16_ ? *openUtf16_ : held_.size());
-}
-
-void FindScan::add(const FoundString& string)
-{
-    batch_.add(string.text);
-    std::uint32_t origin = kNoOrigin;
-    if (string.origin) {
-        origin = static_cast<std::uint32_t>(origins_.size());
-        origins_.push_back(*string.origin);
-    }
-    held_.push_back({string.offset, origin, string.encoding, string.charset});
 }
 
 // Lets the first `count` texts of the batch go, keeping the others' origins.

@@ -13,7 +13,7 @@
 
 namespace quarrow::detail {
 
-enum class TrackKind { Single, Le, Be };
+enum class TrackKind { Le, Be };
 
 // Bits at or above bit k.
 static inline std::uint64_t fromBit(int k)
@@ -56,19 +56,19 @@ static inline std::uint64_t fromBit(int k)
     return kept;
 }
 
-// Walks the units of one track in a block. Bit k of `graphic` tells whether
-// the unit examined at block byte k is a character; `lanes` holds the bits
-// that belong to this track (all bits, or every second bit for UTF-16). For
-// UTF-16 the unit examined at byte k starts at byte k - 1.
+// Walks the units of one UTF-16 track in a block. Bit k of `graphic` tells
+// whether the unit examined at block byte k (the unit of bytes k - 1 and k)
+// is a character; `lanes` holds the bits that belong to this track, every
+// second one.
 template <TrackKind Kind>
 [[gnu::always_inline]] static inline void walkTrack(StringTrack& track, std::uint64_t graphic, std::uint64_t lanes,
                              const std::uint8_t* p, std::uint8_t previous, std::uint64_t blockStart)
 {
-    constexpr int kStride = Kind == TrackKind::Single ? 1 : 2;
-    constexpr int kBack = Kind == TrackKind::Single ? 0 : 1;  // unit start relative to bit
-    // The character a unit carries: the byte itself, the UTF-16 LE low byte
-    // (the unit's first byte, which for bit 0 is the previous block's last),
-    // or the BE low byte (its second byte).
+    constexpr int kStride = 2;
+    constexpr int kBack = 1;  // unit start relative to bit
+    // The character a unit carries: the LE low byte (the unit's first byte,
+    // which for bit 0 is the previous block's last), or the BE low byte (its
+    // second byte).
     const auto charAt = [&](int k) -> std::uint8_t {
         if constexpr (Kind == TrackKind::Le)
             return k == 0 ? previous : p[k - 1];
@@ -76,16 +76,9 @@ template <TrackKind Kind>
             return p[k];
     };
     const auto append = [&](std::uint64_t units) {
-        if (units == 0)
-            return;
-        if constexpr (Kind == TrackKind::Single) {
-            const int first = std::countr_zero(units);
-            track.appendRange(p + first, static_cast<std::size_t>(64 - std::countl_zero(units) - first));
-        } else {
-            for (; units != 0; units &= units - 1) {
-                const int k = std::countr_zero(units);
-                track.appendChar(charAt(k), blockStart + static_cast<std::uint64_t>(k) - kBack);
-            }
+        for (; units != 0; units &= units - 1) {
+            const int k = std::countr_zero(units);
+            track.appendChar(charAt(k), blockStart + static_cast<std::uint64_t>(k) - kBack);
         }
     };
 
@@ -126,22 +119,75 @@ template <TrackKind Kind>
     }
 }
 
-// Instantiated only with each path's own Blocks type, so the copies built for
-// different instruction sets never merge at link time.
-template <typename Blocks>
-void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, const Blocks& blocks)
+// Bit i: bytes i to i + minLength - 1 are all characters of the block.
+[[gnu::always_inline]] static inline std::uint64_t windowStarts(std::uint64_t graphic, std::uint64_t minLength)
+{
+    if (minLength > 64)
+        return 0;
+    const int n = static_cast<int>(minLength);
+    std::uint64_t windows = graphic;
+    int length = 1;
+    for (; 2 * length <= n; length *= 2)
+        windows &= windows >> length;
+    if (length < n)
+        windows &= windows >> (n - length);
+    return windows;
+}
+
+// The single-byte track in a block, `graphic` holding bit k for an accepted
+// p[k]. Most runs of programs and data lie wholly inside one block: each goes
+// to the receiver as it stands, without opening the track for it, and the
+// runs too short to report are never visited: only the starts of windows of
+// minLength characters that follow a non-character are.
+[[gnu::always_inline]] static inline void walkSingle(StringTrack& track, std::uint64_t graphic,
+                                                      const std::uint8_t* p, std::uint64_t blockStart)
+{
+    if (track.open()) {
+        const std::uint64_t stop = ~graphic;
+        if (stop == 0) {
+            track.appendRange(p, 64);
+            return;
+        }
+        const int e = std::countr_zero(stop);
+        if (e > 0)
+            track.appendRange(p, static_cast<std::size_t>(e));
+        track.close();
+        graphic &= fromBit(e + 1);
+    }
+    if (graphic == 0)
+        return;
+    // The run reaching the block's end, long or short, may go on in the next.
+    const bool toEnd = (graphic >> 63) != 0;
+    const int tail = toEnd ? 64 - std::countl_zero(~graphic) : 64;
+    std::uint64_t starts = windowStarts(graphic, track.minLength()) & ~(graphic << 1) & ~fromBit(tail);
+    for (; starts != 0; starts &= starts - 1) {
+        const int s = std::countr_zero(starts);
+        const int e = std::countr_zero(~graphic & fromBit(s));
+        track.report(p + s, static_cast<std::size_t>(e - s), blockStart + static_cast<std::uint64_t>(s));
+    }
+    if (toEnd) {
+        track.openAt(blockStart + static_cast<std::uint64_t>(tail));
+        track.appendRange(p + tail, static_cast<std::size_t>(64 - tail));
+    }
+}
+
+// The blocks of one feed. Without UTF-16 tracks the loop is a copy of its
+// own: the single-byte walk then keeps its masks and tables in registers
+// instead of spilling them around the UTF-16 walks' code.
+template <bool Utf16, typename Blocks>
+[[gnu::always_inline]] inline std::size_t feedBlocks(StringTracks& t, const std::uint8_t* bytes, std::size_t n,
+                                                     const Blocks& blocks)
 {
     constexpr std::uint64_t kEven = 0x5555555555555555ull;
     constexpr std::uint64_t kOdd = ~kEven;
     std::size_t pos = 0;
-    const bool utf16 = t.le[0] || t.be[0];
     for (; pos + 64 <= n; pos += 64) {
         const std::uint8_t* p = bytes + pos;
         const std::uint64_t at = t.position + pos;
         const std::uint64_t accepted = blocks.acceptedMask(p);
         if (t.single)
-            walkTrack<TrackKind::Single>(*t.single, accepted, ~std::uint64_t{0}, p, t.previous, at);
-        if (utf16) {
+            walkSingle(*t.single, accepted, p, at);
+        if constexpr (Utf16) {
             const std::uint64_t zero = blocks.zeroMask(p);
             const std::uint64_t acceptedBefore = t.hasPrevious ? t.accepted[t.previous] : 0;
             const std::uint64_t zeroBefore = t.hasPrevious && t.previous == 0 ? 1 : 0;
@@ -161,9 +207,25 @@ void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, 
                 walkTrack<TrackKind::Be>(*t.be[evenBitsParity ^ 1], be, kOdd, p, t.previous, at);
             }
         }
-        t.previous = p[63];
+        if constexpr (Utf16) {
+            t.previous = p[63];
+            t.hasPrevious = true;
+        }
+    }
+    if (pos != 0) {
+        t.previous = bytes[pos - 1];
         t.hasPrevious = true;
     }
+    return pos;
+}
+
+// Instantiated only with each path's own Blocks type, so the copies built for
+// different instruction sets never merge at link time.
+template <typename Blocks>
+void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, const Blocks& blocks)
+{
+    const std::size_t pos =
+        t.le[0] || t.be[0] ? feedBlocks<true>(t, bytes, n, blocks) : feedBlocks<false>(t, bytes, n, blocks);
     t.position += pos;
     stringsFeedReference(t, bytes + pos, n - pos);
     if (t.single)

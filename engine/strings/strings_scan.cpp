@@ -83,14 +83,13 @@ std::uint64_t characterCount(const FoundString& string)
 
 namespace detail {
 
-// The strings mode's loop for each path, from the slowest. The run finder
-// has no AVX-512 loop of its own: reading the masks is not where its time
-// goes, so the AVX2 loop serves that path too.
+// The strings mode's loop for each path, from the slowest.
 constexpr PathLoop<StringsFeed> kStringsFeeds[] = {
     {ScanPath::Reference, stringsFeedReference},
     {ScanPath::Portable, stringsFeedPortable},
 #if defined(__x86_64__) || defined(__i386__)
     {ScanPath::Avx2, stringsFeedAvx2},
+    {ScanPath::Avx512, stringsFeedAvx512},
 #endif
 };
 
@@ -363,9 +362,11 @@ public:
         }
         receiver_.watch(tracks(), finders_);
         feed_ = detail::stringsFeedFor(path);
+#if defined(__x86_64__) || defined(__i386__)
         // The AVX2 loop knows only characters below 128.
-        if (options.eightBit && path != ScanPath::Reference)
+        if (options.eightBit && feed_ == detail::stringsFeedAvx2)
             feed_ = detail::stringsFeedPortable;
+#endif
     }
 
     std::vector<const detail::StringTrack*> tracks() const

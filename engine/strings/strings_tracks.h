@@ -138,6 +138,22 @@ public:
         borrowedLength_ = 0;
     }
 
+    // A whole run the caller found between two non-characters: what
+    // openAt(), appendRange() and close() do, without going through the
+    // track's state while the run is one piece.
+    void report(const std::uint8_t* chars, std::size_t count, std::uint64_t offset)
+    {
+        if (count < minLength_)
+            return;
+        if (count >= pieceLength_) [[unlikely]] {
+            openAt(offset);
+            appendRange(chars, count);
+            close();
+            return;
+        }
+        receiver_.receive({offset, encoding_, std::string_view(reinterpret_cast<const char*>(chars), count), false});
+    }
+
     // The run ends here: reported when long enough, forgotten otherwise.
     void close()
     {
@@ -198,7 +214,7 @@ private:
 // unit can straddle two reads).
 struct StringTracks {
     // 1 for an accepted byte; bytes of 128 and up only for GNU's -e S, which
-    // the AVX2 path leaves to the portable one.
+    // the AVX2 path leaves to the portable one (the AVX-512 one takes them).
     std::array<std::uint8_t, 256> accepted{};
     StringTrack* single = nullptr;             // null when the encoding is not wanted
     StringTrack* le[2] = {nullptr, nullptr};   // by parity of the unit's offset
@@ -224,6 +240,7 @@ void stringsFeedReference(StringTracks& tracks, const std::uint8_t* bytes, std::
 void stringsFeedPortable(StringTracks& tracks, const std::uint8_t* bytes, std::size_t n);
 #if defined(__x86_64__) || defined(__i386__)
 void stringsFeedAvx2(StringTracks& tracks, const std::uint8_t* bytes, std::size_t n);
+void stringsFeedAvx512(StringTracks& tracks, const std::uint8_t* bytes, std::size_t n);
 #endif
 
 StringsFeed stringsFeedFor(ScanPath path);
