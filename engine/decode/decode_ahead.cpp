@@ -1,0 +1,255 @@
+#include "decode/decode_ahead.h"
+
+#include "decode/stream_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace quarrow {
+
+DecodeAhead::DecodeAhead(ByteSource& upstream, unsigned helpers, const AheadRules& rules, StreamStartFinder findStart,
+                         std::size_t segmentBytes, bool waitForHelpers)
+    : upstream_(upstream), rules_(rules), findStart_(findStart), segmentBytes_(std::max<std::size_t>(segmentBytes, 1)),
+      // Enough segments that every helper has one to work on while the scan
+      // reads the one before.
+      segmentsAhead_(2 + 2 * std::size_t{helpers}), waitForHelpers_(waitForHelpers)
+{
+    helpers_.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+        helpers_.emplace_back([this] { helperLoop(); });
+}
+
+DecodeAhead::~DecodeAhead()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& helper : helpers_)
+        helper.join();
+}
+
+std::size_t DecodeAhead::read(char* buffer, std::size_t capacity)
+{
+    while (!upstreamDone_ && serving_.size() < segmentsAhead_)
+        readSegment();
+    while (!serving_.empty() && servedInFront_ == serving_.front()->scanEnd) {
+        serving_.pop_front();
+        servedInFront_ = 0;
+        if (!upstreamDone_)
+            readSegment();
+    }
+    if (serving_.empty()) {
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+        return 0;
+    }
+    const Segment& front = *serving_.front();
+    const std::size_t n = std::min(capacity, front.scanEnd - servedInFront_);
+    std::memcpy(buffer, front.bytes.data() + servedInFront_, n);
+    servedInFront_ += n;
+    return n;
+}
+
+// Reads the next segment's own bytes and the reach after them (the reach
+// before them is the last one's), and hands it to the helpers.
+void DecodeAhead::readSegment()
+{
+    auto segment = std::make_shared<Segment>();
+    segment->offset = nextOffset_;
+    segment->bytes.resize(segmentBytes_ + rules_.reach);
+    std::size_t size = carry_.size();
+    std::memcpy(segment->bytes.data(), carry_.data(), size);
+    while (size < segment->bytes.size()) {
+        std::size_t got = 0;
+        try {
+            got = upstream_.read(reinterpret_cast<char*>(segment->bytes.data() + size), segment->bytes.size() - size);
+        } catch (...) {
+            failure_ = std::current_exception();
+            got = 0;
+        }
+        if (got == kNotReady) {  // only regular files are read ahead, so hardly ever
+            upstream_.waitReadable(50);
+            continue;
+        }
+        if (got == 0) {
+            upstreamDone_ = true;
+            break;
+        }
+        size += got;
+    }
+    segment->bytes.resize(size);
+    segment->scanEnd = upstreamDone_ ? size : segmentBytes_;
+    carry_.assign(segment->bytes.begin() + static_cast<std::ptrdiff_t>(segment->scanEnd), segment->bytes.end());
+    nextOffset_ += segment->scanEnd;
+    if (segment->scanEnd == 0)
+        return;
+    serving_.push_back(segment);
+    if (!helpers_.empty()) {
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(segment));
+        }
+        changed_.notify_all();
+    }
+}
+
+std::shared_ptr<const DecodedAhead> DecodeAhead::take(std::uint64_t dataStart, const StreamFormat& format)
+{
+    std::unique_lock lock(mutex_);
+    if (waitForHelpers_)
+        changed_.wait(lock, [&] { return doneUpTo_ > dataStart; });
+    scanAt_ = std::max(scanAt_, dataStart);
+    changed_.wait(lock, [&] { return std::find(making_.begin(), making_.end(), dataStart) == making_.end(); });
+    dropBefore(dataStart);
+    const auto found = made_.find(dataStart);
+    if (found == made_.end() || found->second.format != &format)
+        return nullptr;
+    std::shared_ptr<const DecodedAhead> decoded = std::move(found->second.decoded);
+    held_ -= decoded->size;
+    made_.erase(found);
+    ++takenCount_;
+    lock.unlock();
+    changed_.notify_all();
+    return decoded;
+}
+
+// Under mutex_: decodings the scan has passed are never asked for.
+void DecodeAhead::dropBefore(std::uint64_t offset)
+{
+    const auto end = made_.lower_bound(offset);
+    for (auto it = made_.begin(); it != end; ++it)
+        held_ -= it->second.decoded->size;
+    if (made_.begin() != end) {
+        made_.erase(made_.begin(), end);
+        changed_.notify_all();
+    }
+}
+
+std::uint64_t DecodeAhead::decodingsMade() const
+{
+    const std::lock_guard lock(mutex_);
+    return madeCount_;
+}
+
+std::uint64_t DecodeAhead::decodingsTaken() const
+{
+    const std::lock_guard lock(mutex_);
+    return takenCount_;
+}
+
+void DecodeAhead::helperLoop()
+{
+    // A decoder per format, begun afresh for each stream.
+    std::vector<std::unique_ptr<StreamDecoder>> decoders(streamFormats().size());
+    for (;;) {
+        std::shared_ptr<const Segment> segment;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || !waiting_.empty(); });
+            if (stop_)
+                return;
+            segment = std::move(waiting_.front());
+            waiting_.pop_front();
+        }
+        try {
+            decodeSegment(*segment, decoders);
+        } catch (const std::bad_alloc&) {
+            // Helping is only ever a head start: the scan decodes what a
+            // helper could not.
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            finished_.emplace(segment->offset, segment->offset + segment->scanEnd);
+            for (auto next = finished_.find(doneUpTo_); next != finished_.end(); next = finished_.find(doneUpTo_)) {
+                doneUpTo_ = next->second;
+                finished_.erase(next);
+            }
+        }
+        changed_.notify_all();
+    }
+}
+
+// Where the scan has got to, before which nothing decoded is wanted; once
+// stopping, nothing is.
+std::uint64_t DecodeAhead::scanAt() const
+{
+    const std::lock_guard lock(mutex_);
+    return stop_ ? std::numeric_limits<std::uint64_t>::max() : scanAt_;
+}
+
+void DecodeAhead::decodeSegment(const Segment& segment, std::vector<std::unique_ptr<StreamDecoder>>& decoders)
+{
+    const std::uint8_t* bytes = segment.bytes.data();
+    const std::size_t end = segment.bytes.size();
+    std::size_t p = 0;
+    while (p < segment.scanEnd) {
+        const std::uint64_t at = scanAt();
+        if (at >= segment.offset + segment.scanEnd)
+            return;
+        if (at > segment.offset + p)
+            p = static_cast<std::size_t>(at - segment.offset);
+        const std::size_t q = findStart_(bytes, p, segment.scanEnd, end);
+        if (q >= segment.scanEnd)
+            return;
+        const std::size_t next = decodeAt(segment, q, decoders);
+        p = next > q ? next : q + 1;
+    }
+}
+
+// Tries the formats at `at` in the decoding source's order, and decodes the
+// first that has a decoding ahead; the position after its stream, or 0.
+std::size_t DecodeAhead::decodeAt(const Segment& segment, std::size_t at,
+                                  std::vector<std::unique_ptr<StreamDecoder>>& decoders)
+{
+    const std::uint8_t* b = segment.bytes.data() + at;
+    const std::size_t available = segment.bytes.size() - at;
+    const unsigned pair = (static_cast<unsigned>(b[0]) << 8) | b[1];
+    const auto formats = streamFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const StreamFormat& format = *formats[i];
+        if (!format.opening.matches(pair))
+            continue;
+        const std::optional<std::size_t> dataFrom = format.header(b, available);
+        if (!dataFrom || *dataFrom > rules_.longestHeader || *dataFrom >= available)
+            continue;
+        const std::uint64_t dataStart = segment.offset + at + *dataFrom;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || held_ < kHeldBudget || scanAt_ > dataStart; });
+            if (stop_ || scanAt_ > dataStart)
+                return 0;
+            making_.push_back(dataStart);
+        }
+        std::shared_ptr<const DecodedAhead> decoded;
+        try {
+            if (!decoders[i])
+                decoders[i] = format.makeDecoder();
+            // Within the reach, as the decoding source's buffer holds it.
+            const std::size_t inView = std::min(available, rules_.reach) - *dataFrom;
+            decoded = decoders[i]->decodeAhead(b, *dataFrom, b + *dataFrom, inView, rules_.trialInput,
+                                               rules_.trialOutput);
+        } catch (const std::bad_alloc&) {
+            decoded = nullptr;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            making_.erase(std::find(making_.begin(), making_.end(), dataStart));
+            if (decoded && scanAt_ <= dataStart) {
+                held_ += decoded->size;
+                ++madeCount_;
+                made_.emplace(dataStart, Made{&format, decoded});
+            }
+        }
+        changed_.notify_all();
+        if (decoded)
+            return at + *dataFrom + decoded->streamEnd;
+    }
+    return 0;
+}
+
+}  // namespace quarrow

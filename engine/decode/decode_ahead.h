@@ -1,0 +1,121 @@
+#pragma once
+// The raw bytes of a regular file on their way to the decoding source, with
+// the streams in them decoded ahead on helper threads. Zip members and PDF
+// streams lie one after another and do not depend on each other, so while
+// the scan examines one, helpers inflate the next ones whole; when the
+// decoding source reaches a stream it asks for the helper's decoding, and
+// its decoder uses it only where it would have made that very decoding
+// itself (StreamDecoder::offerDecodedAhead). Decoding is deterministic, so
+// the output is the same whether a helper got there first or not; the
+// choices (which start is a stream, the limits, the notes) all stay with the
+// decoding source on the scan's thread.
+//
+// Memory is bounded: a few segments of raw bytes ahead of the scan, and a
+// budget of decoded bytes waiting to be asked for, past which helpers wait.
+
+#include "decode/stream_decoder.h"
+#include "decode/stream_starts.h"
+#include "io/byte_source.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quarrow {
+
+struct StreamFormat;
+
+// How the decoding source tries a stream, which the helpers follow so their
+// decodings are the ones it would make.
+struct AheadRules {
+    std::size_t reach = 0;          // the most bytes one stream whole-decoded may span, header included
+    std::size_t longestHeader = 0;  // longer headers are passed over
+    std::size_t trialInput = 0;     // a stream's first decode(): input and output offered
+    std::size_t trialOutput = 0;
+};
+
+class DecodeAhead final : public ByteSource {
+public:
+    // Raw bytes are cut into segments of `segmentBytes` (each scanned with
+    // `rules.reach` more in view) and `helpers` threads decode ahead in them.
+    // `waitForHelpers` (for tests): take() waits until they are past the stream.
+    DecodeAhead(ByteSource& upstream, unsigned helpers, const AheadRules& rules, StreamStartFinder findStart,
+                std::size_t segmentBytes, bool waitForHelpers = false);
+    ~DecodeAhead() override;
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    std::size_t read(char* buffer, std::size_t capacity) override;
+    std::optional<std::uint64_t> size() const override { return upstream_.size(); }
+
+    // The decoding of the `format` stream whose data starts at raw offset
+    // `dataStart`, when a helper made one (waiting while one is making it).
+    // Asking also tells the helpers the scan has got this far: decodings
+    // before it are dropped and no more are made there.
+    std::shared_ptr<const DecodedAhead> take(std::uint64_t dataStart, const StreamFormat& format);
+
+    // Decodings the helpers made and those taken, for the tests.
+    std::uint64_t decodingsMade() const;
+    std::uint64_t decodingsTaken() const;
+
+    // Decoded bytes waiting past which helpers stop until the scan catches up.
+    static constexpr std::uint64_t kHeldBudget = std::uint64_t{16} << 20;
+
+private:
+    struct Segment {
+        std::uint64_t offset = 0;  // of bytes[0] in the file
+        std::vector<std::uint8_t> bytes;
+        std::size_t scanEnd = 0;  // streams starting before it are this segment's; bytes up to it are served
+    };
+    struct Made {
+        const StreamFormat* format;
+        std::shared_ptr<const DecodedAhead> decoded;
+    };
+
+    void readSegment();
+    void helperLoop();
+    void decodeSegment(const Segment& segment, std::vector<std::unique_ptr<StreamDecoder>>& decoders);
+    std::size_t decodeAt(const Segment& segment, std::size_t at, std::vector<std::unique_ptr<StreamDecoder>>& decoders);
+    std::uint64_t scanAt() const;
+    void dropBefore(std::uint64_t offset);
+
+    ByteSource& upstream_;
+    const AheadRules rules_;
+    const StreamStartFinder findStart_;
+    const std::size_t segmentBytes_;
+    const std::size_t segmentsAhead_;
+    const bool waitForHelpers_;
+
+    // The scan's thread only.
+    std::deque<std::shared_ptr<const Segment>> serving_;
+    std::size_t servedInFront_ = 0;
+    std::vector<std::uint8_t> carry_;  // the reach past the last segment's own bytes
+    std::uint64_t nextOffset_ = 0;
+    bool upstreamDone_ = false;
+    std::exception_ptr failure_;  // thrown once every byte read before it is served
+
+    // Shared with the helpers, under mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<const Segment>> waiting_;
+    std::map<std::uint64_t, Made> made_;
+    std::vector<std::uint64_t> making_;  // data starts being decoded now
+    std::map<std::uint64_t, std::uint64_t> finished_;  // segments helped, by offset, past doneUpTo_
+    std::uint64_t doneUpTo_ = 0;  // every segment before it is helped
+    std::uint64_t held_ = 0;
+    std::uint64_t scanAt_ = 0;
+    std::uint64_t madeCount_ = 0;
+    std::uint64_t takenCount_ = 0;
+    bool stop_ = false;
+
+    std::vector<std::thread> helpers_;
+};
+
+}  // namespace quarrow
