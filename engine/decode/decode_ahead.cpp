@@ -50,7 +50,7 @@ std::size_t DecodeAhead::read(char* buffer, std::size_t capacity)
     }
     const Segment& front = *serving_.front();
     const std::size_t n = std::min(capacity, front.scanEnd - servedInFront_);
-    std::memcpy(buffer, front.bytes.data() + servedInFront_, n);
+    std::memcpy(buffer, front.bytes.get() + servedInFront_, n);
     servedInFront_ += n;
     return n;
 }
@@ -61,13 +61,14 @@ void DecodeAhead::readSegment()
 {
     auto segment = std::make_shared<Segment>();
     segment->offset = nextOffset_;
-    segment->bytes.resize(segmentBytes_ + rules_.reach);
+    const std::size_t capacity = segmentBytes_ + rules_.reach;
+    segment->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     std::size_t size = carry_.size();
-    std::memcpy(segment->bytes.data(), carry_.data(), size);
-    while (size < segment->bytes.size()) {
+    std::memcpy(segment->bytes.get(), carry_.data(), size);
+    while (size < capacity) {
         std::size_t got = 0;
         try {
-            got = upstream_.read(reinterpret_cast<char*>(segment->bytes.data() + size), segment->bytes.size() - size);
+            got = upstream_.read(reinterpret_cast<char*>(segment->bytes.get() + size), capacity - size);
         } catch (...) {
             failure_ = std::current_exception();
             got = 0;
@@ -82,9 +83,9 @@ void DecodeAhead::readSegment()
         }
         size += got;
     }
-    segment->bytes.resize(size);
+    segment->size = size;
     segment->scanEnd = upstreamDone_ ? size : segmentBytes_;
-    carry_.assign(segment->bytes.begin() + static_cast<std::ptrdiff_t>(segment->scanEnd), segment->bytes.end());
+    carry_.assign(segment->bytes.get() + segment->scanEnd, segment->bytes.get() + size);
     nextOffset_ += segment->scanEnd;
     if (segment->scanEnd == 0)
         return;
@@ -184,8 +185,8 @@ std::uint64_t DecodeAhead::scanAt() const
 
 void DecodeAhead::decodeSegment(const Segment& segment, std::vector<std::unique_ptr<StreamDecoder>>& decoders)
 {
-    const std::uint8_t* bytes = segment.bytes.data();
-    const std::size_t end = segment.bytes.size();
+    const std::uint8_t* bytes = segment.bytes.get();
+    const std::size_t end = segment.size;
     std::size_t p = 0;
     while (p < segment.scanEnd) {
         const std::uint64_t at = scanAt();
@@ -206,8 +207,8 @@ void DecodeAhead::decodeSegment(const Segment& segment, std::vector<std::unique_
 std::size_t DecodeAhead::decodeAt(const Segment& segment, std::size_t at,
                                   std::vector<std::unique_ptr<StreamDecoder>>& decoders)
 {
-    const std::uint8_t* b = segment.bytes.data() + at;
-    const std::size_t available = segment.bytes.size() - at;
+    const std::uint8_t* b = segment.bytes.get() + at;
+    const std::size_t available = segment.size - at;
     const unsigned pair = (static_cast<unsigned>(b[0]) << 8) | b[1];
     const auto formats = streamFormats();
     for (std::size_t i = 0; i < formats.size(); ++i) {

@@ -71,7 +71,8 @@ public:
 private:
     struct Segment {
         std::uint64_t offset = 0;  // of bytes[0] in the file
-        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<std::uint8_t[]> bytes;  // not cleared first: every byte used is read
+        std::size_t size = 0;
         std::size_t scanEnd = 0;  // streams starting before it are this segment's; bytes up to it are served
     };
     struct Made {
