@@ -20,6 +20,7 @@ DecodeAhead::DecodeAhead(ByteSource& upstream, unsigned helpers, const AheadRule
     helpers_.reserve(helpers);
     for (unsigned i = 0; i < helpers; ++i)
         helpers_.emplace_back([this] { helperLoop(); });
+    reader_ = std::thread([this] { readerLoop(); });
 }
 
 DecodeAhead::~DecodeAhead()
@@ -29,35 +30,71 @@ DecodeAhead::~DecodeAhead()
         stop_ = true;
     }
     changed_.notify_all();
+    reader_.join();
     for (std::thread& helper : helpers_)
         helper.join();
 }
 
 std::size_t DecodeAhead::read(char* buffer, std::size_t capacity)
 {
-    while (!upstreamDone_ && serving_.size() < segmentsAhead_)
-        readSegment();
-    while (!serving_.empty() && servedInFront_ == serving_.front()->scanEnd) {
+    if (!current_ || servedInCurrent_ == current_->scanEnd) {
+        std::unique_lock lock(mutex_);
+        current_.reset();
+        changed_.wait(lock, [&] { return !serving_.empty() || readerDone_; });
+        if (serving_.empty()) {
+            if (failure_)
+                std::rethrow_exception(std::exchange(failure_, nullptr));
+            return 0;
+        }
+        current_ = std::move(serving_.front());
         serving_.pop_front();
-        servedInFront_ = 0;
-        if (!upstreamDone_)
-            readSegment();
+        servedInCurrent_ = 0;
+        lock.unlock();
+        changed_.notify_all();
     }
-    if (serving_.empty()) {
-        if (failure_)
-            std::rethrow_exception(std::exchange(failure_, nullptr));
-        return 0;
-    }
-    const Segment& front = *serving_.front();
-    const std::size_t n = std::min(capacity, front.scanEnd - servedInFront_);
-    std::memcpy(buffer, front.bytes.get() + servedInFront_, n);
-    servedInFront_ += n;
+    const std::size_t n = std::min(capacity, current_->scanEnd - servedInCurrent_);
+    std::memcpy(buffer, current_->bytes.get() + servedInCurrent_, n);
+    servedInCurrent_ += n;
     return n;
 }
 
+// Keeps a few segments read ahead of the scan, so the helpers work ahead of
+// it, and the read system calls' copying stays off the scan's thread.
+void DecodeAhead::readerLoop()
+{
+    for (bool done = false; !done;) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || serving_.size() < segmentsAhead_; });
+            if (stop_)
+                return;
+        }
+        std::shared_ptr<const Segment> segment;
+        std::exception_ptr failure;
+        try {
+            segment = readSegment();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = failure || !segment || segment->scanEnd == segment->size;
+        {
+            const std::lock_guard lock(mutex_);
+            if (segment && segment->scanEnd > 0) {
+                serving_.push_back(segment);
+                if (!helpers_.empty())
+                    waiting_.push_back(segment);
+            }
+            failure_ = failure;
+            readerDone_ = done;
+        }
+        changed_.notify_all();
+    }
+}
+
 // Reads the next segment's own bytes and the reach after them (the reach
-// before them is the last one's), and hands it to the helpers.
-void DecodeAhead::readSegment()
+// before them is the last one's). A read error ends the segment; it is
+// thrown once the bytes before it are read.
+std::shared_ptr<const DecodeAhead::Segment> DecodeAhead::readSegment()
 {
     auto segment = std::make_shared<Segment>();
     segment->offset = nextOffset_;
@@ -65,38 +102,40 @@ void DecodeAhead::readSegment()
     segment->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     std::size_t size = carry_.size();
     std::memcpy(segment->bytes.get(), carry_.data(), size);
+    bool end = false;
+    std::exception_ptr failure;
     while (size < capacity) {
         std::size_t got = 0;
         try {
             got = upstream_.read(reinterpret_cast<char*>(segment->bytes.get() + size), capacity - size);
         } catch (...) {
-            failure_ = std::current_exception();
-            got = 0;
+            failure = std::current_exception();
         }
         if (got == kNotReady) {  // only regular files are read ahead, so hardly ever
             upstream_.waitReadable(50);
             continue;
         }
         if (got == 0) {
-            upstreamDone_ = true;
+            end = true;
             break;
         }
         size += got;
     }
     segment->size = size;
-    segment->scanEnd = upstreamDone_ ? size : segmentBytes_;
+    segment->scanEnd = end ? size : segmentBytes_;
     carry_.assign(segment->bytes.get() + segment->scanEnd, segment->bytes.get() + size);
     nextOffset_ += segment->scanEnd;
-    if (segment->scanEnd == 0)
-        return;
-    serving_.push_back(segment);
-    if (!helpers_.empty()) {
-        {
-            const std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(segment));
-        }
+    if (failure) {
+        // The bytes before the error are served first, as the last segment.
+        const std::lock_guard lock(mutex_);
+        if (segment->scanEnd > 0)
+            serving_.push_back(segment);
+        if (!helpers_.empty() && segment->scanEnd > 0)
+            waiting_.push_back(segment);
         changed_.notify_all();
+        std::rethrow_exception(failure);
     }
+    return segment;
 }
 
 std::shared_ptr<const DecodedAhead> DecodeAhead::take(std::uint64_t dataStart, const StreamFormat& format)

@@ -1,6 +1,7 @@
 #pragma once
-// The raw bytes of a regular file on their way to the decoding source, with
-// the streams in them decoded ahead on helper threads. Zip members and PDF
+// The raw bytes of a regular file on their way to the decoding source, read
+// ahead on a thread of their own, with the streams in them decoded ahead on
+// helper threads. Zip members and PDF
 // streams lie one after another and do not depend on each other, so while
 // the scan examines one, helpers inflate the next ones whole; when the
 // decoding source reaches a stream it asks for the helper's decoding, and
@@ -80,7 +81,8 @@ private:
         std::shared_ptr<const DecodedAhead> decoded;
     };
 
-    void readSegment();
+    void readerLoop();
+    std::shared_ptr<const Segment> readSegment();
     void helperLoop();
     void decodeSegment(const Segment& segment, std::vector<std::unique_ptr<StreamDecoder>>& decoders);
     std::size_t decodeAt(const Segment& segment, std::size_t at, std::vector<std::unique_ptr<StreamDecoder>>& decoders);
@@ -95,17 +97,20 @@ private:
     const bool waitForHelpers_;
 
     // The scan's thread only.
-    std::deque<std::shared_ptr<const Segment>> serving_;
-    std::size_t servedInFront_ = 0;
+    std::shared_ptr<const Segment> current_;
+    std::size_t servedInCurrent_ = 0;
+
+    // The reading thread only.
     std::vector<std::uint8_t> carry_;  // the reach past the last segment's own bytes
     std::uint64_t nextOffset_ = 0;
-    bool upstreamDone_ = false;
-    std::exception_ptr failure_;  // thrown once every byte read before it is served
 
     // Shared with the helpers, under mutex_.
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::shared_ptr<const Segment>> waiting_;
+    std::deque<std::shared_ptr<const Segment>> serving_;  // read, for the scan
+    bool readerDone_ = false;
+    std::exception_ptr failure_;  // thrown once every byte read before it is served
+    std::deque<std::shared_ptr<const Segment>> waiting_;  // read, for the helpers
     std::map<std::uint64_t, Made> made_;
     std::vector<std::uint64_t> making_;  // data starts being decoded now
     std::map<std::uint64_t, std::uint64_t> finished_;  // segments helped, by offset, past doneUpTo_
@@ -116,6 +121,7 @@ private:
     std::uint64_t takenCount_ = 0;
     bool stop_ = false;
 
+    std::thread reader_;
     std::vector<std::thread> helpers_;
 };
 

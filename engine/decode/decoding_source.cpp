@@ -669,18 +669,18 @@ DecodingSource::DecodingSource(ByteSource& raw, DecodeSettings settings, const S
     shared_->findStart = streamStartFinderFor(tuning.path);
     // The file's own bytes are read ahead while the scan decodes and
     // examines; everything above them stays on the scan's thread.
-    if (tuning.readAhead && raw.readsOnAnyThread())
-        ahead_ = std::make_unique<ReadAheadSource>(raw, tuning.readSize);
-    ByteSource& own = ahead_ ? *ahead_ : raw;
-    // Only a regular file: reading segments ahead would hold up a pipe's
-    // bytes until the segments fill.
+    // With helpers, their source reads ahead itself, in segments; only a
+    // regular file, as a pipe's bytes would wait until the segments fill.
     if (settings.helperThreads > 0 && raw.readsOnAnyThread()) {
         const AheadRules rules{kBufferSize, kLookahead - kTrialInput, kTrialInput, kTrialBytes};
-        decodeAhead_ = std::make_unique<DecodeAhead>(own, settings.helperThreads, rules, shared_->findStart,
+        decodeAhead_ = std::make_unique<DecodeAhead>(raw, settings.helperThreads, rules, shared_->findStart,
                                                      settings.aheadSegmentBytes, settings.waitForHelpers);
         shared_->ahead = decodeAhead_.get();
+    } else if (tuning.readAhead && raw.readsOnAnyThread()) {
+        ahead_ = std::make_unique<ReadAheadSource>(raw, tuning.readSize);
     }
-    top_ = std::make_unique<Layer>(decodeAhead_ ? *decodeAhead_ : own, *shared_, 0);
+    ByteSource& own = decodeAhead_ ? *decodeAhead_ : ahead_ ? *ahead_ : raw;
+    top_ = std::make_unique<Layer>(own, *shared_, 0);
 }
 
 DecodingSource::~DecodingSource() = default;
