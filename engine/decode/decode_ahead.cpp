@@ -28,6 +28,8 @@ DecodeAhead::~DecodeAhead()
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
+        // Nothing more is wanted anywhere.
+        scanAt_.store(std::numeric_limits<std::uint64_t>::max(), std::memory_order_relaxed);
     }
     changed_.notify_all();
     reader_.join();
@@ -96,10 +98,18 @@ void DecodeAhead::readerLoop()
 // thrown once the bytes before it are read.
 std::shared_ptr<const DecodeAhead::Segment> DecodeAhead::readSegment()
 {
-    auto segment = std::make_shared<Segment>();
+    const std::shared_ptr<Segment> segment(new Segment, [this](Segment* done) { recycle(done); });
     segment->offset = nextOffset_;
     const std::size_t capacity = segmentBytes_ + rules_.reach;
-    segment->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    {
+        const std::lock_guard lock(spareMutex_);
+        if (!spare_.empty()) {
+            segment->bytes = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    if (!segment->bytes)
+        segment->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     std::size_t size = carry_.size();
     std::memcpy(segment->bytes.get(), carry_.data(), size);
     bool end = false;
@@ -138,12 +148,29 @@ std::shared_ptr<const DecodeAhead::Segment> DecodeAhead::readSegment()
     return segment;
 }
 
+void DecodeAhead::recycle(Segment* segment)
+{
+    {
+        const std::lock_guard lock(spareMutex_);
+        if (spare_.size() < segmentsAhead_ + 2)
+            spare_.push_back(std::move(segment->bytes));
+    }
+    delete segment;
+}
+
 std::shared_ptr<const DecodedAhead> DecodeAhead::take(std::uint64_t dataStart, const StreamFormat& format)
 {
+    if (!waitForHelpers_) {
+        if (scanAt_.load(std::memory_order_relaxed) < dataStart)
+            scanAt_.store(dataStart, std::memory_order_relaxed);
+        if (pending_.load(std::memory_order_acquire) == 0)
+            return nullptr;
+    }
     std::unique_lock lock(mutex_);
     if (waitForHelpers_)
         changed_.wait(lock, [&] { return doneUpTo_ > dataStart; });
-    scanAt_ = std::max(scanAt_, dataStart);
+    if (scanAt_.load(std::memory_order_relaxed) < dataStart)
+        scanAt_.store(dataStart, std::memory_order_relaxed);
     changed_.wait(lock, [&] { return std::find(making_.begin(), making_.end(), dataStart) == making_.end(); });
     dropBefore(dataStart);
     const auto found = made_.find(dataStart);
@@ -152,6 +179,7 @@ std::shared_ptr<const DecodedAhead> DecodeAhead::take(std::uint64_t dataStart, c
     std::shared_ptr<const DecodedAhead> decoded = std::move(found->second.decoded);
     held_ -= decoded->size;
     made_.erase(found);
+    --pending_;
     ++takenCount_;
     lock.unlock();
     changed_.notify_all();
@@ -162,8 +190,10 @@ std::shared_ptr<const DecodedAhead> DecodeAhead::take(std::uint64_t dataStart, c
 void DecodeAhead::dropBefore(std::uint64_t offset)
 {
     const auto end = made_.lower_bound(offset);
-    for (auto it = made_.begin(); it != end; ++it)
+    for (auto it = made_.begin(); it != end; ++it) {
         held_ -= it->second.decoded->size;
+        --pending_;
+    }
     if (made_.begin() != end) {
         made_.erase(made_.begin(), end);
         changed_.notify_all();
@@ -218,8 +248,7 @@ void DecodeAhead::helperLoop()
 // stopping, nothing is.
 std::uint64_t DecodeAhead::scanAt() const
 {
-    const std::lock_guard lock(mutex_);
-    return stop_ ? std::numeric_limits<std::uint64_t>::max() : scanAt_;
+    return scanAt_.load(std::memory_order_relaxed);
 }
 
 void DecodeAhead::decodeSegment(const Segment& segment, std::vector<std::unique_ptr<StreamDecoder>>& decoders)
@@ -258,13 +287,21 @@ std::size_t DecodeAhead::decodeAt(const Segment& segment, std::size_t at,
         if (!dataFrom || *dataFrom > rules_.longestHeader || *dataFrom >= available)
             continue;
         const std::uint64_t dataStart = segment.offset + at + *dataFrom;
-        {
+        if (scanAt() > dataStart)
+            return 0;
+        // Marked as being made only once its trial passed: most would-be
+        // starts fail theirs, and the scan need not wait on them.
+        bool marked = false;
+        const auto beforeWhole = [&] {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || held_ < kHeldBudget || scanAt_ > dataStart; });
-            if (stop_ || scanAt_ > dataStart)
-                return 0;
+            changed_.wait(lock, [&] { return stop_ || held_ < kHeldBudget || scanAt() > dataStart; });
+            if (stop_ || scanAt() > dataStart)
+                return false;
             making_.push_back(dataStart);
-        }
+            ++pending_;
+            marked = true;
+            return true;
+        };
         std::shared_ptr<const DecodedAhead> decoded;
         try {
             if (!decoders[i])
@@ -272,17 +309,21 @@ std::size_t DecodeAhead::decodeAt(const Segment& segment, std::size_t at,
             // Within the reach, as the decoding source's buffer holds it.
             const std::size_t inView = std::min(available, rules_.reach) - *dataFrom;
             decoded = decoders[i]->decodeAhead(b, *dataFrom, b + *dataFrom, inView, rules_.trialInput,
-                                               rules_.trialOutput);
+                                               rules_.trialOutput, beforeWhole);
         } catch (const std::bad_alloc&) {
             decoded = nullptr;
         }
+        if (!marked)
+            continue;
         {
             const std::lock_guard lock(mutex_);
             making_.erase(std::find(making_.begin(), making_.end(), dataStart));
-            if (decoded && scanAt_ <= dataStart) {
+            if (decoded && scanAt() <= dataStart) {
                 held_ += decoded->size;
                 ++madeCount_;
                 made_.emplace(dataStart, Made{&format, decoded});
+            } else {
+                --pending_;
             }
         }
         changed_.notify_all();

@@ -18,6 +18,7 @@
 #include "decode/stream_starts.h"
 #include "io/byte_source.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,13 @@ private:
     const std::size_t segmentsAhead_;
     const bool waitForHelpers_;
 
+    // Buffers of segments done with, for the next ones: a fresh buffer of
+    // this size is fresh pages, which cost more to fault in than to fill.
+    // Declared before every holder of a segment, so it outlives them.
+    std::mutex spareMutex_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> spare_;
+    void recycle(Segment* segment);
+
     // The scan's thread only.
     std::shared_ptr<const Segment> current_;
     std::size_t servedInCurrent_ = 0;
@@ -116,7 +124,11 @@ private:
     std::map<std::uint64_t, std::uint64_t> finished_;  // segments helped, by offset, past doneUpTo_
     std::uint64_t doneUpTo_ = 0;  // every segment before it is helped
     std::uint64_t held_ = 0;
-    std::uint64_t scanAt_ = 0;
+    // Also read without the lock: where the scan is, and whether anything
+    // is made or being made, so the scan's many would-be starts in bytes
+    // without streams cost no lock.
+    std::atomic<std::uint64_t> scanAt_{0};
+    std::atomic<std::size_t> pending_{0};
     std::uint64_t madeCount_ = 0;
     std::uint64_t takenCount_ = 0;
     bool stop_ = false;

@@ -82,7 +82,8 @@ public:
 
     std::shared_ptr<const DecodedAhead> decodeAhead(const std::uint8_t* header, std::size_t headerSize,
                                                     const std::uint8_t* data, std::size_t available,
-                                                    std::size_t trialInput, std::size_t trialOutput) override
+                                                    std::size_t trialInput, std::size_t trialOutput,
+                                                    const std::function<bool()>& beforeWhole) override
     {
         if (!fast_ || !begin())
             return nullptr;
@@ -92,7 +93,7 @@ public:
         if (aheadTrial_.size() < trialOutput)
             aheadTrial_.resize(trialOutput);
         const Step trial = inflateWithZlib(data, std::min(available, trialInput), aheadTrial_.data(), trialOutput, false);
-        if (trial.status != Status::Ok || trial.consumed > kMaxTrialKept)
+        if (trial.status != Status::Ok || trial.consumed > kMaxTrialKept || !beforeWhole())
             return nullptr;
         const auto inflated = inflater_.inflate(wrapping_, check_, data, trial.consumed, data + trial.consumed,
                                                 available - trial.consumed, WholeStreamInflater::kMaxOutput);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -90,9 +91,12 @@ public:
     // fast path would, first decode() call as the decoding source makes it
     // included. Nothing for formats without such a path, or where it would
     // not answer. Called on a decoder of its own, which it begins.
+    // `beforeWhole` is asked once the first call's trial passed, before the
+    // costly part: false gives it up.
     virtual std::shared_ptr<const DecodedAhead> decodeAhead(const std::uint8_t* /*header*/, std::size_t /*headerSize*/,
                                                             const std::uint8_t* /*data*/, std::size_t /*available*/,
-                                                            std::size_t /*trialInput*/, std::size_t /*trialOutput*/)
+                                                            std::size_t /*trialInput*/, std::size_t /*trialOutput*/,
+                                                            const std::function<bool()>& /*beforeWhole*/)
     {
         return nullptr;
     }
