@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "parallel/job_runner.h"
 #include "text/charsets.h"
 
 #include <algorithm>
@@ -451,6 +452,8 @@ SessionSettings sessionSettings(const CliOptions& options)
     if (options.lookInside) {
         settings.lookInside.emplace();
         settings.lookInside->factor = options.decodeLimitFactor.value_or(settings.lookInside->factor);
+        // Every core by default, as -j: the streams are decoded ahead on the others.
+        settings.lookInside->helperThreads = availableProcessors() - 1;
     }
     return settings;
 }

@@ -378,6 +378,10 @@ int runManyFiles(const CliOptions& options)
     }
     run.session = sessionSettings(options);
     const bool several = options.inputPaths.size() > 1 || options.recursive;
+    // One file's streams are decoded ahead on the other threads; several
+    // files keep them busy with files instead.
+    if (run.session.lookInside)
+        run.session.lookInside->helperThreads = several ? 0 : run.threads - 1;
     run.pathInMessages = several;
     run.pathField = several || options.printFileName;
     run.pageSize = defaultPageSize();

@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -953,6 +954,162 @@ TEST(DecodeTest, NestedStreamsShareOneMemoryLimit)
     EXPECT_TRUE(smallSource.notes().empty());
 }
 
+// A regular file in memory: its size is known and it may be read on any
+// thread, so it is read ahead and its streams decoded ahead as a file's are.
+class FileLikeSource final : public MemorySource {
+public:
+    explicit FileLikeSource(std::string bytes) : MemorySource(bytes), size_(bytes.size()) {}
+    std::optional<std::uint64_t> size() const override { return size_; }
+    bool readsOnAnyThread() const override { return true; }
+
+private:
+    std::uint64_t size_;
+};
+
+// Everything a scan sees of a decoding: the bytes, where each run came
+// from, where text may not run on, and the notes.
+struct Seen {
+    std::string bytes;
+    std::string marks;
+    std::vector<std::string> notes;
+    std::uint64_t takenAhead = 0;
+};
+
+Seen seenThrough(const std::string& file, const DecodeSettings& settings)
+{
+    FileLikeSource raw(file);
+    DecodingSource source(raw, settings);
+    Seen seen;
+    source.setOriginListener([&](const OriginMark& mark) {
+        seen.marks += std::to_string(mark.outputPosition) + " " + std::to_string(mark.fileOffset) + " " +
+                      (mark.stream ? mark.stream->name : "own") + "\n";
+    });
+    std::vector<char> buffer(9973);
+    for (;;) {
+        const std::size_t n = source.read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n == ByteSource::kNotReady)
+            continue;
+        if (source.lastReadBeginsApart())
+            seen.marks += "apart " + std::to_string(seen.bytes.size()) + "\n";
+        seen.bytes.append(buffer.data(), n);
+    }
+    seen.notes = source.notes();
+    seen.takenAhead = source.streamsTakenAhead();
+    return seen;
+}
+
+// Text that differs from member to member and packs about four to one.
+std::string memberText(int member, std::size_t size)
+{
+    std::string text;
+    for (int line = 0; text.size() < size; ++line)
+        text += "Member " + std::to_string(member) + " line " + std::to_string(line * 7919 % 10007) + ": " +
+                (line % 2 ? kFirst : kSecond) + "\n";
+    return text;
+}
+
+// Many members one after another, of many sizes: stored ones, a gzip
+// member inside one, and one whose compressed bytes nearly fill what the
+// decoding source holds at once, so whether it is whole in view depends on
+// where it starts.
+std::string manyMemberZip()
+{
+    std::vector<testing::ZipMember> members;
+    for (int i = 0; i < 120; ++i) {
+        std::string text = memberText(i, 500 + static_cast<std::size_t>(i) * 7919 % 24000);
+        if (i == 40)
+            members.push_back({"inner.gz", testing::gzipMember(text)});
+        else
+            members.push_back({std::string("m.txt").insert(1, std::to_string(i)), std::move(text), i % 10 != 3});
+    }
+    std::string letters = testing::randomBytes(420 * 1024, 7);
+    for (char& c : letters)
+        c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+    members.insert(members.begin() + 60, {"wide.txt", letters});
+    return testing::zipArchive(members);
+}
+
+// FlateDecode streams one after another, as in a PDF.
+std::string manyStreamPdf()
+{
+    std::string pdf = "%PDF-1.7\n";
+    for (int i = 0; i < 150; ++i) {
+        const std::string stream = testing::zlibStream(memberText(i, 300 + static_cast<std::size_t>(i) * 4099 % 9000));
+        pdf += std::to_string(i + 1) + " 0 obj\n<< /Length " + std::to_string(stream.size()) +
+               " /Filter /FlateDecode >>\nstream\n" + stream + "\nendstream\nendobj\n";
+    }
+    return pdf + "%%EOF\n";
+}
+
+// Bytes changed here and there, in headers and in compressed data, and the
+// file cut short inside a member.
+std::string damaged(std::string bytes)
+{
+    for (std::size_t k = 1; k < 24; ++k)
+        for (std::size_t i = 0; i < 3; ++i)
+            bytes[bytes.size() * k / 24 + i] ^= 0x55;
+    return bytes.substr(0, bytes.size() * 9 / 10);
+}
+
+// Helper threads decode streams ahead; the scan sees exactly what it sees
+// without them, whatever their number and the segments they work in, on
+// damaged streams and at the decoded-byte limit too.
+TEST(DecodeTest, DecodingAheadOnHelperThreadsChangesNothing)
+{
+    DecodeSettings limited;
+    limited.factor = 1;
+    limited.floorBytes = 0;
+    const std::string zip = manyMemberZip();
+    const std::string pdf = manyStreamPdf();
+    struct AheadCase {
+        const char* name;
+        std::string file;
+        DecodeSettings limits;
+    };
+    const AheadCase cases[] = {
+        {"zip of many members", zip, {}},
+        {"pdf of many streams", pdf, {}},
+        {"damaged zip", damaged(zip), {}},
+        {"damaged pdf", damaged(pdf), {}},
+        {"zip past the limit", zip, limited},
+        {"gzip in gzip", nestedGzip(memberText(1, 200000), 2) + nestedGzip(memberText(2, 5000), 1), {}},
+    };
+    struct Helping {
+        unsigned helpers;
+        std::size_t segmentBytes;
+        bool wait;
+    };
+    const Helping helpings[] = {{1, std::size_t{1} << 20, false}, {1, std::size_t{1} << 20, true}, {1, 4096, true},
+                                {3, 777, true}, {2, 100000, false}};
+    for (const AheadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen alone = seenThrough(c.file, c.limits);
+        ASSERT_GT(alone.bytes.size(), c.file.size());
+        if (c.limits.factor == 1) {
+            ASSERT_EQ(alone.notes.size(), 1u);
+            EXPECT_NE(alone.notes[0].find("the limit for this file"), std::string::npos);
+        }
+        for (const Helping& h : helpings) {
+            SCOPED_TRACE(std::to_string(h.helpers) + " helpers, segments of " + std::to_string(h.segmentBytes) +
+                         (h.wait ? ", waited for" : ""));
+            DecodeSettings settings = c.limits;
+            settings.helperThreads = h.helpers;
+            settings.aheadSegmentBytes = h.segmentBytes;
+            settings.waitForHelpers = h.wait;
+            const Seen helped = seenThrough(c.file, settings);
+            EXPECT_TRUE(helped.bytes == alone.bytes);
+            EXPECT_EQ(helped.marks, alone.marks);
+            EXPECT_EQ(helped.notes, alone.notes);
+            // Waited for, the helpers' decodings are the ones the scan used.
+            if (h.wait) {
+                EXPECT_GT(helped.takenAhead, 0u);
+            }
+        }
+    }
+}
+
 // quarrow-scan -z end to end.
 class LookInsideCliTest : public ::testing::Test {
 protected:
@@ -988,6 +1145,30 @@ TEST_F(LookInsideCliTest, LookingInsideFindsTheTextAndWithoutItNothingChanges)
     for (const std::string& row : sink.rows)
         expected += row + "\n";
     EXPECT_EQ(off.out, expected);
+}
+
+// One thread or two, rows or strings: the same output and notes.
+TEST_F(LookInsideCliTest, StreamsDecodedAheadGiveTheSameOutputAtEveryThreadCount)
+{
+    const std::string zip = dir.write("many.zip", manyMemberZip());
+    const std::string pdf = dir.write("many.pdf", damaged(manyStreamPdf()));
+    for (const std::string& path : {zip, pdf}) {
+        for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+                 {"--strings", "-t", "d", "--inflate-limit=1"}, {"-t", "d", "-s", " ", "-w", "200"}}) {
+            std::vector<std::string> args = mode;
+            args.insert(args.begin(), "-z");
+            args.push_back(path);
+            args.insert(args.begin(), {"-j", "1"});
+            const Ran one = run(args);
+            args[1] = "2";
+            const Ran two = run(args);
+            EXPECT_EQ(one.end.exitCode, 0);
+            EXPECT_GT(one.out.size(), 100000u);
+            EXPECT_TRUE(two.out == one.out) << path << " " << mode[0];
+            EXPECT_EQ(two.err, one.err);
+            EXPECT_EQ(two.end.exitCode, one.end.exitCode);
+        }
+    }
 }
 
 TEST_F(LookInsideCliTest, OffsetsWhenLookingInsideAreOffsetsInTheFile)

@@ -1,6 +1,7 @@
 #include "decode/decoding_source.h"
 
 #include "base/messages.h"
+#include "decode/decode_ahead.h"
 #include "decode/stream_format.h"
 #include "decode/stream_starts.h"
 #include "io/read_ahead_source.h"
@@ -58,6 +59,7 @@ struct DecodingSource::Shared {
     DecodeSettings settings;
     std::optional<std::uint64_t> inputSize;
     StreamStartFinder findStart = findStreamStartReference;
+    DecodeAhead* ahead = nullptr;  // the file's streams decoded ahead, with helpers
     std::uint64_t outerStreamOffset = 0;  // where the outermost stream being decoded starts
     // Counts the changes, at any level, between a level's own bytes and a
     // stream's decoded bytes: text does not run on across them.
@@ -399,6 +401,8 @@ private:
         if (!prepareDecoder(format))
             return false;
         decoder_->takeHeader(buffer_.get() + p, dataStart - p);
+        if (depth_ == 0 && shared_.ahead)
+            decoder_->offerDecodedAhead(shared_.ahead->take(consumedBefore_ + dataStart, format));
         const Trial trial = trialAt(p);
         if (trial == Trial::None)
             return false;
@@ -665,9 +669,18 @@ DecodingSource::DecodingSource(ByteSource& raw, DecodeSettings settings, const S
     shared_->findStart = streamStartFinderFor(tuning.path);
     // The file's own bytes are read ahead while the scan decodes and
     // examines; everything above them stays on the scan's thread.
-    if (tuning.readAhead && raw.readsOnAnyThread())
+    // With helpers, their source reads ahead itself, in segments; only a
+    // regular file, as a pipe's bytes would wait until the segments fill.
+    if (settings.helperThreads > 0 && raw.readsOnAnyThread()) {
+        const AheadRules rules{kBufferSize, kLookahead - kTrialInput, kTrialInput, kTrialBytes};
+        decodeAhead_ = std::make_unique<DecodeAhead>(raw, settings.helperThreads, rules, shared_->findStart,
+                                                     settings.aheadSegmentBytes, settings.waitForHelpers);
+        shared_->ahead = decodeAhead_.get();
+    } else if (tuning.readAhead && raw.readsOnAnyThread()) {
         ahead_ = std::make_unique<ReadAheadSource>(raw, tuning.readSize);
-    top_ = std::make_unique<Layer>(ahead_ ? *ahead_ : raw, *shared_, 0);
+    }
+    ByteSource& own = decodeAhead_ ? *decodeAhead_ : ahead_ ? *ahead_ : raw;
+    top_ = std::make_unique<Layer>(own, *shared_, 0);
 }
 
 DecodingSource::~DecodingSource() = default;
@@ -717,6 +730,16 @@ void DecodingSource::setOriginListener(std::function<void(const OriginMark&)> li
 std::uint64_t DecodingSource::mostDecoderMemory() const
 {
     return shared_->mostHeld;
+}
+
+std::uint64_t DecodingSource::streamsDecodedAhead() const
+{
+    return decodeAhead_ ? decodeAhead_->decodingsMade() : 0;
+}
+
+std::uint64_t DecodingSource::streamsTakenAhead() const
+{
+    return decodeAhead_ ? decodeAhead_->decodingsTaken() : 0;
 }
 
 std::uint64_t DecodingSource::refusedTrialWork() const

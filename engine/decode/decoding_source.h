@@ -24,6 +24,7 @@
 namespace quarrow {
 
 struct StreamFormat;
+class DecodeAhead;
 
 struct DecodeSettings {
     static constexpr std::uint64_t kDefaultFactor = 100;
@@ -34,6 +35,15 @@ struct DecodeSettings {
     // Input of unknown size gets the floor.
     std::uint64_t factor = kDefaultFactor;
     std::uint64_t floorBytes = kDefaultFloor;
+
+    // Threads that decode a regular file's streams ahead of the scan (see
+    // decode/decode_ahead.h); none keeps all decoding on the scan's thread.
+    // The output does not depend on them, nor on the segments they work in.
+    unsigned helperThreads = 0;
+    std::size_t aheadSegmentBytes = std::size_t{1} << 20;
+    // For tests: the scan waits at each stream until the helpers are past
+    // it, so every decoding they can make is offered.
+    bool waitForHelpers = false;
 };
 
 // The most decoded bytes allowed for an input of `inputSize` bytes.
@@ -96,6 +106,11 @@ public:
     // streams were read: within kDecoderMemoryLimit (decode/stream_decoder.h).
     std::uint64_t mostDecoderMemory() const;
 
+    // Streams decoded ahead by helper threads, and those of them the scan
+    // took; both 0 without helpers.
+    std::uint64_t streamsDecodedAhead() const;
+    std::uint64_t streamsTakenAhead() const;
+
     // Notes for the user, such as a stream stopped at the limit: per kind
     // and place (the file's own bytes, or an outermost stream), the first
     // few, then "and N more like it"; past the first few places, a count.
@@ -115,6 +130,7 @@ public:
 private:
     ByteSource& raw_;
     std::unique_ptr<ByteSource> ahead_;  // raw_ read ahead, when it can be
+    std::unique_ptr<DecodeAhead> decodeAhead_;  // between ahead_ (or raw_) and top_, with helpers
     std::unique_ptr<Shared> shared_;
     std::unique_ptr<Layer> top_;
     std::uint64_t outputPosition_ = 0;

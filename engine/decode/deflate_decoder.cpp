@@ -38,6 +38,8 @@ public:
         trialOutput_ = 0;
         check_.reset();
         handingOut_ = false;
+        offered_.reset();
+        handedAhead_.reset();
         outputRoom_ = std::numeric_limits<std::uint64_t>::max();
         if (ready_)
             return inflateReset2(&z_, windowBits_) == Z_OK;
@@ -62,7 +64,7 @@ public:
         if (handingOut_)
             return handOut(out, outSize);
         ++calls_;
-        if (fast_ && calls_ == 2 && inflateWhole(in, inSize))
+        if (fast_ && calls_ == 2 && (takeOffered(inSize) || inflateWhole(in, inSize)))
             return handOut(out, outSize);
         const Step step = inflateWithZlib(in, inSize, out, outSize, stopAtBlocks);
         if (fast_ && calls_ == 1) {
@@ -78,7 +80,62 @@ public:
 
     bool resumesAtBlocks() const override { return true; }
 
+    std::shared_ptr<const DecodedAhead> decodeAhead(const std::uint8_t* header, std::size_t headerSize,
+                                                    const std::uint8_t* data, std::size_t available,
+                                                    std::size_t trialInput, std::size_t trialOutput,
+                                                    const std::function<bool()>& beforeWhole) override
+    {
+        if (!fast_ || !begin())
+            return nullptr;
+        takeHeader(header, headerSize);
+        // The trial first, as the decoding source makes it: the fast path
+        // begins where it ends, and only a trial it keeps leads to one.
+        if (aheadTrial_.size() < trialOutput)
+            aheadTrial_.resize(trialOutput);
+        const Step trial = inflateWithZlib(data, std::min(available, trialInput), aheadTrial_.data(), trialOutput, false);
+        if (trial.status != Status::Ok || trial.consumed > kMaxTrialKept || !beforeWhole())
+            return nullptr;
+        const auto inflated = inflater_.inflate(wrapping_, check_, data, trial.consumed, data + trial.consumed,
+                                                available - trial.consumed, WholeStreamInflater::kMaxOutput);
+        if (!inflated || inflated->size < trial.produced)
+            return nullptr;
+        auto decoded = std::make_shared<DecodedAhead>();
+        decoded->trialInput = trial.consumed;
+        decoded->trialOutput = trial.produced;
+        decoded->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(inflated->size);
+        std::memcpy(decoded->bytes.get(), inflated->bytes, inflated->size);
+        decoded->size = inflated->size;
+        decoded->streamEnd = trial.consumed + inflated->streamEnd;
+        decoded->needed = trial.consumed + inflated->lookedAt;
+        return decoded;
+    }
+
+    void offerDecodedAhead(std::shared_ptr<const DecodedAhead> decoded) override { offered_ = std::move(decoded); }
+
 private:
+    // The decoding done ahead stands in for inflateWhole only where that
+    // would have answered with it: the same trial, so the same bytes in the
+    // same two pieces, all it looked at within the input at hand, and its
+    // output within the same bound. Anything else is decided here as ever.
+    bool takeOffered(std::size_t inSize)
+    {
+        if (!offered_)
+            return false;
+        std::shared_ptr<const DecodedAhead> decoded = std::move(offered_);
+        offered_.reset();
+        const std::uint64_t room = outputRoom_ - std::min<std::uint64_t>(outputRoom_, 1);
+        const std::uint64_t most = std::min<std::uint64_t>(room, WholeStreamInflater::kMaxOutput - trialOutput_);
+        if (decoded->trialInput != trialInput_.size() || decoded->trialOutput != trialOutput_ ||
+            decoded->needed - decoded->trialInput > inSize || decoded->size > trialOutput_ + most)
+            return false;
+        next_ = decoded->bytes.get() + trialOutput_;
+        left_ = decoded->size - trialOutput_;
+        streamEnd_ = decoded->streamEnd - decoded->trialInput;
+        handedAhead_ = std::move(decoded);
+        handingOut_ = true;
+        return true;
+    }
+
     // The stream from its first byte: the trial's input, then what follows
     // it now. The trial's output was handed out already, by zlib.
     bool inflateWhole(const std::uint8_t* in, std::size_t inSize)
@@ -111,6 +168,7 @@ private:
             step.consumed = streamEnd_;
             step.status = Status::End;
             handingOut_ = false;
+            handedAhead_.reset();
         }
         return step;
     }
@@ -175,6 +233,9 @@ private:
     const std::uint8_t* next_ = nullptr;
     std::size_t left_ = 0;
     std::size_t streamEnd_ = 0;
+    std::shared_ptr<const DecodedAhead> offered_;
+    std::shared_ptr<const DecodedAhead> handedAhead_;  // kept while its bytes are handed out
+    std::vector<std::uint8_t> aheadTrial_;
 };
 
 }  // namespace

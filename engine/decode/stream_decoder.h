@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace quarrow {
@@ -21,6 +23,18 @@ constexpr std::uint64_t kDecoderMemoryLimit = std::uint64_t{64} << 20;
 // The largest zstd window, as a power of two (64 MiB): every level up to -21;
 // -22 and --long frames are left as they are, with a note.
 constexpr int kZstdWindowLogMax = 26;
+
+// A whole stream decoded ahead of time on a helper thread (decode/decode_ahead.h),
+// with what its decoding started from, so the decoder that later reads the
+// stream can tell whether it would have taken this very decoding itself.
+struct DecodedAhead {
+    std::size_t trialInput = 0;   // the first decode()'s input taken and output given
+    std::size_t trialOutput = 0;
+    std::unique_ptr<std::uint8_t[]> bytes;  // the whole stream's output
+    std::size_t size = 0;
+    std::size_t streamEnd = 0;  // the stream's length, counted from its data's first byte
+    std::size_t needed = 0;     // input the decoding looked at, from the same byte
+};
 
 class StreamDecoder {
 public:
@@ -71,6 +85,25 @@ public:
     // resume at blocks stops at each block boundary and reports it.
     virtual Step decode(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t outSize,
                         bool stopAtBlocks) = 0;
+
+    // For a helper thread: decodes the stream whose data starts at `data`
+    // (`available` bytes there, its header before) whole, as this decoder's
+    // fast path would, first decode() call as the decoding source makes it
+    // included. Nothing for formats without such a path, or where it would
+    // not answer. Called on a decoder of its own, which it begins.
+    // `beforeWhole` is asked once the first call's trial passed, before the
+    // costly part: false gives it up.
+    virtual std::shared_ptr<const DecodedAhead> decodeAhead(const std::uint8_t* /*header*/, std::size_t /*headerSize*/,
+                                                            const std::uint8_t* /*data*/, std::size_t /*available*/,
+                                                            std::size_t /*trialInput*/, std::size_t /*trialOutput*/,
+                                                            const std::function<bool()>& /*beforeWhole*/)
+    {
+        return nullptr;
+    }
+
+    // Offers the decoding of the stream just begun done ahead; it is used
+    // only where the decoder's own choice would have made the same one.
+    virtual void offerDecodedAhead(std::shared_ptr<const DecodedAhead> /*decoded*/) {}
 
     // Whether a broken stream can be taken up again at the start of its
     // damaged block (deflate can; the others are looked at afresh).

@@ -80,14 +80,17 @@ std::optional<WholeStreamInflater::Inflated> WholeStreamInflater::inflate(Deflat
         return std::nullopt;
     const std::size_t end = taken - unread;
     const std::size_t produced = static_cast<std::size_t>(s.next_out - output_.get());
+    std::size_t lookedAt = end;
     if (wrapping == DeflateWrapping::Raw) {
         std::optional<std::uint32_t> crc = check->crc;
-        if (check->inDescriptor)
+        if (check->inDescriptor) {
             crc = descriptorCrc(in + end, inSize - end);
+            lookedAt += inSize - end >= 4 && le32(in + end) == kDescriptorSignature ? 8 : 4;
+        }
         if (!crc || *crc != s.crc || (check->size && *check->size != produced))
             return std::nullopt;
     }
-    return Inflated{output_.get(), produced, end};
+    return Inflated{output_.get(), produced, end, lookedAt};
 }
 
 }  // namespace quarrow

@@ -33,6 +33,7 @@ public:
         const std::uint8_t* bytes;
         std::size_t size;
         std::size_t streamEnd;  // the stream's length in the input
+        std::size_t lookedAt;   // input read to answer, the data descriptor after the stream included
     };
 
     // Inflates the stream whose first `headSize` bytes are at `head` and
