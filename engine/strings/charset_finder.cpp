@@ -414,11 +414,21 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
         return from;
     }
     std::int32_t sum = 0;
-    for (std::size_t k = from; k < j; k += 2) {
-        sum = std::max(sum, 0) + bound_.at(unitAt(k));
-        if (sum >= WritingBound::kThreshold) {
-            plainUntil = j;
-            return from;
+    std::size_t reached = from;
+    for (; reached < j; reached += 2) {
+        sum = std::max(sum, 0) + bound_.at(unitAt(reached));
+        if (sum >= WritingBound::kThreshold)
+            break;
+    }
+    if (reached < j) {
+        // Machine code gives characters of many scripts, each likely alone:
+        // a stretch may still fail when each system is held to its own.
+        FamilySums sums(bound_);
+        for (std::size_t u = from; u < j; u += 2) {
+            if (sums.add(unitAt(u))) {
+                plainUntil = j;
+                return from;
+            }
         }
     }
     // Noise: what the rule leaves of it, its stretches of ASCII.

@@ -730,6 +730,32 @@ ScriptCode mainScript(std::u32string_view characters)
     return script;
 }
 
+namespace {
+
+std::uint8_t familyFor(char32_t c)
+{
+    const std::uint16_t info = CodePoints::get().info(c);
+    const ScriptCode script = CodePoints::scriptOf(info);
+    // As the scorer calls a character foreign.
+    if (c < 0x80 || !(info & (CodePoints::Letter | CodePoints::Mark | CodePoints::Number)) ||
+        script == kScriptCommon || script == kScriptInherited || script < 0)
+        return WritingBound::kEveryFamily;
+    switch (script) {
+    case kScriptHan:
+    case kScriptBopomofo:
+    case kScriptHiragana:
+    case kScriptKatakana:
+    case kScriptHangul:
+        return 0;
+    case kScriptLatin:
+        return 1;
+    default:
+        return static_cast<std::uint8_t>(2 + script % (WritingBound::kFamilies - 2));
+    }
+}
+
+}  // namespace
+
 std::int32_t WritingBound::scaled(double ratio)
 {
     // One more than rounded up, for the ratios' own rounding.
@@ -743,7 +769,9 @@ const WritingBound& WritingBound::of(CharacterBytes bytes)
         for (std::size_t k = 0; k < all.size(); ++k) {
             all[k].bytes_ = static_cast<CharacterBytes>(k);
             all[k].basic_.resize(0x10000);
+            all[k].family_.resize(0x10000);
             for (char32_t c = 0; c < 0x10000; ++c) {
+                all[k].family_[c] = familyFor(c);
                 // A ratio is at most four random bytes' worth, within the
                 // range; raising the lowest keeps it a bound.
                 if (CodePoints::get().isText(c))
@@ -753,6 +781,14 @@ const WritingBound& WritingBound::of(CharacterBytes bytes)
         return all;
     }();
     return bounds[static_cast<std::size_t>(bytes)];
+}
+
+
+const std::int32_t FamilySums::kForeignScaled = WritingBound::scaled(kForeign);
+
+std::uint8_t WritingBound::familyBeyondBasic(char32_t c) const
+{
+    return familyFor(c);
 }
 
 std::int32_t WritingBound::beyondBasic(char32_t c) const

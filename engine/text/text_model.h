@@ -27,6 +27,8 @@
 
 #include "text/scripts.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -67,11 +69,52 @@ public:
     static constexpr std::int32_t kThreshold = static_cast<std::int32_t>(kMinimumEvidence * kScale);
     static std::int32_t scaled(double ratio);
 
+    // Writing is in one system, and under it a letter or digit of a script
+    // outside it scores kForeign, whatever else it could: scripts are
+    // gathered in kFamilies families, each the scripts of whole systems
+    // (Han with kana, Hangul and Bopomofo; the others by their code), and a
+    // character counts in the family of its script, or in all (kEveryFamily)
+    // when no system calls it foreign.
+    static constexpr std::size_t kFamilies = 16;
+    static constexpr std::uint8_t kEveryFamily = 0xff;
+    std::uint8_t familyOf(char32_t c) const { return c < 0x10000 ? family_[c] : familyBeyondBasic(c); }
+
 private:
     std::int32_t beyondBasic(char32_t c) const;
+    std::uint8_t familyBeyondBasic(char32_t c) const;
 
     CharacterBytes bytes_ = CharacterBytes::OneByte;
     std::vector<std::int16_t> basic_;  // of the Basic Multilingual Plane (no text character: 0)
+    std::vector<std::uint8_t> family_;  // of the Basic Multilingual Plane
+};
+
+// The bound's sums kept for each family of systems at once: tighter than
+// one sum where random characters of many scripts add up, as they do in
+// UTF-16 read from machine code.
+class FamilySums {
+public:
+    explicit FamilySums(const WritingBound& bound) : bound_(bound) {}
+
+    // Adds the next character of a stretch; true when a stretch ending with
+    // it may read as writing in some system.
+    bool add(char32_t c)
+    {
+        const std::uint8_t family = bound_.familyOf(c);
+        const std::int32_t ratio = bound_.at(c);
+        bool reached = false;
+        for (std::size_t k = 0; k < WritingBound::kFamilies; ++k) {
+            const bool counts = family == WritingBound::kEveryFamily || family == k;
+            sums_[k] = std::max(sums_[k], 0) + (counts ? ratio : kForeignScaled);
+            reached |= sums_[k] >= WritingBound::kThreshold;
+        }
+        return reached;
+    }
+
+    static const std::int32_t kForeignScaled;
+
+private:
+    const WritingBound& bound_;
+    std::array<std::int32_t, WritingBound::kFamilies> sums_{};
 };
 
 // The stretches of `characters` (all text characters, see code_points.h)
