@@ -413,23 +413,39 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
         plainUntil = j;
         return from;
     }
-    std::int32_t sum = 0;
-    std::size_t reached = from;
-    for (; reached < j; reached += 2) {
-        sum = std::max(sum, 0) + bound_.at(unitAt(reached));
-        if (sum >= WritingBound::kThreshold)
-            break;
-    }
-    if (reached < j) {
+    // readsAsShiftedAscii, on the units in place.
+    const auto shiftedAscii = [&] {
+        std::size_t shifted = 0;
+        for (std::size_t u = from; u < j; u += 2) {
+            const char32_t unit = unitAt(u);
+            if (unit >= 0x80 && !shiftedAsciiUnit(unit))
+                return false;
+            shifted += unit >= 0x80;
+        }
+        return shifted >= kShiftedAsciiCharacters;
+    };
+    const auto mayHoldWriting = [&] {
+        std::int32_t sum = 0;
+        std::size_t u = from;
+        for (; u < j; u += 2) {
+            sum = std::max(sum, 0) + bound_.at(unitAt(u));
+            if (sum >= WritingBound::kThreshold)
+                break;
+        }
+        if (u == j)
+            return false;
         // Machine code gives characters of many scripts, each likely alone:
         // a stretch may still fail when each system is held to its own.
         FamilySums sums(bound_);
-        for (std::size_t u = from; u < j; u += 2) {
-            if (sums.add(unitAt(u))) {
-                plainUntil = j;
-                return from;
-            }
+        for (u = from; u < j; u += 2) {
+            if (sums.add(unitAt(u)))
+                return true;
         }
+        return false;
+    };
+    if (!shiftedAscii() && mayHoldWriting()) {
+        plainUntil = j;
+        return from;
     }
     // Noise: what the rule leaves of it, its stretches of ASCII.
     for (std::size_t k = from; k < j;) {

@@ -796,6 +796,19 @@ std::int32_t WritingBound::beyondBasic(char32_t c) const
     return scaled(highestRatio(c, bytes_));
 }
 
+bool readsAsShiftedAscii(std::u32string_view characters)
+{
+    std::size_t shifted = 0;
+    for (char32_t c : characters) {
+        if (c < 0x80)
+            continue;
+        if (!shiftedAsciiUnit(c))
+            return false;
+        ++shifted;
+    }
+    return shifted >= kShiftedAsciiCharacters;
+}
+
 bool WritingBound::mayHoldWriting(std::u32string_view characters) const
 {
     return mayHoldWritingIn(*this, characters, [&] { return systemsIn(characters, 0, characters.size()); });
@@ -809,8 +822,11 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
     const WritingBound& bound = WritingBound::of(bytes);
     std::vector<TextSpan> spans;
     // Stretches still to judge; the written ones found split them.
+    const bool utf16 = bytes == CharacterBytes::Utf16;
     std::vector<std::pair<std::size_t, std::size_t>> open = {{0, characters.size()}};
     std::vector<std::pair<std::size_t, std::size_t>> rest;
+    if (utf16 && readsAsShiftedAscii(characters))
+        std::swap(open, rest);
     while (!open.empty()) {
         const std::size_t from = open.back().first;
         const std::size_t to = open.back().second;
@@ -845,6 +861,13 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
         const auto [begin, end] = withEdges(chosen, from, to);
         if (end - begin < minLength) {
             rest.push_back({from, to});
+            continue;
+        }
+        if (utf16 && readsAsShiftedAscii(characters.substr(begin, end - begin))) {
+            // What is around it may still be writing.
+            rest.push_back({begin, end});
+            open.push_back({from, begin});
+            open.push_back({end, to});
             continue;
         }
         spans.push_back({begin, end, mainScript(characters.substr(begin, end - begin))});

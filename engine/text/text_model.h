@@ -117,6 +117,29 @@ private:
     std::array<std::int32_t, WritingBound::kFamilies> sums_{};
 };
 
+// ASCII text read in UTF-16 one byte off gives characters whose two bytes
+// are both bytes of ASCII strings (printable, a tab or line end, or the zero
+// that ends a string): Han mostly, punctuation and symbols, and words of them in
+// programs. Writing in Han and kana has such characters too, but rarely
+// kShiftedAsciiCharacters of them and no other character beyond ASCII
+// (hiragana U+3041-U+307E are all such); the alphabets of U+2C00-U+2CFF
+// and U+2D30-U+2DFF (Glagolitic, Coptic, Tifinagh) would be all such, and
+// are left out (ASCII dashes read as U+2D2D and its neighbours stay in). A
+// UTF-16 run, or a stretch the rule would keep, made only of ASCII and so
+// many such characters is not writing.
+inline constexpr std::size_t kShiftedAsciiCharacters = 8;
+
+inline bool shiftedAsciiUnit(char32_t c)
+{
+    const char32_t high = c >> 8, low = c & 0xff;
+    return c < 0x10000 && high >= 0x20 && high < 0x7f && high != 0x2c && (high != 0x2d || low < 0x30) &&
+           ((low >= 0x20 && low < 0x7f) || low == '\t' || low == '\n' || low == '\r' || low == 0);
+}
+
+// True when UTF-16 characters are ASCII and shifted ASCII units, of these
+// kShiftedAsciiCharacters or more.
+bool readsAsShiftedAscii(std::u32string_view characters);
+
 // The stretches of `characters` (all text characters, see code_points.h)
 // that read as writing, in order; stretches of ASCII only are among them
 // when `ascii` is set. Each holds at least minLength characters.
