@@ -393,22 +393,30 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
     };
     // First where the stretch ends, by a table small enough to stay in the
     // cache; the bounds are added up only for stretches that matter.
+    // Short stretches, and the unit that ends each (no text character, no
+    // surrogate: it only ends a run, and none is open), are passed over here.
     std::size_t j = from;
+    std::size_t count = 0;
     bool nonAscii = false;
-    while (j + 2 <= size) {
-        const char32_t unit = unitAt(j);
-        if (!((basicText_[unit >> 6] >> (unit & 63)) & 1))
+    for (;;) {
+        j = from;
+        nonAscii = false;
+        while (j + 2 <= size) {
+            const char32_t unit = unitAt(j);
+            if (!((basicText_[unit >> 6] >> (unit & 63)) & 1))
+                break;
+            nonAscii = nonAscii || unit >= 0x80;
+            j += 2;
+        }
+        count = (j - from) / 2;
+        if (j + 2 > size || (unitAt(j) >= 0xd800 && unitAt(j) <= 0xdfff)) {
+            plainUntil = j + 2;
+            return from;
+        }
+        if (count >= settings_.minLength)
             break;
-        nonAscii = nonAscii || unit >= 0x80;
-        j += 2;
+        from = j + 2;
     }
-    const std::size_t count = (j - from) / 2;
-    if (j + 2 > size || (unitAt(j) >= 0xd800 && unitAt(j) <= 0xdfff)) {
-        plainUntil = j + 2;
-        return from;
-    }
-    if (count < settings_.minLength)
-        return j;
     if (!nonAscii || !settings_.noiseRule || count >= settings_.pieceLength) {
         plainUntil = j;
         return from;
