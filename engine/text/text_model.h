@@ -101,20 +101,31 @@ public:
     {
         const std::uint8_t family = bound_.familyOf(c);
         const std::int32_t ratio = bound_.at(c);
+        const bool everyFamily = family == WritingBound::kEveryFamily;
+        if (!everyFamily && std::find(families_.begin(), families_.begin() + seen_, family) == families_.begin() + seen_) {
+            // A family's sum is that of the families not seen until its first letter.
+            families_[seen_] = family;
+            sums_[seen_++] = unseen_;
+        }
         bool reached = false;
-        for (std::size_t k = 0; k < WritingBound::kFamilies; ++k) {
-            const bool counts = family == WritingBound::kEveryFamily || family == k;
-            sums_[k] = std::max(sums_[k], 0) + (counts ? ratio : kForeignScaled);
+        for (std::size_t k = 0; k < seen_; ++k) {
+            sums_[k] = std::max(sums_[k], 0) + (everyFamily || family == families_[k] ? ratio : kForeignScaled);
             reached |= sums_[k] >= WritingBound::kThreshold;
         }
-        return reached;
+        unseen_ = std::max(unseen_, 0) + (everyFamily ? ratio : kForeignScaled);
+        return reached || unseen_ >= WritingBound::kThreshold;
     }
 
     static const std::int32_t kForeignScaled;
 
 private:
     const WritingBound& bound_;
+    // The sums of the families seen in the stretch, in the order seen; the
+    // others share one.
+    std::array<std::uint8_t, WritingBound::kFamilies> families_{};
     std::array<std::int32_t, WritingBound::kFamilies> sums_{};
+    std::size_t seen_ = 0;
+    std::int32_t unseen_ = 0;
 };
 
 // ASCII text read in UTF-16 one byte off gives characters whose two bytes
