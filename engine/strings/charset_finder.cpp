@@ -377,11 +377,12 @@ void CharsetFinder::decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_
 }
 
 // Most of what UTF-16 finds in binary data is noise: stretches of units
-// too short to report, or whose characters cannot add up to the evidence
-// the noise rule asks (text_model.h). From `from`, where no run is open,
-// takes one stretch of text units in the Basic Multilingual Plane that
-// ends inside the data; a short one is passed over, a noisy one gives only
-// its ASCII, as the rule would. Returns where to go on; stretches it leaves
+// too short to report, ASCII strings read one byte off, or stretches whose
+// characters cannot add up to the evidence the noise rule asks
+// (text_model.h). From `from`, where no run is open, takes stretches of text
+// units in the Basic Multilingual Plane that end inside the data; short ones
+// are passed over, and the first longer one, when noisy, gives only its
+// ASCII, as the rule would. Returns where to go on; stretches it leaves
 // to the plain loop (surrogates, a stretch that may be writing or that
 // reaches the end of the data) are from the same place to `plainUntil`.
 std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
@@ -392,8 +393,8 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
         return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
     };
     // First where the stretch ends, by a table small enough to stay in the
-    // cache; the bounds are added up only for stretches that matter.
-    // Short stretches, and the unit that ends each (no text character, no
+    // cache; the bounds are added up only for stretches that matter. Short
+    // stretches, and the unit that ends each (no text character, no
     // surrogate: it only ends a run, and none is open), are passed over here.
     std::size_t j = from;
     std::size_t count = 0;
