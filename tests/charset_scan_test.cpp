@@ -126,6 +126,10 @@ TEST(CharsetScanTest, EdgeCasesOnEveryLoopAndReadSize)
         {"the rule cuts where another writing system starts",
          "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", charsetOptions({"utf-8"}, 2, false),
          "0:utf-8:Привет|12:utf-8:日本語"},
+        {"ASCII read as UTF-16 is no writing, though its pairs of bytes are Han; kana and Han text is",
+         join({"\n                Ignore case distinctions\n", std::string_view("\0\0", 2),
+               utf16le(u"おしまいです、ファイルを開けません")}),
+         charsetOptions({"utf-16le"}, 4, false), "44:utf-16le:おしまいです、ファイルを開けません"},
         {"--script keeps the runs of a script", "\x01Hello world\x01\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\x01",
          [] {
              StringsOptions o = charsetOptions({"utf-8"}, 4);
@@ -152,19 +156,29 @@ TEST(CharsetScanTest, EdgeCasesOnEveryLoopAndReadSize)
     }
 }
 
-// Every charset's loops agree on random bytes rich in its own text.
+// Every charset's loops agree on random bytes rich in its own text, and on
+// a program's ASCII strings (which UTF-16 reads as shifted ASCII).
 TEST(CharsetScanTest, FastLoopsAgreeWithThePlainOnesForEveryCharset)
 {
     std::mt19937 rng(23);
+    const auto asciiStrings = [&](std::string& input, std::size_t length) {
+        static constexpr std::string_view kWords[] = {"callback", "    ", "return", "Ignore case", "(%s)", "\n",
+                                                      "--------", "update"};
+        while (length-- > 0)
+            input += rng() % 6 == 0 ? std::string_view("\0", 1) : kWords[rng() % std::size(kWords)];
+    };
     for (std::size_t index = 0; index < charsets().size(); ++index) {
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 8; ++round) {
             std::string input(fuzz::kCharsetSettingsBytes, '\0');
             input[0] = static_cast<char>(index);
             input[1] = static_cast<char>(rng());
             input[2] = static_cast<char>(rng());
             const std::size_t length = 100 + rng() % 3000;
-            for (std::size_t i = 0; i < length; ++i)
-                input += static_cast<char>(round % 2 ? rng() : (rng() % 3 == 0 ? 0 : 0x20 + rng() % 0xe0));
+            if (round >= 6)
+                asciiStrings(input, length / 4);
+            else
+                for (std::size_t i = 0; i < length; ++i)
+                    input += static_cast<char>(round % 2 ? rng() : (rng() % 3 == 0 ? 0 : 0x20 + rng() % 0xe0));
             EXPECT_EQ(fuzz::charsetDisagreement(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()), "")
                 << charsets()[index].name << " round " << round;
         }

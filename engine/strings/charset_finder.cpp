@@ -377,11 +377,12 @@ void CharsetFinder::decodeUtf16(Lane& lane, const std::uint8_t* data, std::size_
 }
 
 // Most of what UTF-16 finds in binary data is noise: stretches of units
-// too short to report, or whose characters cannot add up to the evidence
-// the noise rule asks (text_model.h). From `from`, where no run is open,
-// takes one stretch of text units in the Basic Multilingual Plane that
-// ends inside the data; a short one is passed over, a noisy one gives only
-// its ASCII, as the rule would. Returns where to go on; stretches it leaves
+// too short to report, ASCII strings read one byte off, or stretches whose
+// characters cannot add up to the evidence the noise rule asks
+// (text_model.h). From `from`, where no run is open, takes stretches of text
+// units in the Basic Multilingual Plane that end inside the data; short ones
+// are passed over, and the first longer one, when noisy, gives only its
+// ASCII, as the rule would. Returns where to go on; stretches it leaves
 // to the plain loop (surrogates, a stretch that may be writing or that
 // reaches the end of the data) are from the same place to `plainUntil`.
 std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, std::size_t size, std::uint64_t base,
@@ -392,34 +393,68 @@ std::size_t CharsetFinder::passOverUtf16(Lane& lane, const std::uint8_t* data, s
         return big ? (char32_t{data[i]} << 8 | data[i + 1]) : (char32_t{data[i + 1]} << 8 | data[i]);
     };
     // First where the stretch ends, by a table small enough to stay in the
-    // cache; the bounds are added up only for stretches that matter.
+    // cache; the bounds are added up only for stretches that matter. Short
+    // stretches, and the unit that ends each (no text character, no
+    // surrogate: it only ends a run, and none is open), are passed over here.
     std::size_t j = from;
+    std::size_t count = 0;
     bool nonAscii = false;
-    while (j + 2 <= size) {
-        const char32_t unit = unitAt(j);
-        if (!((basicText_[unit >> 6] >> (unit & 63)) & 1))
+    for (;;) {
+        j = from;
+        nonAscii = false;
+        while (j + 2 <= size) {
+            const char32_t unit = unitAt(j);
+            if (!((basicText_[unit >> 6] >> (unit & 63)) & 1))
+                break;
+            nonAscii = nonAscii || unit >= 0x80;
+            j += 2;
+        }
+        count = (j - from) / 2;
+        if (j + 2 > size || (unitAt(j) >= 0xd800 && unitAt(j) <= 0xdfff)) {
+            plainUntil = j + 2;
+            return from;
+        }
+        if (count >= settings_.minLength)
             break;
-        nonAscii = nonAscii || unit >= 0x80;
-        j += 2;
+        from = j + 2;
     }
-    const std::size_t count = (j - from) / 2;
-    if (j + 2 > size || (unitAt(j) >= 0xd800 && unitAt(j) <= 0xdfff)) {
-        plainUntil = j + 2;
-        return from;
-    }
-    if (count < settings_.minLength)
-        return j;
     if (!nonAscii || !settings_.noiseRule || count >= settings_.pieceLength) {
         plainUntil = j;
         return from;
     }
-    std::int32_t sum = 0;
-    for (std::size_t k = from; k < j; k += 2) {
-        sum = std::max(sum, 0) + bound_.at(unitAt(k));
-        if (sum >= WritingBound::kThreshold) {
-            plainUntil = j;
-            return from;
+    // readsAsShiftedAscii, on the units in place.
+    const auto shiftedAscii = [&] {
+        std::size_t shifted = 0;
+        for (std::size_t u = from; u < j; u += 2) {
+            const char32_t unit = unitAt(u);
+            if (unit >= 0x80 && !shiftedAsciiUnit(unit))
+                return false;
+            shifted += unit >= 0x80;
         }
+        return shifted >= kShiftedAsciiCharacters;
+    };
+    const auto mayHoldWriting = [&] {
+        std::int32_t sum = 0;
+        std::size_t u = from;
+        for (; u < j; u += 2) {
+            sum = std::max(sum, 0) + bound_.at(unitAt(u));
+            if (sum >= WritingBound::kThreshold)
+                break;
+        }
+        if (u == j)
+            return false;
+        // Machine code gives characters of many scripts, each likely alone:
+        // a stretch may still fail when each system is held to its own.
+        FamilySums sums(bound_);
+        for (u = from; u < j; u += 2) {
+            if (sums.add(unitAt(u)))
+                return true;
+        }
+        return false;
+    };
+    if (!shiftedAscii() && mayHoldWriting()) {
+        plainUntil = j;
+        return from;
     }
     // Noise: what the rule leaves of it, its stretches of ASCII.
     for (std::size_t k = from; k < j;) {

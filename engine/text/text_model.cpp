@@ -730,6 +730,32 @@ ScriptCode mainScript(std::u32string_view characters)
     return script;
 }
 
+namespace {
+
+std::uint8_t familyFor(char32_t c)
+{
+    const std::uint16_t info = CodePoints::get().info(c);
+    const ScriptCode script = CodePoints::scriptOf(info);
+    // As the scorer calls a character foreign.
+    if (c < 0x80 || !(info & (CodePoints::Letter | CodePoints::Mark | CodePoints::Number)) ||
+        script == kScriptCommon || script == kScriptInherited || script < 0)
+        return WritingBound::kEveryFamily;
+    switch (script) {
+    case kScriptHan:
+    case kScriptBopomofo:
+    case kScriptHiragana:
+    case kScriptKatakana:
+    case kScriptHangul:
+        return 0;
+    case kScriptLatin:
+        return 1;
+    default:
+        return static_cast<std::uint8_t>(2 + script % (WritingBound::kFamilies - 2));
+    }
+}
+
+}  // namespace
+
 std::int32_t WritingBound::scaled(double ratio)
 {
     // One more than rounded up, for the ratios' own rounding.
@@ -743,7 +769,9 @@ const WritingBound& WritingBound::of(CharacterBytes bytes)
         for (std::size_t k = 0; k < all.size(); ++k) {
             all[k].bytes_ = static_cast<CharacterBytes>(k);
             all[k].basic_.resize(0x10000);
+            all[k].family_.resize(0x10000);
             for (char32_t c = 0; c < 0x10000; ++c) {
+                all[k].family_[c] = familyFor(c);
                 // A ratio is at most four random bytes' worth, within the
                 // range; raising the lowest keeps it a bound.
                 if (CodePoints::get().isText(c))
@@ -755,9 +783,30 @@ const WritingBound& WritingBound::of(CharacterBytes bytes)
     return bounds[static_cast<std::size_t>(bytes)];
 }
 
+
+const std::int32_t FamilySums::kForeignScaled = WritingBound::scaled(kForeign);
+
+std::uint8_t WritingBound::familyBeyondBasic(char32_t c) const
+{
+    return familyFor(c);
+}
+
 std::int32_t WritingBound::beyondBasic(char32_t c) const
 {
     return scaled(highestRatio(c, bytes_));
+}
+
+bool readsAsShiftedAscii(std::u32string_view characters)
+{
+    std::size_t shifted = 0;
+    for (char32_t c : characters) {
+        if (c < 0x80)
+            continue;
+        if (!shiftedAsciiUnit(c))
+            return false;
+        ++shifted;
+    }
+    return shifted >= kShiftedAsciiCharacters;
 }
 
 bool WritingBound::mayHoldWriting(std::u32string_view characters) const
@@ -773,8 +822,11 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
     const WritingBound& bound = WritingBound::of(bytes);
     std::vector<TextSpan> spans;
     // Stretches still to judge; the written ones found split them.
+    const bool utf16 = bytes == CharacterBytes::Utf16;
     std::vector<std::pair<std::size_t, std::size_t>> open = {{0, characters.size()}};
     std::vector<std::pair<std::size_t, std::size_t>> rest;
+    if (utf16 && readsAsShiftedAscii(characters))
+        std::swap(open, rest);
     while (!open.empty()) {
         const std::size_t from = open.back().first;
         const std::size_t to = open.back().second;
@@ -809,6 +861,13 @@ std::vector<TextSpan> spansOfWriting(std::u32string_view characters, CharacterBy
         const auto [begin, end] = withEdges(chosen, from, to);
         if (end - begin < minLength) {
             rest.push_back({from, to});
+            continue;
+        }
+        if (utf16 && readsAsShiftedAscii(characters.substr(begin, end - begin))) {
+            // What is around it may still be writing.
+            rest.push_back({begin, end});
+            open.push_back({from, begin});
+            open.push_back({end, to});
             continue;
         }
         spans.push_back({begin, end, mainScript(characters.substr(begin, end - begin))});
