@@ -73,12 +73,6 @@ void appendHead(std::string& out, const FilePlace& place, OffsetRadix radix)
     out += ' ';
 }
 
-bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
-{
-    return a.volume == b.volume && a.volumeStart == b.volumeStart && a.state == b.state && a.path.data() == b.path.data() &&
-           a.path.size() == b.path.size();
-}
-
 }  // namespace
 
 void appendPlacePath(std::string& out, std::string_view path)
@@ -99,10 +93,69 @@ void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix rad
     out += '\t';
 }
 
+void RunningPlaceText::start(std::string_view head, std::uint64_t fileOffset, std::string_view tail,
+                             OffsetRadix radix)
+{
+    radix_ = radix;
+    headSize_ = head.size();
+    tailSize_ = tail.size();
+    text_.assign(head);
+    text_.append(tail);
+    numberSize_ = 0;
+    relay(fileOffset);
+}
+
+void RunningPlaceText::relay(std::uint64_t fileOffset)
+{
+    char buffer[32];
+    const std::string_view number = numberText(fileOffset, radix_, buffer);
+    text_.replace(headSize_, numberSize_, number);
+    numberSize_ = number.size();
+    number_ = fileOffset;
+}
+
+bool RunningPlaceText::advance(std::uint64_t fileOffset)
+{
+    if (fileOffset < number_)
+        return false;
+    switch (radix_) {
+    case OffsetRadix::Decimal:
+        return advanceIn<10>(fileOffset);
+    case OffsetRadix::Hex:
+        return advanceIn<16>(fileOffset);
+    case OffsetRadix::Octal:
+        return advanceIn<8>(fileOffset);
+    }
+    return false;
+}
+
+// Adds the difference digit by digit from the last, as on paper; false when
+// the number needs one digit more (its digits are then made afresh).
+template <unsigned Base>
+bool RunningPlaceText::advanceIn(std::uint64_t fileOffset)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    char* const first = text_.data() + headSize_;
+    char* digit = first + numberSize_;
+    std::uint64_t rest = fileOffset - number_;
+    unsigned carry = 0;
+    while (rest != 0 || carry != 0) {
+        if (digit == first)
+            return false;
+        --digit;
+        const unsigned was = static_cast<unsigned>(*digit <= '9' ? *digit - '0' : *digit - 'a' + 10);
+        unsigned sum = was + static_cast<unsigned>(rest % Base) + carry;
+        rest /= Base;
+        carry = sum >= Base ? 1 : 0;
+        sum -= carry * Base;
+        *digit = kDigits[sum];
+    }
+    number_ = fileOffset;
+    return true;
+}
+
 void PlaceColumn::settle(const FilePlace& place)
 {
-    if (known_ && samePlaceButOffset(place, last_))
-        return;
     head_.clear();
     appendHead(head_, place, radix_);
     tail_.clear();
@@ -112,6 +165,7 @@ void PlaceColumn::settle(const FilePlace& place)
         tail_ += ' ';
         appendPath(tail_, place.path);
         tail_ += '\t';
+        line_.start(head_, place.fileOffset, tail_, radix_);
     }
     last_ = place;
     known_ = true;
@@ -119,7 +173,8 @@ void PlaceColumn::settle(const FilePlace& place)
 
 void PlaceColumn::append(std::string& out, const FilePlace& place)
 {
-    settle(place);
+    if (!known_ || !samePlaceButOffset(place, last_))
+        settle(place);
     out += head_;
     if (!place.path.empty()) {
         appendNumber(out, place.fileOffset, radix_);
@@ -127,58 +182,25 @@ void PlaceColumn::append(std::string& out, const FilePlace& place)
     }
 }
 
-void PlaceColumn::write(BufferedWriter& out, const FilePlace& place)
+void RecordPlaceFields::settle(const FilePlace& place)
 {
-    const bool moved = !known_ || !samePlaceButOffset(place, last_);
-    settle(place);
-    if (place.path.empty()) {
-        out.write(head_);
-        return;
-    }
-    // The whole column is kept, and mostly only its digits change: a file
-    // offset as long as the last one is written over it.
-    char buffer[32];
-    const std::string_view number = numberText(place.fileOffset, radix_, buffer);
-    if (moved || number.size() != numberSize_) {
-        line_.assign(head_);
-        line_ += number;
-        line_ += tail_;
-        numberSize_ = number.size();
-    } else {
-        number.copy(line_.data() + head_.size(), number.size());
-    }
-    out.write(line_);
-}
-
-void RecordPlaceFields::append(std::string& out, const FilePlace& place)
-{
-    if (!known_ || !samePlaceButOffset(place, last_)) {
-        // The engine's own fields, made once with a file offset of 0 and cut
-        // around it, so these records cannot drift from the others.
-        FilePlace zero = place;
-        zero.fileOffset = 0;
-        head_.clear();
-        if (format_ == Format::Csv)
-            appendCsvPlace(head_, zero);
-        else
-            appendJsonPlace(head_, zero);
-        tail_.clear();
-        if (!place.path.empty()) {
-            const std::string_view key = format_ == Format::Csv ? "," : ",\"fs_offset\":";
-            const std::size_t zeroAt =
-                format_ == Format::Csv ? head_.rfind(',') - 1 : head_.rfind(key) + key.size();
-            tail_.assign(head_, zeroAt + 1);
-            head_.resize(zeroAt);
-        }
-        last_ = place;
-        known_ = true;
-    }
-    out += head_;
+    // The engine's own fields, made once with a file offset of 0 and cut
+    // around it, so these records cannot drift from the others.
+    FilePlace zero = place;
+    zero.fileOffset = 0;
+    head_.clear();
+    if (format_ == Format::Csv)
+        appendCsvPlace(head_, zero);
+    else
+        appendJsonPlace(head_, zero);
     if (!place.path.empty()) {
-        char buffer[32];
-        out += numberText(place.fileOffset, OffsetRadix::Decimal, buffer);
-        out += tail_;
+        const std::string_view key = format_ == Format::Csv ? "," : ",\"fs_offset\":";
+        const std::size_t zeroAt = format_ == Format::Csv ? head_.rfind(',') - 1 : head_.rfind(key) + key.size();
+        fields_.start(std::string_view(head_).substr(0, zeroAt), place.fileOffset,
+                      std::string_view(head_).substr(zeroAt + 1), OffsetRadix::Decimal);
     }
+    last_ = place;
+    known_ = true;
 }
 
 }  // namespace quarrow::cli
