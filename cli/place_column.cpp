@@ -2,7 +2,9 @@
 
 #include "strings/string_records.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 
 namespace quarrow::cli {
@@ -114,10 +116,25 @@ void RunningPlaceText::relay(std::uint64_t fileOffset)
     number_ = fileOffset;
 }
 
+namespace {
+
+// Every number below Base * Base as two digits, for writing four at a time.
+template <unsigned Base>
+constexpr std::array<char, Base * Base * 2> digitPairs()
+{
+    std::array<char, Base * Base * 2> pairs{};
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (unsigned n = 0; n < Base * Base; ++n) {
+        pairs[2 * n] = kDigits[n / Base];
+        pairs[2 * n + 1] = kDigits[n % Base];
+    }
+    return pairs;
+}
+
+}  // namespace
+
 bool RunningPlaceText::advance(std::uint64_t fileOffset)
 {
-    if (fileOffset < number_)
-        return false;
     switch (radix_) {
     case OffsetRadix::Decimal:
         return advanceIn<10>(fileOffset);
@@ -129,27 +146,23 @@ bool RunningPlaceText::advance(std::uint64_t fileOffset)
     return false;
 }
 
-// Adds the difference digit by digit from the last, as on paper; false when
-// the number needs one digit more (its digits are then made afresh).
+// Strings a file holds lie a few dozen bytes apart, so from one to the next
+// mostly only the last four digits change: they are rewritten from a table
+// of pairs, and the number is made afresh only when more of it changes.
 template <unsigned Base>
 bool RunningPlaceText::advanceIn(std::uint64_t fileOffset)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    char* const first = text_.data() + headSize_;
-    char* digit = first + numberSize_;
-    std::uint64_t rest = fileOffset - number_;
-    unsigned carry = 0;
-    while (rest != 0 || carry != 0) {
-        if (digit == first)
-            return false;
-        --digit;
-        const unsigned was = static_cast<unsigned>(*digit <= '9' ? *digit - '0' : *digit - 'a' + 10);
-        unsigned sum = was + static_cast<unsigned>(rest % Base) + carry;
-        rest /= Base;
-        carry = sum >= Base ? 1 : 0;
-        sum -= carry * Base;
-        *digit = kDigits[sum];
-    }
+    static constexpr std::uint64_t kPair = Base * Base;
+    static constexpr std::uint64_t kFour = kPair * kPair;
+    static constexpr auto kPairs = digitPairs<Base>();
+    const std::uint64_t high = fileOffset / kFour;
+    const auto low = static_cast<unsigned>(fileOffset % kFour);
+    // The same digits before the last four, and as many digits (no leading 0).
+    if (numberSize_ < 4 || high != number_ / kFour || (high == 0 && low < kFour / Base))
+        return false;
+    char* const digits = text_.data() + headSize_ + numberSize_ - 4;
+    std::memcpy(digits, &kPairs[2 * (low / kPair)], 2);
+    std::memcpy(digits + 2, &kPairs[2 * (low % kPair)], 2);
     number_ = fileOffset;
     return true;
 }
