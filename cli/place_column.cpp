@@ -114,6 +114,12 @@ void RunningPlaceText::relay(std::uint64_t fileOffset)
     text_.replace(headSize_, numberSize_, number);
     numberSize_ = number.size();
     number_ = fileOffset;
+    // Only a number of four digits or more has its last four rewritten, so
+    // it never gains a digit or a leading 0 that way.
+    const unsigned base = static_cast<unsigned>(radix_);
+    const std::uint64_t four = std::uint64_t{base} * base * base * base;
+    low_ = fileOffset % four;
+    lowRoom_ = numberSize_ >= 4 ? four - low_ : 0;
 }
 
 namespace {
@@ -133,38 +139,36 @@ constexpr std::array<char, Base * Base * 2> digitPairs()
 
 }  // namespace
 
-bool RunningPlaceText::advance(std::uint64_t fileOffset)
+void RunningPlaceText::advance(std::uint64_t step)
 {
     switch (radix_) {
     case OffsetRadix::Decimal:
-        return advanceIn<10>(fileOffset);
+        advanceIn<10>(step);
+        break;
     case OffsetRadix::Hex:
-        return advanceIn<16>(fileOffset);
+        advanceIn<16>(step);
+        break;
     case OffsetRadix::Octal:
-        return advanceIn<8>(fileOffset);
+        advanceIn<8>(step);
+        break;
     }
-    return false;
 }
 
 // Strings a file holds lie a few dozen bytes apart, so from one to the next
 // mostly only the last four digits change: they are rewritten from a table
 // of pairs, and the number is made afresh only when more of it changes.
 template <unsigned Base>
-bool RunningPlaceText::advanceIn(std::uint64_t fileOffset)
+void RunningPlaceText::advanceIn(std::uint64_t step)
 {
-    static constexpr std::uint64_t kPair = Base * Base;
-    static constexpr std::uint64_t kFour = kPair * kPair;
+    static constexpr unsigned kPair = Base * Base;
     static constexpr auto kPairs = digitPairs<Base>();
-    const std::uint64_t high = fileOffset / kFour;
-    const auto low = static_cast<unsigned>(fileOffset % kFour);
-    // The same digits before the last four, and as many digits (no leading 0).
-    if (numberSize_ < 4 || high != number_ / kFour || (high == 0 && low < kFour / Base))
-        return false;
+    low_ += step;
+    lowRoom_ -= step;
+    number_ += step;
+    const auto low = static_cast<unsigned>(low_);
     char* const digits = text_.data() + headSize_ + numberSize_ - 4;
     std::memcpy(digits, &kPairs[2 * (low / kPair)], 2);
     std::memcpy(digits + 2, &kPairs[2 * (low % kPair)], 2);
-    number_ = fileOffset;
-    return true;
 }
 
 void PlaceColumn::settle(const FilePlace& place)

@@ -30,15 +30,21 @@ public:
     // The whole text with `fileOffset` in it.
     std::string_view with(std::uint64_t fileOffset)
     {
-        if (fileOffset != number_ && !advance(fileOffset))
-            relay(fileOffset);
+        if (fileOffset != number_) {
+            // A smaller offset wraps round to a step too large.
+            const std::uint64_t step = fileOffset - number_;
+            if (step < lowRoom_)
+                advance(step);
+            else
+                relay(fileOffset);
+        }
         return text_;
     }
 
 private:
-    bool advance(std::uint64_t fileOffset);
+    void advance(std::uint64_t step);
     template <unsigned Base>
-    bool advanceIn(std::uint64_t fileOffset);
+    void advanceIn(std::uint64_t step);
     void relay(std::uint64_t fileOffset);
 
     OffsetRadix radix_ = OffsetRadix::Decimal;
@@ -47,6 +53,8 @@ private:
     std::size_t tailSize_ = 0;
     std::size_t numberSize_ = 0;
     std::uint64_t number_ = 0;
+    std::uint64_t low_ = 0;      // the number's last four digits' value
+    std::uint64_t lowRoom_ = 0;  // how far it may grow before more digits change
 };
 
 // The same column for one row or string after another: the parts that stay
