@@ -192,6 +192,9 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
                 writer.interrupted(run);
         }
         writeNoteCounts();
+    } catch (const Interrupted&) {
+        // The walk was stopped by Ctrl-C: nothing more can be placed.
+        writer.interrupted(run);
     } catch (const Error& e) {
         writer.message(fileMessage(run, path, e.what()));
         run.failed = true;
