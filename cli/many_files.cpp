@@ -426,9 +426,12 @@ bool pagesCanCut(const CliOptions& options)
 
 bool wantsManyFiles(const CliOptions& options)
 {
-    // Mapped rows, finds and -z stay with their one-file scans, whatever -j says.
+    // Mapped rows, finds and -z stay with their one-file scans, whatever -j
+    // says. Mapped strings go in pages only when -j asks: their output is
+    // several times larger, and copying it through the pages' ordered output
+    // cost more time than two threads saved on a machine of two processors.
     if (options.mapFiles)
-        return options.strings && !options.lookInside && options.inputPath != "-" && pagesCanCut(options);
+        return options.strings && options.threadsText && !options.lookInside && pagesCanCut(options);
     return options.inputPaths.size() > 1 || options.recursive || options.followLinks || options.printFileName ||
            options.threadsText ||
            (options.strings && !options.lookInside && options.inputPath != "-" && pagesCanCut(options));
