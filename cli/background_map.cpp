@@ -22,6 +22,7 @@ BackgroundMap::~BackgroundMap()
 
 ImageMap& BackgroundMap::wait()
 {
+    const std::lock_guard<std::mutex> lock(joining_);
     if (!joined_) {
         thread_.join();
         joined_ = true;
@@ -37,9 +38,16 @@ HoldingStringSink::HoldingStringSink(BackgroundMap& map, StringSink& inner, int 
 {
 }
 
+HoldingStringSink::HoldingStringSink(BackgroundMap& map, StringsPrinter& printer, int minLength,
+                                     std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget)
+    : HoldingStringSink(map, static_cast<StringSink&>(printer), minLength, std::move(onMapped), byteBudget)
+{
+    printer_ = &printer;
+}
+
 void HoldingStringSink::found(const FoundString& string)
 {
-    if (!placing_) {
+    if (!released_) {
         const std::size_t heldBytes = held_.size() * sizeof(Held) + texts_.size();
         if (!string.origin && !map_.ready() && heldBytes + sizeof(Held) + string.text.size() <= budget_) {
             held_.push_back({string.offset, static_cast<std::uint32_t>(texts_.size()),
@@ -50,12 +58,15 @@ void HoldingStringSink::found(const FoundString& string)
         }
         release();
     }
-    placing_->found(string);
+    if (printer_)
+        printer_->found(string);
+    else
+        placing_->found(string);
 }
 
 void HoldingStringSink::finish()
 {
-    if (!placing_)
+    if (!released_)
         release();
 }
 
@@ -63,14 +74,21 @@ void HoldingStringSink::release()
 {
     const ImageMap& map = map_.wait();
     onMapped_(map);
-    placing_.emplace(inner_, map.places, minLength_);
+    if (printer_)
+        printer_->placeIn(map.places, minLength_);
+    else
+        placing_.emplace(inner_, map.places, minLength_);
+    released_ = true;
     for (const Held& held : held_) {
         FoundString string{held.offset, held.encoding, std::string_view(texts_).substr(held.textAt, held.length),
                            held.continues};
         string.afterCutSequence = held.afterCutSequence;
         string.charset = held.charset;
         string.script = held.script;
-        placing_->found(string);
+        if (printer_)
+            printer_->found(string);
+        else
+            placing_->found(string);
     }
     held_.clear();
     held_.shrink_to_fit();

@@ -5,6 +5,7 @@
 // their order once it is. The output is what it would be had the map come
 // first.
 
+#include "cli/strings_printer.h"
 #include "fsmap/map_image.h"
 #include "places/placing_string_sink.h"
 #include "strings/found_string.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,7 +31,7 @@ public:
 
     bool ready() const { return ready_.load(std::memory_order_acquire); }
     // Waits for the walk; rethrows what mapping threw (an image that cannot
-    // be opened).
+    // be opened). Any thread may wait, as the jobs of a scan in pages do.
     ImageMap& wait();
 
 private:
@@ -37,6 +39,7 @@ private:
     ImageMap map_;
     std::exception_ptr failure_;
     std::thread thread_;
+    std::mutex joining_;
     bool joined_ = false;
 };
 
@@ -50,6 +53,10 @@ public:
     // onMapped runs once, when the map is there, before any string goes on
     // (the notes); it may throw to stop the scan.
     HoldingStringSink(BackgroundMap& map, StringSink& inner, int minLength,
+                      std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
+    // The same into a printer that places the strings itself once the map is
+    // there: no copy of each string and no call through a sink between.
+    HoldingStringSink(BackgroundMap& map, StringsPrinter& printer, int minLength,
                       std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
 
     void found(const FoundString& string) override;
@@ -78,6 +85,8 @@ private:
     int minLength_;
     std::function<void(const ImageMap&)> onMapped_;
     std::size_t budget_;
+    StringsPrinter* printer_ = nullptr;
+    bool released_ = false;
     std::optional<PlacingStringSink> placing_;
     std::vector<Held> held_;
     std::string texts_;

@@ -324,10 +324,12 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     options.inputPaths.assign(operands.begin(), operands.end());
     if ((options.image || options.mapFiles) && options.inputPath == "-")
         throw UsageError("--image and --map-files read a FILE, not standard input");
-    // Find mode and disk images read one FILE, on one thread.
-    const bool manyFiles = operands.size() > 1 || options.recursive || options.followLinks ||
-                           options.printFileName || options.threadsText;
-    if (manyFiles && (options.findText || options.image || options.mapFiles))
+    // Find mode and disk images read one FILE, on one thread; a plain file
+    // mapped to its files may be read in pages on several (-j).
+    const bool severalFiles =
+        operands.size() > 1 || options.recursive || options.followLinks || options.printFileName;
+    if (((severalFiles || options.threadsText) && (options.findText || options.image)) ||
+        (severalFiles && options.mapFiles))
         throw UsageError("options --find, --image and --map-files take one FILE, without -r, -L, -f or -j");
     return options;
 }

@@ -3,12 +3,15 @@
 
 #include "base/char_filter.h"
 #include "base/messages.h"
+#include "cli/background_map.h"
 #include "cli/cli_files.h"
+#include "cli/image_input.h"
 #include "cli/interrupt.h"
 #include "cli/output_troubles.h"
 #include "cli/stream_sink.h"
 #include "cli/strings_command.h"
 #include "cli/strings_printer.h"
+#include "image/image_spec.h"
 #include "io/buffered_writer.h"
 #include "parallel/job_runner.h"
 #include "parallel/page_cuts.h"
@@ -24,6 +27,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -52,6 +56,19 @@ struct ManyRun {
     std::uint64_t pageSize = 0;
     std::unique_ptr<StringsCutRule> cuts;
     std::unique_ptr<ByteSource> firstInput;  // one file: opened before the output, as alone
+    // --map-files: the walk runs beside the scan; each job holds its strings
+    // until the map is there, and its notes are said once, by the first job
+    // that gets it.
+    std::optional<BackgroundMap> map;
+    std::mutex mapNotesSaid;
+    bool mapReported = false;
+    void reportMapOnce(const ImageMap& mapped)
+    {
+        const std::lock_guard<std::mutex> lock(mapNotesSaid);
+        if (!mapReported)
+            reportMapped(mapped);
+        mapReported = true;
+    }
     std::atomic<bool> failed{false};
     std::atomic<bool> interrupted{false};
     std::atomic<bool> ended{false};  // interrupted, or memory ran out in a page
@@ -104,6 +121,39 @@ void prepareStringsPrinter(const ManyRun& run, StringsPrinter& printer, const st
     printer.setFile(prefix, run.pathField ? std::optional<std::string_view>(path) : std::nullopt);
 }
 
+// The sink a job's scan writes to: the printer, or with --map-files the
+// printer behind a hold that places the strings once the map is there. A page
+// is cut where no run spans, so a page's strings are cut at the files' seams
+// exactly as one scan of the whole image cuts them.
+class MappedStrings {
+public:
+    MappedStrings(ManyRun& run, StringsPrinter& printer) : printer_(printer)
+    {
+        if (run.map)
+            holding_.emplace(*run.map, printer, run.strings.options.minLength,
+                             [&run](const ImageMap& mapped) { run.reportMapOnce(mapped); });
+    }
+    StringSink& sink() { return holding_ ? static_cast<StringSink&>(*holding_) : printer_; }
+    void finish()
+    {
+        if (holding_)
+            holding_->finish();
+    }
+    // What was found before Ctrl-C is written, unless the walk was stopped
+    // too and nothing can be placed.
+    void finishCancelled()
+    {
+        try {
+            finish();
+        } catch (const Interrupted&) {
+        }
+    }
+
+private:
+    StringsPrinter& printer_;
+    std::optional<HoldingStringSink> holding_;
+};
+
 // One file, whole, as the one-file scans do it.
 void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource> input, JobWriter& writer)
 {
@@ -126,8 +176,13 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
             fields.origins = session.looksInside();
             StringsPrinter printer(writer.out(), run.strings.format, run.strings.style, fields, false);
             prepareStringsPrinter(run, printer, path);
-            if (session.scanStrings(run.strings.options, printer) == StringsEnd::Cancelled)
+            MappedStrings mapped(run, printer);
+            if (session.scanStrings(run.strings.options, mapped.sink()) == StringsEnd::Cancelled) {
+                mapped.finishCancelled();
                 writer.interrupted(run);
+            } else {
+                mapped.finish();
+            }
         } else {
             StreamSink printer(writer.out(), run.cli.crlf, run.cli.offsetRadix);
             if (run.cli.printFileName)
@@ -137,6 +192,9 @@ void scanFile(ManyRun& run, const std::string& path, std::unique_ptr<ByteSource>
                 writer.interrupted(run);
         }
         writeNoteCounts();
+    } catch (const Interrupted&) {
+        // The walk was stopped by Ctrl-C: nothing more can be placed.
+        writer.interrupted(run);
     } catch (const Error& e) {
         writer.message(fileMessage(run, path, e.what()));
         run.failed = true;
@@ -207,9 +265,18 @@ public:
             if (const auto part = file_->pages.page(page_)) {
                 ScanOptions tuning;
                 tuning.readAhead = false;
-                if (scanStringsSpan(file_->fd, *part, run_.strings.options, printer, tuning) == StringsEnd::Cancelled)
+                MappedStrings mapped(run_, printer);
+                if (scanStringsSpan(file_->fd, *part, run_.strings.options, mapped.sink(), tuning) ==
+                    StringsEnd::Cancelled) {
+                    mapped.finishCancelled();
                     writer.interrupted(run_);
+                } else {
+                    mapped.finish();
+                }
             }
+        } catch (const Interrupted&) {
+            // The walk was stopped by Ctrl-C: nothing of this page can be placed.
+            writer.interrupted(run_);
         } catch (const Error& e) {
             writer.message(fileMessage(run_, file_->path, e.what()));
             run_.failed = true;
@@ -330,6 +397,21 @@ bool readThreads(const std::string& text, unsigned& threads)
     return true;
 }
 
+// A plain file mapped to its files is read as itself; an EWF image (which
+// --map-files reads as its media) goes through its own source.
+bool readAsPlainFile(const CliOptions& options)
+{
+    if (options.image)
+        return false;
+    if (!options.mapFiles)
+        return true;
+    try {
+        return describeImage(options.inputPath).format != ImageFormat::Ewf;
+    } catch (const Error&) {
+        return false;  // the one-file scan says why it cannot be read
+    }
+}
+
 // Pages are cut where no run of s, l or b can span them; the strings mode's
 // other text options (-e S, L and B, -U, -w, --charset) make runs the cuts
 // do not know, and a disk image is read through its own source.
@@ -337,13 +419,19 @@ bool pagesCanCut(const CliOptions& options)
 {
     const std::string encoding = options.encodingText.value_or("s");
     return (encoding == "s" || encoding == "l" || encoding == "b" || encoding == "all") && !options.unicodeText &&
-           !options.allWhitespace && options.charsetTexts.empty() && !options.image && !options.mapFiles;
+           !options.allWhitespace && options.charsetTexts.empty() && readAsPlainFile(options);
 }
 
 }  // namespace
 
 bool wantsManyFiles(const CliOptions& options)
 {
+    // Mapped rows, finds and -z stay with their one-file scans, whatever -j
+    // says. Mapped strings go in pages only when -j asks: their output is
+    // several times larger, and copying it through the pages' ordered output
+    // cost more time than two threads saved on a machine of two processors.
+    if (options.mapFiles)
+        return options.strings && options.threadsText && !options.lookInside && pagesCanCut(options);
     return options.inputPaths.size() > 1 || options.recursive || options.followLinks || options.printFileName ||
            options.threadsText ||
            (options.strings && !options.lookInside && options.inputPath != "-" && pagesCanCut(options));
@@ -377,6 +465,7 @@ int runManyFiles(const CliOptions& options)
         }
     }
     run.session = sessionSettings(options);
+    run.strings.fields.places = options.mapFiles;
     const bool several = options.inputPaths.size() > 1 || options.recursive;
     // One file's streams are decoded ahead on the other threads; several
     // files keep them busy with files instead.
@@ -396,7 +485,7 @@ int runManyFiles(const CliOptions& options)
         // One file: the input first, so a missing input never truncates the
         // output file.
         if (!several)
-            run.firstInput = openInput(options.inputPath);
+            run.firstInput = openScanInputMappedLater(options, run.map);
         outputFd = openOutput(options.outputPath);
     } catch (const Error& e) {
         report(e.what());

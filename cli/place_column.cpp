@@ -2,7 +2,9 @@
 
 #include "strings/string_records.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 
 namespace quarrow::cli {
@@ -73,12 +75,6 @@ void appendHead(std::string& out, const FilePlace& place, OffsetRadix radix)
     out += ' ';
 }
 
-bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
-{
-    return a.volume == b.volume && a.volumeStart == b.volumeStart && a.state == b.state && a.path.data() == b.path.data() &&
-           a.path.size() == b.path.size();
-}
-
 }  // namespace
 
 void appendPlacePath(std::string& out, std::string_view path)
@@ -99,10 +95,84 @@ void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix rad
     out += '\t';
 }
 
+void RunningPlaceText::start(std::string_view head, std::uint64_t fileOffset, std::string_view tail,
+                             OffsetRadix radix)
+{
+    radix_ = radix;
+    headSize_ = head.size();
+    tailSize_ = tail.size();
+    text_.assign(head);
+    text_.append(tail);
+    numberSize_ = 0;
+    relay(fileOffset);
+}
+
+void RunningPlaceText::relay(std::uint64_t fileOffset)
+{
+    char buffer[32];
+    const std::string_view number = numberText(fileOffset, radix_, buffer);
+    text_.replace(headSize_, numberSize_, number);
+    numberSize_ = number.size();
+    number_ = fileOffset;
+    // Only a number of four digits or more has its last four rewritten, so
+    // it never gains a digit or a leading 0 that way.
+    const unsigned base = static_cast<unsigned>(radix_);
+    const std::uint64_t four = std::uint64_t{base} * base * base * base;
+    low_ = fileOffset % four;
+    lowRoom_ = numberSize_ >= 4 ? four - low_ : 0;
+}
+
+namespace {
+
+// Every number below Base * Base as two digits, for writing four at a time.
+template <unsigned Base>
+constexpr std::array<char, Base * Base * 2> digitPairs()
+{
+    std::array<char, Base * Base * 2> pairs{};
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (unsigned n = 0; n < Base * Base; ++n) {
+        pairs[2 * n] = kDigits[n / Base];
+        pairs[2 * n + 1] = kDigits[n % Base];
+    }
+    return pairs;
+}
+
+}  // namespace
+
+void RunningPlaceText::advance(std::uint64_t step)
+{
+    switch (radix_) {
+    case OffsetRadix::Decimal:
+        advanceIn<10>(step);
+        break;
+    case OffsetRadix::Hex:
+        advanceIn<16>(step);
+        break;
+    case OffsetRadix::Octal:
+        advanceIn<8>(step);
+        break;
+    }
+}
+
+// Strings a file holds lie a few dozen bytes apart, so from one to the next
+// mostly only the last four digits change: they are rewritten from a table
+// of pairs, and the number is made afresh only when more of it changes.
+template <unsigned Base>
+void RunningPlaceText::advanceIn(std::uint64_t step)
+{
+    static constexpr unsigned kPair = Base * Base;
+    static constexpr auto kPairs = digitPairs<Base>();
+    low_ += step;
+    lowRoom_ -= step;
+    number_ += step;
+    const auto low = static_cast<unsigned>(low_);
+    char* const digits = text_.data() + headSize_ + numberSize_ - 4;
+    std::memcpy(digits, &kPairs[2 * (low / kPair)], 2);
+    std::memcpy(digits + 2, &kPairs[2 * (low % kPair)], 2);
+}
+
 void PlaceColumn::settle(const FilePlace& place)
 {
-    if (known_ && samePlaceButOffset(place, last_))
-        return;
     head_.clear();
     appendHead(head_, place, radix_);
     tail_.clear();
@@ -112,6 +182,7 @@ void PlaceColumn::settle(const FilePlace& place)
         tail_ += ' ';
         appendPath(tail_, place.path);
         tail_ += '\t';
+        line_.start(head_, place.fileOffset, tail_, radix_);
     }
     last_ = place;
     known_ = true;
@@ -119,7 +190,8 @@ void PlaceColumn::settle(const FilePlace& place)
 
 void PlaceColumn::append(std::string& out, const FilePlace& place)
 {
-    settle(place);
+    if (!known_ || !samePlaceButOffset(place, last_))
+        settle(place);
     out += head_;
     if (!place.path.empty()) {
         appendNumber(out, place.fileOffset, radix_);
@@ -127,58 +199,25 @@ void PlaceColumn::append(std::string& out, const FilePlace& place)
     }
 }
 
-void PlaceColumn::write(BufferedWriter& out, const FilePlace& place)
+void RecordPlaceFields::settle(const FilePlace& place)
 {
-    const bool moved = !known_ || !samePlaceButOffset(place, last_);
-    settle(place);
-    if (place.path.empty()) {
-        out.write(head_);
-        return;
-    }
-    // The whole column is kept, and mostly only its digits change: a file
-    // offset as long as the last one is written over it.
-    char buffer[32];
-    const std::string_view number = numberText(place.fileOffset, radix_, buffer);
-    if (moved || number.size() != numberSize_) {
-        line_.assign(head_);
-        line_ += number;
-        line_ += tail_;
-        numberSize_ = number.size();
-    } else {
-        number.copy(line_.data() + head_.size(), number.size());
-    }
-    out.write(line_);
-}
-
-void RecordPlaceFields::append(std::string& out, const FilePlace& place)
-{
-    if (!known_ || !samePlaceButOffset(place, last_)) {
-        // The engine's own fields, made once with a file offset of 0 and cut
-        // around it, so these records cannot drift from the others.
-        FilePlace zero = place;
-        zero.fileOffset = 0;
-        head_.clear();
-        if (format_ == Format::Csv)
-            appendCsvPlace(head_, zero);
-        else
-            appendJsonPlace(head_, zero);
-        tail_.clear();
-        if (!place.path.empty()) {
-            const std::string_view key = format_ == Format::Csv ? "," : ",\"fs_offset\":";
-            const std::size_t zeroAt =
-                format_ == Format::Csv ? head_.rfind(',') - 1 : head_.rfind(key) + key.size();
-            tail_.assign(head_, zeroAt + 1);
-            head_.resize(zeroAt);
-        }
-        last_ = place;
-        known_ = true;
-    }
-    out += head_;
+    // The engine's own fields, made once with a file offset of 0 and cut
+    // around it, so these records cannot drift from the others.
+    FilePlace zero = place;
+    zero.fileOffset = 0;
+    head_.clear();
+    if (format_ == Format::Csv)
+        appendCsvPlace(head_, zero);
+    else
+        appendJsonPlace(head_, zero);
     if (!place.path.empty()) {
-        char buffer[32];
-        out += numberText(place.fileOffset, OffsetRadix::Decimal, buffer);
-        out += tail_;
+        const std::string_view key = format_ == Format::Csv ? "," : ",\"fs_offset\":";
+        const std::size_t zeroAt = format_ == Format::Csv ? head_.rfind(',') - 1 : head_.rfind(key) + key.size();
+        fields_.start(std::string_view(head_).substr(0, zeroAt), place.fileOffset,
+                      std::string_view(head_).substr(zeroAt + 1), OffsetRadix::Decimal);
     }
+    last_ = place;
+    known_ = true;
 }
 
 }  // namespace quarrow::cli

@@ -8,7 +8,9 @@
 #include "cli/offset_column.h"
 #include "io/buffered_writer.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quarrow::cli {
 
@@ -17,6 +19,44 @@ void appendPlaceColumn(std::string& out, const FilePlace& place, OffsetRadix rad
 // A path as the column writes it: control characters and backslashes as \xHH.
 void appendPlacePath(std::string& out, std::string_view path);
 
+// A place's column or fields as written for one string after another: the
+// text before the file offset and after it stay while the place stays in one
+// file, and the offset mostly grows by a little from one string to the next,
+// so its digits are advanced where they stand rather than written afresh.
+class RunningPlaceText {
+public:
+    // The text for a new place: `head`, the file offset, `tail`.
+    void start(std::string_view head, std::uint64_t fileOffset, std::string_view tail, OffsetRadix radix);
+    // The whole text with `fileOffset` in it.
+    std::string_view with(std::uint64_t fileOffset)
+    {
+        if (fileOffset != number_) {
+            // A smaller offset wraps round to a step too large.
+            const std::uint64_t step = fileOffset - number_;
+            if (step < lowRoom_)
+                advance(step);
+            else
+                relay(fileOffset);
+        }
+        return text_;
+    }
+
+private:
+    void advance(std::uint64_t step);
+    template <unsigned Base>
+    void advanceIn(std::uint64_t step);
+    void relay(std::uint64_t fileOffset);
+
+    OffsetRadix radix_ = OffsetRadix::Decimal;
+    std::string text_;
+    std::size_t headSize_ = 0;
+    std::size_t tailSize_ = 0;
+    std::size_t numberSize_ = 0;
+    std::uint64_t number_ = 0;
+    std::uint64_t low_ = 0;      // the number's last four digits' value
+    std::uint64_t lowRoom_ = 0;  // how far it may grow before more digits change
+};
+
 // The same column for one row or string after another: the parts that stay
 // while the place stays in one file (volume, state, path) are laid out once,
 // and only the file offset is written for each.
@@ -24,7 +64,18 @@ class PlaceColumn {
 public:
     explicit PlaceColumn(OffsetRadix radix) : radix_(radix) {}
     void append(std::string& out, const FilePlace& place);
-    void write(BufferedWriter& out, const FilePlace& place);
+    void write(BufferedWriter& out, const FilePlace& place)
+    {
+        if (!known_ || !samePlaceButOffset(place, last_))
+            settle(place);
+        out.write(place.path.empty() ? std::string_view(head_) : line_.with(place.fileOffset));
+    }
+
+    static bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
+    {
+        return a.path.data() == b.path.data() && a.path.size() == b.path.size() && a.state == b.state &&
+               a.volumeStart == b.volumeStart && a.volume == b.volume;
+    }
 
 private:
     void settle(const FilePlace& place);
@@ -34,8 +85,7 @@ private:
     FilePlace last_;
     std::string head_;  // up to the file offset
     std::string tail_;  // from the space before the path
-    std::string line_;  // head_, the last file offset, tail_
-    std::size_t numberSize_ = 0;
+    RunningPlaceText line_;  // head_, the file offset, tail_
 };
 
 // The place fields of CSV and JSON records (appendCsvPlace, appendJsonPlace)
@@ -45,14 +95,21 @@ class RecordPlaceFields {
 public:
     enum class Format { Csv, Json };
     explicit RecordPlaceFields(Format format) : format_(format) {}
-    void append(std::string& out, const FilePlace& place);
+    void append(std::string& out, const FilePlace& place)
+    {
+        if (!known_ || !PlaceColumn::samePlaceButOffset(place, last_))
+            settle(place);
+        out += place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
+    }
 
 private:
+    void settle(const FilePlace& place);
+
     Format format_;
     bool known_ = false;
     FilePlace last_;
-    std::string head_;  // up to the file offset; all of it without a path
-    std::string tail_;  // after the file offset
+    std::string head_;  // all the fields of a place without a path
+    RunningPlaceText fields_;  // with a path: the fields around the file offset
 };
 
 }  // namespace quarrow::cli

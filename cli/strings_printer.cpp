@@ -63,14 +63,22 @@ bool StringsPrinter::keepGoing(const ScanProgress&)
 
 void StringsPrinter::found(const FoundString& string)
 {
+    if (placer_)
+        placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { write(piece, &place); });
+    else
+        write(string, string.place);
+}
+
+void StringsPrinter::write(const FoundString& string, const FilePlace* place)
+{
     switch (format_) {
     case StringsFormat::Text:
-        writeText(string);
+        writeText(string, place);
         break;
     case StringsFormat::Csv:
         line_.clear();
-        if (string.place)
-            appendPlacedRecord(string);
+        if (place)
+            appendPlacedRecord(string, *place);
         else
             appendCsvRecord(line_, string, fields_.script);
         addPathField();
@@ -78,8 +86,8 @@ void StringsPrinter::found(const FoundString& string)
         break;
     case StringsFormat::Json:
         line_.clear();
-        if (string.place)
-            appendPlacedRecord(string);
+        if (place)
+            appendPlacedRecord(string, *place);
         else
             appendJsonRecord(line_, string, fields_.script);
         addPathField();
@@ -88,24 +96,33 @@ void StringsPrinter::found(const FoundString& string)
     }
 }
 
-void StringsPrinter::appendPlacedRecord(const FoundString& string)
+void StringsPrinter::appendPlacedRecord(const FoundString& string, const FilePlace& place)
 {
     // The record without its place, then the place's fields (mostly the same
     // as the last record's) before its end: CR LF in CSV, "}" and LF in JSON.
-    FoundString unplaced = string;
-    unplaced.place = nullptr;
-    if (format_ == StringsFormat::Csv)
-        appendCsvRecord(line_, unplaced, fields_.script);
-    else
-        appendJsonRecord(line_, unplaced, fields_.script);
+    // A string placed by the printer carries no place of its own, so it is
+    // written as it came.
+    const auto appendRecord = [&](const FoundString& unplaced) {
+        if (format_ == StringsFormat::Csv)
+            appendCsvRecord(line_, unplaced, fields_.script);
+        else
+            appendJsonRecord(line_, unplaced, fields_.script);
+    };
+    if (string.place) {
+        FoundString unplaced = string;
+        unplaced.place = nullptr;
+        appendRecord(unplaced);
+    } else {
+        appendRecord(string);
+    }
     const std::size_t end = line_.size() - 2;
     const char ending[2] = {line_[end], line_[end + 1]};
     line_.resize(end);
-    placeFields_.append(line_, *string.place);
+    placeFields_.append(line_, place);
     line_.append(ending, 2);
 }
 
-void StringsPrinter::writeText(const FoundString& string)
+void StringsPrinter::writeText(const FoundString& string, const FilePlace* place)
 {
     if (!midRun_)
         out_.write(prefix_);
@@ -114,8 +131,8 @@ void StringsPrinter::writeText(const FoundString& string)
         const std::uint64_t shift = style_.gnuOffsets && string.afterCutSequence ? std::uint64_t{1} << 32 : 0;
         out_.write(offsetColumn(string.offset + shift, *style_.radix, column));
     }
-    if (!midRun_ && string.place)
-        placeColumn_.write(out_, *string.place);
+    if (!midRun_ && place)
+        placeColumn_.write(out_, *place);
     if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound &&
         !shownAsFound(string.text)) {
         line_.clear();

@@ -7,6 +7,7 @@
 #include "io/buffered_writer.h"
 #include "cli/offset_column.h"
 #include "cli/place_column.h"
+#include "places/string_placer.h"
 #include "strings/string_records.h"
 #include "strings/strings_scan.h"
 #include "strings/utf8_display.h"
@@ -38,8 +39,14 @@ public:
     StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields = {},
                    bool writeHeader = true);
 
-    void found(const FoundString& string) override;
+    // Final, so a caller holding the printer itself calls it directly.
+    void found(const FoundString& string) final;
     bool keepGoing(const ScanProgress&) override;
+
+    // --map-files: from now on each string is written with its place in the
+    // image's files, cut where it runs into another file. Placing here, as
+    // each string is written, spares a copy of every string on its way.
+    void placeIn(const PlaceFinder& places, int minLength) { placer_.emplace(places, minLength); }
 
     // Several files: in text, `prefix` ("name: " with -f) before each
     // string; in CSV and JSON, a last field `path` in every record.
@@ -49,9 +56,10 @@ public:
     static std::string csvHeaderWithPath(RecordFields fields);
 
 private:
-    void writeText(const FoundString& string);
+    void write(const FoundString& string, const FilePlace* place);
+    void writeText(const FoundString& string, const FilePlace* place);
     void addPathField();
-    void appendPlacedRecord(const FoundString& string);
+    void appendPlacedRecord(const FoundString& string, const FilePlace& place);
 
     BufferedWriter& out_;
     StringsFormat format_;
@@ -61,6 +69,7 @@ private:
     std::string line_;
     PlaceColumn placeColumn_;
     RecordPlaceFields placeFields_;
+    std::optional<StringPlacer> placer_;
     std::string prefix_;
     std::optional<std::string> pathField_;
 };

@@ -36,12 +36,13 @@ std::string quoted(const std::string& text)
     return q + "'";
 }
 
-ScanRun scan(const std::vector<std::string>& args)
+// `environment`: assignments put before the command, such as a page size.
+ScanRun scan(const std::vector<std::string>& args, const std::string& environment = "")
 {
     // ctest runs the cases of this file side by side: one file per process.
     const std::string errPath =
         ::testing::TempDir() + "disk_images_err." + std::to_string(::getpid()) + ".txt";
-    std::string command = quoted(std::string(QUARROW_BIN_DIR) + "/quarrow-scan");
+    std::string command = environment + " " + quoted(std::string(QUARROW_BIN_DIR) + "/quarrow-scan");
     for (const std::string& arg : args)
         command.append(" ").append(quoted(arg));
     command.append(" 2>").append(quoted(errPath));
@@ -236,6 +237,47 @@ TEST(DiskImagesTest, StringCrossingIntoTheNextFilesClusterIsCut)
     EXPECT_NE(joined.out.find("MKFATAXONEMKFATAXTWO\n"), std::string::npos);
     for (const Record& r : recordsOf("fat12.img"))
         EXPECT_EQ(r[3].find("XONEMK"), std::string::npos) << r[3];
+}
+
+// A plain image read in pages on two threads places and cuts its strings as
+// one scan does, wherever a page's edge falls: pages whose first edge lies
+// inside the fat12 image's string that runs from one file's cluster into the
+// next (before its seam and after it), and the ext4 image's file in two
+// fragments far apart. (JSON records are made as CSV's are.)
+TEST(DiskImagesTest, PagesOnSeveralThreadsPlaceAsOneScan)
+{
+    const std::string fat12 = (kImages / "fat12.img").string();
+    std::uint64_t crossAt = 0;
+    for (const Record& r : recordsOf("fat12.img")) {
+        if (r[3] == "MKFATAXONE")
+            crossAt = std::stoull(r[0]);
+    }
+    ASSERT_GT(crossAt, 0u);
+    struct Case {
+        std::string image;
+        std::uint64_t pageSize;
+    };
+    const Case cases[] = {{fat12, crossAt + 5}, {fat12, crossAt + 15}, {(kImages / "ext4.img").string(), 65536},
+                          {(kImages / "mbr.img").string(), 65536}};
+    const std::vector<std::vector<std::string>> formats{{"-t", "x"}, {"--format=csv", "-e", "all"}};
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& format : formats) {
+            SCOPED_TRACE(c.image + " " + format[0] + " pages of " + std::to_string(c.pageSize));
+            std::vector<std::string> args{"--strings", "--map-files", "-n", "7", c.image, "-j", "1"};
+            args.insert(args.begin(), format.begin(), format.end());
+            const ScanRun one = scan(args);
+            ASSERT_EQ(one.status, 0) << one.err;
+            args.back() = "2";
+            const ScanRun paged = scan(args, "QUARROW_PAGE_SIZE=" + std::to_string(c.pageSize));
+            EXPECT_EQ(paged.status, 0) << paged.err;
+            EXPECT_EQ(paged.err, one.err);
+            EXPECT_TRUE(paged.out == one.out) << paged.out.size() << " bytes against " << one.out.size();
+            if (c.image == fat12 && format[0] == "-t") {
+                EXPECT_NE(paged.out.find(" allocated ff6 /cross-a.bin\tMKFATAXONE\n"), std::string::npos);
+                EXPECT_NE(paged.out.find(" allocated 0 /cross-b.bin\tMKFATAXTWO\n"), std::string::npos);
+            }
+        }
+    }
 }
 
 TEST(DiskImagesTest, GzipInsideAFileKeepsTheFileAndTheStreamsPlace)

@@ -2,10 +2,12 @@
 // refused when damaged), the extent map's layers and seams, strings cut where
 // one file ends, and the walk's sandboxed child failing every way it can.
 #include "cli/background_map.h"
+#include "cli/place_column.h"
 #include "fsmap/extent_map.h"
 #include "fsmap/map_image.h"
 #include "fsmap/walk_records.h"
 #include "places/placing_string_sink.h"
+#include "strings/string_records.h"
 #include "strings/strings_scan.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,56 @@ public:
     }
     std::string text;
 };
+
+// The place columns and fields written for one string after another, whose
+// file offset's digits are advanced where they stand, against the same
+// written afresh: offsets that gain a digit, keep or change their last four,
+// go back, jump far, and places without a file between.
+TEST(PlaceColumnTest, RunningOffsetsAreWrittenAsAfresh)
+{
+    struct Drain final : ByteDrain {
+        std::string bytes;
+        void take(std::string_view b) override { bytes.append(b); }
+    };
+    const std::string pathA = "/a/b.txt", pathB = "/c";
+    const std::uint64_t offsets[] = {0,     5,     999,   1000,  1001,  4095,  4096,   4097,      9999,
+                                     10000, 10003, 19999, 20000, 65535, 65536, 123456, 123400,    123456789,
+                                     7,     4095,  1000,  999,   65536, 65537, 1,      UINT64_MAX};
+    for (const OffsetRadix radix : {OffsetRadix::Decimal, OffsetRadix::Hex, OffsetRadix::Octal}) {
+        Drain drain;
+        std::string expected, csv, expectedCsv, json, expectedJson;
+        {
+            BufferedWriter out(drain, 64);
+            cli::PlaceColumn column(radix);
+            cli::RecordPlaceFields csvFields(cli::RecordPlaceFields::Format::Csv);
+            cli::RecordPlaceFields jsonFields(cli::RecordPlaceFields::Format::Json);
+            int k = 0;
+            for (const std::uint64_t offset : offsets) {
+                FilePlace place;
+                place.volume = 1;
+                place.volumeStart = 2048;
+                place.state = FsState::Allocated;
+                // Mostly one file; now and then another, or none.
+                place.path = ++k % 7 == 0 ? std::string_view(pathB) : std::string_view(pathA);
+                if (k % 11 == 0) {
+                    place.path = {};
+                    place.state = FsState::Unallocated;
+                }
+                place.fileOffset = offset;
+                column.write(out, place);
+                cli::appendPlaceColumn(expected, place, radix);
+                csvFields.append(csv, place);
+                appendCsvPlace(expectedCsv, place);
+                jsonFields.append(json, place);
+                appendJsonPlace(expectedJson, place);
+            }
+            out.flush();
+        }
+        EXPECT_EQ(drain.bytes, expected);
+        EXPECT_EQ(csv, expectedCsv);
+        EXPECT_EQ(json, expectedJson);
+    }
+}
 
 TEST(PlacingStringSinkTest, StringsAreCutWhereTheirFileEnds)
 {
