@@ -18,12 +18,24 @@ DecodeAhead::DecodeAhead(ByteSource& upstream, unsigned helpers, const AheadRule
       segmentsAhead_(2 + 2 * std::size_t{helpers}), waitForHelpers_(waitForHelpers)
 {
     helpers_.reserve(helpers);
-    for (unsigned i = 0; i < helpers; ++i)
-        helpers_.emplace_back([this] { helperLoop(); });
-    reader_ = std::thread([this] { readerLoop(); });
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            helpers_.emplace_back([this] { helperLoop(); });
+        reader_ = std::thread([this] { readerLoop(); });
+    } catch (...) {
+        // A thread that could not start (little memory, a process limit):
+        // the ones that did are stopped before the caller hears of it.
+        stopThreads();
+        throw;
+    }
 }
 
 DecodeAhead::~DecodeAhead()
+{
+    stopThreads();
+}
+
+void DecodeAhead::stopThreads()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -32,9 +44,11 @@ DecodeAhead::~DecodeAhead()
         scanAt_.store(std::numeric_limits<std::uint64_t>::max(), std::memory_order_relaxed);
     }
     changed_.notify_all();
-    reader_.join();
+    if (reader_.joinable())
+        reader_.join();
     for (std::thread& helper : helpers_)
         helper.join();
+    helpers_.clear();
 }
 
 std::size_t DecodeAhead::read(char* buffer, std::size_t capacity)

@@ -71,6 +71,8 @@ public:
     static constexpr std::uint64_t kHeldBudget = std::uint64_t{16} << 20;
 
 private:
+    // Stops and joins whichever threads are running; safe to call twice.
+    void stopThreads();
     struct Segment {
         std::uint64_t offset = 0;  // of bytes[0] in the file
         std::unique_ptr<std::uint8_t[]> bytes;  // not cleared first: every byte used is read

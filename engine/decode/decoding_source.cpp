@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <system_error>
 
 namespace quarrow {
 namespace {
@@ -673,10 +674,16 @@ DecodingSource::DecodingSource(ByteSource& raw, DecodeSettings settings, const S
     // regular file, as a pipe's bytes would wait until the segments fill.
     if (settings.helperThreads > 0 && raw.readsOnAnyThread()) {
         const AheadRules rules{kBufferSize, kLookahead - kTrialInput, kTrialInput, kTrialBytes};
-        decodeAhead_ = std::make_unique<DecodeAhead>(raw, settings.helperThreads, rules, shared_->findStart,
-                                                     settings.aheadSegmentBytes, settings.waitForHelpers);
+        try {
+            decodeAhead_ = std::make_unique<DecodeAhead>(raw, settings.helperThreads, rules, shared_->findStart,
+                                                         settings.aheadSegmentBytes, settings.waitForHelpers);
+        } catch (const std::system_error&) {
+            // No threads to be had: the scan's thread decodes everything,
+            // which is only slower.
+        }
         shared_->ahead = decodeAhead_.get();
-    } else if (tuning.readAhead && raw.readsOnAnyThread()) {
+    }
+    if (!decodeAhead_ && tuning.readAhead && raw.readsOnAnyThread()) {
         ahead_ = std::make_unique<ReadAheadSource>(raw, tuning.readSize);
     }
     ByteSource& own = decodeAhead_ ? *decodeAhead_ : ahead_ ? *ahead_ : raw;
