@@ -130,8 +130,9 @@ public:
     MappedStrings(ManyRun& run, StringsPrinter& printer) : printer_(printer)
     {
         if (run.map)
-            holding_.emplace(*run.map, printer, run.strings.options.minLength,
-                             [&run](const ImageMap& mapped) { run.reportMapOnce(mapped); });
+            holding_ = std::make_unique<HoldingStringSink>(
+                *run.map, printer, run.strings.options.minLength,
+                [&run](const ImageMap& mapped) { run.reportMapOnce(mapped); });
     }
     StringSink& sink() { return holding_ ? static_cast<StringSink&>(*holding_) : printer_; }
     void finish()
@@ -151,7 +152,9 @@ public:
 
 private:
     StringsPrinter& printer_;
-    std::optional<HoldingStringSink> holding_;
+    // On the heap: an optional here made GCC 12 warn, under the sanitizers,
+    // that the sink might be destroyed before it was built.
+    std::unique_ptr<HoldingStringSink> holding_;
 };
 
 // One file, whole, as the one-file scans do it.
