@@ -313,8 +313,11 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     if (!options.strings && !options.findText &&
         (options.minLengthText || options.encodingText || options.formatText || options.printable))
         throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
-    if (!options.strings && (options.unicodeText || options.allWhitespace || options.outputSeparator ||
-                             !options.charsetTexts.empty() || !options.scriptTexts.empty() || options.keepNoise))
+    if (!options.strings && (options.allWhitespace || options.outputSeparator))
+        throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
+    // The find mode reads the runs of -U and --charset too.
+    if (!options.strings && !options.findText &&
+        (options.unicodeText || !options.charsetTexts.empty() || !options.scriptTexts.empty() || options.keepNoise))
         throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
         throw UsageError("options --width, -m and --crlf do not apply to --strings");
