@@ -247,8 +247,8 @@ for r in records:
 // An address and a URL among other writing, read as -U and --charset read
 // it: each find sits at its own first byte in the file, in whatever bytes
 // the characters before it took there (two or four in UTF-16, one or two
-// in Shift_JIS), and inside a gzip stream at the stream with its place in
-// the inflated bytes.
+// in Shift_JIS, escapes in ISO-2022-JP), and inside a gzip stream at the
+// stream with its place in the inflated bytes.
 TEST_F(FindCliTest, FindsInUnicodeAndCharsetRunsAtTheirOwnBytes)
 {
     const std::string cyrillic = "Пишите на ivan@example.org или http://example.com/a сегодня";
@@ -257,6 +257,8 @@ TEST_F(FindCliTest, FindsInUnicodeAndCharsetRunsAtTheirOwnBytes)
     // "です ", the URL.
     const std::string shiftJis = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81" "A\xb1\xc4\xde\xda\xbd\x82\xcd"
                                  "ivan@example.org\x82\xc5\x82\xb7 http://example.com/a";
+    // The same in ISO-2022-JP, whose escapes switch between ASCII and JIS.
+    const std::string iso2022Jp = "\x1b$B$3$s$K$A$O!\"\x1b(Bivan@example.org \x1b$B$G$9\x1b(B http://example.com/a";
     const std::string junk = "\x01\x02\xff";
     const std::string utf16Inner = junk + utf16le(withEmoji) + junk;
     struct Case {
@@ -273,6 +275,7 @@ TEST_F(FindCliTest, FindsInUnicodeAndCharsetRunsAtTheirOwnBytes)
         {"utf-16le", {"--charset=utf-16le"}, utf16Inner, "utf-16le", true},
         {"windows-1251", {"--charset=windows-1251"}, junk + windows1251(cyrillic) + junk, "windows-1251"},
         {"shift_jis", {"--charset=shift_jis"}, junk + shiftJis + junk, "shift_jis"},
+        {"iso-2022-jp", {"--charset=iso-2022-jp"}, junk + iso2022Jp + junk, "iso-2022-jp"},
         {"utf-16le in gzip", {"--charset=utf-16le", "-z"}, "ab" + testing::gzipMember(utf16Inner), "utf-16le", true,
          true},
     };

@@ -22,6 +22,15 @@ bool isIso2022Jp(const Charset& charset)
     return charset.name == "iso-2022-jp";
 }
 
+// ISO-2022-JP's text keeps no trace of its escapes: one (three bytes) is
+// taken to stand wherever the text turns from ASCII to JIS or back, and
+// before a run's first JIS character, as the strings mode starts such a run
+// at its escape.
+std::size_t iso2022JpEscapeBefore(char32_t character, char32_t before)
+{
+    return (character >= 0x80) != (before >= 0x80) ? 3 : 0;
+}
+
 }  // namespace
 
 CharsetPositions::CharsetPositions() = default;
@@ -71,12 +80,8 @@ std::size_t CharsetPositions::lengthOf(char32_t character, char32_t before) cons
     case CharsetKind::MultiByte: {
         if (character < 0x80 && !isIso2022Jp(*charset_))
             return 1;
-        if (isIso2022Jp(*charset_)) {
-            // Two bytes a character between escapes; an escape (three
-            // bytes) wherever the text turns from ASCII to JIS or back.
-            const bool wide = character >= 0x80, wasWide = before >= 0x80;
-            return (wide ? 2 : 1) + (wide != wasWide && before != 0 ? 3 : 0);
-        }
+        if (isIso2022Jp(*charset_))
+            return (character >= 0x80 ? 2 : 1) + iso2022JpEscapeBefore(character, before);
         const auto index = static_cast<std::size_t>(charsetIndex(*charset_));
         if (multiByte_.size() <= index)
             multiByte_.resize(index + 1);
@@ -106,6 +111,11 @@ std::uint64_t CharsetPositions::distanceOf(std::size_t index) const
         lastDistance_ += lengthOf(c, lastCharacter_);
         lastCharacter_ = c;
         lastIndex_ += length;
+    }
+    // A find starts after the escape that goes before its first character.
+    if (charset_->kind == CharsetKind::MultiByte && isIso2022Jp(*charset_) && lastIndex_ < text_.size()) {
+        std::size_t length = 0;
+        return lastDistance_ + iso2022JpEscapeBefore(decodeAt(text_, lastIndex_, length), lastCharacter_);
     }
     return lastDistance_;
 }
