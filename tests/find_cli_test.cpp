@@ -290,7 +290,8 @@ TEST_F(FindCliTest, FindsInUnicodeAndCharsetRunsAtTheirOwnBytes)
         auto line = [&](const std::string& kind, const std::string& value) {
             const std::string planted = c.utf16 ? le(value) : value;
             if (!c.gzip)
-                return std::to_string(c.bytes.find(planted)) + "," + kind + ",\"" + value + "\"," + c.encoding + ",\"\"\r\n";
+                return std::to_string(c.bytes.find(planted)) + "," + kind + ",\"" + value + "\"," + c.encoding +
+                       ",\"\"\r\n";
             return "2," + kind + ",\"" + value + "\"," + c.encoding + "," + std::to_string(utf16Inner.find(planted)) +
                    ",gzip,\"\"\r\n";
         };
