@@ -313,8 +313,11 @@ CliOptions parseCliOptions(const std::vector<std::string_view>& args)
     if (!options.strings && !options.findText &&
         (options.minLengthText || options.encodingText || options.formatText || options.printable))
         throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
-    if (!options.strings && (options.unicodeText || options.allWhitespace || options.outputSeparator ||
-                             !options.charsetTexts.empty() || !options.scriptTexts.empty() || options.keepNoise))
+    if (!options.strings && (options.allWhitespace || options.outputSeparator))
+        throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
+    // The find mode reads the runs of -U and --charset too.
+    if (!options.strings && !options.findText &&
+        (options.unicodeText || !options.charsetTexts.empty() || !options.scriptTexts.empty() || options.keepNoise))
         throw UsageError("options -n, -e, -U, --printable, --format and the other strings options need --strings");
     if (options.strings && (options.crlf || options.widthText != "80" || options.maxLinesText != "30000"))
         throw UsageError("options --width, -m and --crlf do not apply to --strings");
@@ -356,7 +359,8 @@ std::string usageText()
            "                    [--output-separator=TEXT] [--charset=LABEL[,...]]\n"
            "                    [--script=NAME[,...]] [--keep-noise] [-o FILE] FILE...\n"
            "       quarrow-scan --find=KINDS|all|help [--histogram] [-n N] [-e s|l|b|all]\n"
-           "                    [-t d|o|x] [--format=text|csv|json] [-z] [-o FILE] FILE\n"
+           "                    [-U MODE] [--charset=LABEL[,...]] [-t d|o|x]\n"
+           "                    [--format=text|csv|json] [-z] [-o FILE] FILE\n"
            "Writes the readable text of FILE, one row per line. FILE - reads standard input.\n"
            "\n"
            "  -w, --width=TEXT      characters per line (default 80)\n"
@@ -428,7 +432,8 @@ std::string usageText()
            "                        --find=help lists them; -n, -e, -t, --format and -z\n"
            "                        apply (CSV and JSON records: offset, kind, value,\n"
            "                        encoding, with -z inflated_offset and container,\n"
-           "                        then detail)\n"
+           "                        then detail); -U and --charset read those runs\n"
+           "                        too, a find's offset its first byte in FILE\n"
            "      --histogram       with --find: each kind's distinct values with their\n"
            "                        counts, most frequent first, instead of the finds;\n"
            "                        with --map-files, the files holding each value\n"

@@ -14,6 +14,7 @@
 #include "places/placing_string_sink.h"
 #include "cli/image_input.h"
 #include "cli/scan_endings.h"
+#include "cli/strings_command.h"
 #include "session/scan_session.h"
 #include "strings/strings_scan.h"
 
@@ -58,10 +59,21 @@ FindSettings readSettings(const CliOptions& cli)
         const std::string& e = *cli.encodingText;
         if (e != "s" && e != "l" && e != "b" && e != "all")
             throw UsageError("'" + e + "' is not an encoding: s, l, b or all");
-        s.strings.single = e == "s" || e == "all";
-        s.strings.utf16le = e == "l" || e == "all";
-        s.strings.utf16be = e == "b" || e == "all";
     }
+    // As in the strings mode: --charset reads its runs instead of s, l and b
+    // unless -e asks for them, and -U turns the single-byte runs into GNU's
+    // 8-bit ones unless -e all keeps the UTF-16 runs too.
+    std::string e = cli.encodingText.value_or(cli.charsetTexts.empty() ? "all" : "none");
+    if (cli.unicodeText) {
+        s.strings.utf8 = utf8SequencesOf(*cli.unicodeText);
+        if (s.strings.utf8 != StringsOptions::Utf8Sequences::Off && e != "all")
+            e.assign(1, 'S');
+    }
+    s.strings.single = e == "s" || e == "all";
+    s.strings.eightBit = e == "S";
+    s.strings.utf16le = e == "l" || e == "all";
+    s.strings.utf16be = e == "b" || e == "all";
+    readCharsetOptions(cli, s.strings);
     s.radix = cli.offsetRadix;
     if (cli.formatText) {
         const std::string& f = *cli.formatText;

@@ -51,6 +51,35 @@ const UnicodeMode& unicodeMode(const std::string& text)
 
 }  // namespace
 
+StringsOptions::Utf8Sequences utf8SequencesOf(const std::string& unicodeText)
+{
+    const UnicodeMode& mode = unicodeMode(unicodeText);
+    if (mode.letter == 'd')
+        return StringsOptions::Utf8Sequences::Off;
+    return mode.letter == 'i' ? StringsOptions::Utf8Sequences::Breaks : StringsOptions::Utf8Sequences::Text;
+}
+
+void readCharsetOptions(const CliOptions& cli, StringsOptions& options)
+{
+    for (const std::string& label : cli.charsetTexts) {
+        const Charset* charset = charsetForLabel(label);
+        if (!charset)
+            throw UsageError("'" + label + "' is not a charset (--charset=help lists them)");
+        const std::uint8_t index = charsetIndex(*charset);
+        if (std::find(options.charsets.begin(), options.charsets.end(), index) == options.charsets.end())
+            options.charsets.push_back(index);
+    }
+    if ((!cli.scriptTexts.empty() || cli.keepNoise) && options.charsets.empty())
+        throw UsageError("options --script and --keep-noise need --charset");
+    for (const std::string& name : cli.scriptTexts) {
+        const auto script = scriptNamed(name);
+        if (!script)
+            throw UsageError("'" + name + "' is not a script (a Unicode script name, such as Cyrillic or Han)");
+        options.scripts.push_back(*script);
+    }
+    options.keepNoise = cli.keepNoise;
+}
+
 StringsSettings readStringsSettings(const CliOptions& cli)
 {
     StringsSettings s;
@@ -89,24 +118,8 @@ StringsSettings readStringsSettings(const CliOptions& cli)
     s.options.utf32le = e == "L";
     s.options.utf32be = e == "B";
     s.options.allWhitespace = cli.allWhitespace;
-    for (const std::string& label : cli.charsetTexts) {
-        const Charset* charset = charsetForLabel(label);
-        if (!charset)
-            throw UsageError("'" + label + "' is not a charset (--charset=help lists them)");
-        const std::uint8_t index = charsetIndex(*charset);
-        if (std::find(s.options.charsets.begin(), s.options.charsets.end(), index) == s.options.charsets.end())
-            s.options.charsets.push_back(index);
-    }
+    readCharsetOptions(cli, s.options);
     s.fields.script = s.fields.script || !s.options.charsets.empty();
-    if ((!cli.scriptTexts.empty() || cli.keepNoise) && s.options.charsets.empty())
-        throw UsageError("options --script and --keep-noise need --charset");
-    for (const std::string& name : cli.scriptTexts) {
-        const auto script = scriptNamed(name);
-        if (!script)
-            throw UsageError("'" + name + "' is not a script (a Unicode script name, such as Cyrillic or Han)");
-        s.options.scripts.push_back(*script);
-    }
-    s.options.keepNoise = cli.keepNoise;
     s.style.radix = cli.offsetRadix;
     if (cli.outputSeparator)
         s.style.separator = *cli.outputSeparator;

@@ -43,6 +43,49 @@ std::string findInPath(const char* name)
     return {};
 }
 
+// The code points of UTF-8 text, to write it in other charsets.
+std::u32string codePoints(std::string_view utf8)
+{
+    std::u32string out;
+    for (std::size_t k = 0; k < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[k]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t j = 1; j < length; ++j)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[k + j]) & 0x3f);
+        out += c;
+        k += length;
+    }
+    return out;
+}
+
+std::string utf16le(std::string_view utf8)
+{
+    std::string out;
+    auto unit = [&](char32_t u) {
+        out += static_cast<char>(u & 0xff);
+        out += static_cast<char>(u >> 8);
+    };
+    for (char32_t c : codePoints(utf8)) {
+        if (c >= 0x10000) {
+            unit(0xd800 + ((c - 0x10000) >> 10));
+            unit(0xdc00 + ((c - 0x10000) & 0x3ff));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
+// ASCII and the Cyrillic letters А to я.
+std::string windows1251(std::string_view utf8)
+{
+    std::string out;
+    for (char32_t c : codePoints(utf8))
+        out += static_cast<char>(c < 0x80 ? c : c - 0x350);
+    return out;
+}
+
 class FindCliTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -107,6 +150,15 @@ TEST_F(FindCliTest, OptionsTable)
          "quarrow-scan: 'u' is not an encoding: s, l, b or all\n" + hint},
         {"bad format", {"--find=url", "--format=xml", in}, 2, "",
          "quarrow-scan: 'xml' is not a format: text, csv or json\n" + hint},
+        {"bad -U mode", {"--find=url", "-U", "q", in}, 2, "",
+         "quarrow-scan: 'q' is not a -U mode: default, locale, invalid, hex, escape or highlight\n" + hint},
+        {"script without a charset", {"--find=url", "--script=Cyrillic", in}, 2, "",
+         "quarrow-scan: options --script and --keep-noise need --charset\n" + hint},
+        {"unknown charset", {"--find=url", "--charset=klingon", in}, 2, "",
+         "quarrow-scan: 'klingon' is not a charset (--charset=help lists them)\n" + hint},
+        {"output separator", {"--find=url", "--output-separator=;", in}, 2, "",
+         "quarrow-scan: options -n, -e, -U, --printable, --format and the other strings options need --strings\n" +
+             hint},
         {"missing file", {"--find=url", (dir.path() / "nothing").string()}, 1, "", "quarrow-scan: File not found\n"},
     };
     for (const Case& c : cases) {
@@ -190,6 +242,63 @@ for r in records:
     EXPECT_EQ(histogram.out, "{\"kind\":\"hex\",\"count\":2,\"value\":\"d41d8cd98f00b204e9800998ecf8427e\"}\n");
     const Ran histogramCsv = scan({"--find=hex", "--histogram", "--format=csv", in});
     EXPECT_EQ(histogramCsv.out, "kind,count,value\r\nhex,1,\"d41d8cd98f00b204e9800998ecf8427e\"\r\n");
+}
+
+// An address and a URL among other writing, read as -U and --charset read
+// it: each find sits at its own first byte in the file, in whatever bytes
+// the characters before it took there (two or four in UTF-16, one or two
+// in Shift_JIS, escapes in ISO-2022-JP), and inside a gzip stream at the
+// stream with its place in the inflated bytes.
+TEST_F(FindCliTest, FindsInUnicodeAndCharsetRunsAtTheirOwnBytes)
+{
+    const std::string cyrillic = "Пишите на ivan@example.org или http://example.com/a сегодня";
+    const std::string withEmoji = "Пишите \U0001F600 на ivan@example.org или http://example.com/a сегодня";
+    // "こんにちは、ｱﾄﾞﾚｽは" (half-width katakana: one byte each), the address,
+    // "です ", the URL.
+    const std::string shiftJis = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81" "A\xb1\xc4\xde\xda\xbd\x82\xcd"
+                                 "ivan@example.org\x82\xc5\x82\xb7 http://example.com/a";
+    // The same in ISO-2022-JP, whose escapes switch between ASCII and JIS.
+    const std::string iso2022Jp = "\x1b$B$3$s$K$A$O!\"\x1b(Bivan@example.org \x1b$B$G$9\x1b(B http://example.com/a";
+    const std::string junk = "\x01\x02\xff";
+    const std::string utf16Inner = junk + utf16le(withEmoji) + junk;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string bytes;
+        std::string encoding;
+        bool utf16 = false;
+        bool gzip = false;
+    };
+    const std::vector<Case> cases = {
+        {"-U", {"-U", "escape"}, junk + withEmoji + junk, "utf-8"},
+        {"utf-8", {"--charset=utf-8"}, junk + withEmoji + junk, "utf-8"},
+        {"utf-16le", {"--charset=utf-16le"}, utf16Inner, "utf-16le", true},
+        {"windows-1251", {"--charset=windows-1251"}, junk + windows1251(cyrillic) + junk, "windows-1251"},
+        {"shift_jis", {"--charset=shift_jis"}, junk + shiftJis + junk, "shift_jis"},
+        {"iso-2022-jp", {"--charset=iso-2022-jp"}, junk + iso2022Jp + junk, "iso-2022-jp"},
+        {"utf-16le in gzip", {"--charset=utf-16le", "-z"}, "ab" + testing::gzipMember(utf16Inner), "utf-16le", true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = dir.write("charset.bin", c.bytes);
+        std::vector<std::string> args = {"--find=email,url", "--format=csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(in);
+        const Ran ran = scan(args);
+        ASSERT_EQ(ran.end.exitCode, 0) << ran.err;
+        auto line = [&](const std::string& kind, const std::string& value) {
+            const std::string planted = c.utf16 ? le(value) : value;
+            if (!c.gzip)
+                return std::to_string(c.bytes.find(planted)) + "," + kind + ",\"" + value + "\"," + c.encoding +
+                       ",\"\"\r\n";
+            return "2," + kind + ",\"" + value + "\"," + c.encoding + "," + std::to_string(utf16Inner.find(planted)) +
+                   ",gzip,\"\"\r\n";
+        };
+        const std::string header = c.gzip ? "offset,kind,value,encoding,inflated_offset,container,detail\r\n"
+                                           : "offset,kind,value,encoding,detail\r\n";
+        EXPECT_EQ(ran.out, header + line("email", "ivan@example.org") + line("url", "http://example.com/a"));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // real and random bytes; and pathological texts in work linear in their size.
 #include "find_cases.h"
 
+#include "find/charset_positions.h"
 #include "find/find_scan.h"
 #include "find/find_kinds.h"
 #include "find/finder.h"
@@ -13,6 +14,8 @@
 #include "support/compressed_fixtures.h"
 #include "support/memory_source.h"
 #include "support/temp_file.h"
+#include "text/charsets.h"
+#include "text/decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -389,6 +392,87 @@ TEST(FindScanTest, PathologicalTextsTakeWorkLinearInTheirSize)
             EXPECT_LE(work[0], 64 * sizes[0]) << '"' << unit << "\" " << findPathName(path);
             EXPECT_LE(work[1], 2 * work[0] + work[0] / 10) << '"' << unit << "\" " << findPathName(path);
         }
+    }
+}
+
+// A charset run's text is UTF-8 whatever the charset: the distance to each
+// of its characters must be where the charset's decoder found that
+// character's bytes, one, two, three or four of them.
+TEST(FindScanTest, CharsetRunsPlaceEachCharacterAtItsOwnBytes)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"gb18030", "\xd6\xd0\x81\x30\x81\x30\x94\x39\xfc\x36\x61"},  // 中, U+0080, U+1F600, a
+        {"big5", "\xa4\xa4\x62"},
+        {"euc-jp", "\x8e\xb1\xa4\xb3\x8f\xb0\xa1\x63"},  // half-width ｱ, こ, JIS X 0212 丂
+        {"shift_jis", "\xb1\x82\xb1\x64"},
+        {"euc-kr", "\xb0\xa1\x81\x41\x65"},
+        {"windows-1251", "\xcf\xf0\xe8x"},
+        {"utf-16le", std::string("\x1f\x04\x3d\xd8\x00\xde\x61\x00", 8)},
+        {"utf-32be", std::string("\x00\x00\x04\x1f\x00\x00\x00\x61", 8)},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        const Charset* charset = charsetForLabel(label);
+        ASSERT_NE(charset, nullptr);
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> places;  // text index, byte offset
+        const auto append = [&](char32_t c) {
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else if (c < 0x800) {
+                text += static_cast<char>(0xc0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3f));
+            } else if (c < 0x10000) {
+                text += static_cast<char>(0xe0 | (c >> 12));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+                text += static_cast<char>(0x80 | (c & 0x3f));
+            } else {
+                text += static_cast<char>(0xf0 | (c >> 18));
+                text += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+                text += static_cast<char>(0x80 | (c & 0x3f));
+            }
+        };
+        const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        if (charset->kind == CharsetKind::MultiByte) {
+            MultiByteDecoder decoder(*charset);
+            for (std::size_t at = 0; at < bytes.size();) {
+                const auto step = decoder.next(p + at, bytes.size() - at, true);
+                ASSERT_EQ(step.kind, MultiByteDecoder::Kind::Character) << at;
+                places.emplace_back(text.size(), at);
+                append(step.character);
+                at += step.length;
+            }
+        } else if (charset->kind == CharsetKind::SingleByte) {
+            const auto table = singleByteTable(*charset);
+            for (std::size_t at = 0; at < bytes.size(); ++at) {
+                places.emplace_back(text.size(), at);
+                append(table[p[at]]);
+            }
+        } else if (charset->kind == CharsetKind::Utf16Le) {
+            for (std::size_t at = 0; at < bytes.size();) {
+                char32_t c = p[at] | p[at + 1] << 8;
+                places.emplace_back(text.size(), at);
+                at += 2;
+                if (c >= 0xd800 && c < 0xdc00) {
+                    c = 0x10000 + ((c - 0xd800) << 10) + ((p[at] | p[at + 1] << 8) - 0xdc00);
+                    at += 2;
+                }
+                append(c);
+            }
+        } else {
+            for (std::size_t at = 0; at < bytes.size(); at += 4) {
+                places.emplace_back(text.size(), at);
+                append(static_cast<char32_t>(p[at] << 24 | p[at + 1] << 16 | p[at + 2] << 8 | p[at + 3]));
+            }
+        }
+        places.emplace_back(text.size(), bytes.size());
+        CharsetPositions positions;
+        positions.bind(charsetIndex(*charset), text);
+        for (const auto& [index, offset] : places)
+            EXPECT_EQ(positions.distanceOf(index), offset) << index;
+        // Asked out of order too.
+        EXPECT_EQ(positions.distanceOf(places[1].first), places[1].second);
     }
 }
 

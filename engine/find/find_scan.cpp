@@ -1,6 +1,7 @@
 #include "find/find_scan.h"
 
 #include "find/base64_text.h"
+#include "find/charset_positions.h"
 #include "find/find_kinds.h"
 
 namespace quarrow {
@@ -57,15 +58,38 @@ public:
     std::string texts;
 };
 
+// Only UTF-16 has the two readings of one text that FindScan weighs.
+bool isUtf16(StringEncoding encoding)
+{
+    return encoding == StringEncoding::Utf16Le || encoding == StringEncoding::Utf16Be;
+}
+
 }  // namespace
 
 TextRun textRunOf(const FoundString& string)
 {
     TextRun run;
     run.offset = string.offset;
-    run.encoding = stringEncodingName(string.encoding);
+    run.encoding = encodingLabel(string);
     run.text = string.text;
-    run.bytesPerChar = string.encoding == StringEncoding::Single ? 1 : 2;
+    switch (string.encoding) {
+    case StringEncoding::Single:
+    case StringEncoding::Eight:
+    case StringEncoding::Utf8:
+        run.bytesPerChar = 1;
+        break;
+    case StringEncoding::Utf16Le:
+    case StringEncoding::Utf16Be:
+        run.bytesPerChar = 2;
+        break;
+    case StringEncoding::Utf32Le:
+    case StringEncoding::Utf32Be:
+        run.bytesPerChar = 4;
+        break;
+    case StringEncoding::Charset:
+        run.bytesPerChar = CharsetPositions::unitBytes(string.charset);
+        break;
+    }
     run.origin = string.origin;
     return run;
 }
@@ -81,7 +105,12 @@ TextRun FindScan::runOf(std::size_t index) const
     FoundString string{.offset = held.offset, .encoding = held.encoding, .text = batch_.text(index)};
     string.charset = held.charset;
     string.origin = originOf(held);
-    return textRunOf(string);
+    TextRun run = textRunOf(string);
+    if (held.encoding == StringEncoding::Charset && !CharsetPositions::sameAsText(held.charset)) {
+        charsetPositions_.bind(held.charset, run.text);
+        run.positions = &charsetPositions_;
+    }
+    return run;
 }
 
 std::optional<Origin> FindScan::originOf(const Held& held) const
@@ -96,7 +125,7 @@ bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& l
     const Held& held = held_[earlier];
     const bool earlierLe = held.encoding == StringEncoding::Utf16Le;
     const bool laterLe = later.encoding == StringEncoding::Utf16Le;
-    if (held.encoding == StringEncoding::Single || earlierLe == laterLe)
+    if (!isUtf16(held.encoding) || earlierLe == laterLe)
         return false;
     const Place a = placeOf(held.offset, originOf(held));
     const Place b = placeOf(later.offset, later.origin);
@@ -122,7 +151,7 @@ bool FindScan::shadowedBy(std::size_t earlier, const FoundString& later, bool& l
 
 void FindScan::found(const FoundString& string)
 {
-    const bool utf16 = string.encoding != StringEncoding::Single;
+    const bool utf16 = isUtf16(string.encoding);
     bool laterWins = false;
     if (!utf16 && !openUtf16_) [[likely]] {
         // Most strings: nothing to weigh them against.

@@ -15,6 +15,7 @@
 // Memory is bounded: a batch holds at most about kBatchBytes of text (or one
 // string, which the strings mode bounds), and a PEM block kMaxPemBlock.
 
+#include "find/charset_positions.h"
 #include "find/finder.h"
 #include "find/find_sink.h"
 #include "find/pem_blocks.h"
@@ -60,6 +61,8 @@ private:
     static constexpr std::uint32_t kNoOrigin = UINT32_MAX;
 
     void add(const FoundString& string);
+    // The run of a held text; a charset run's positions stay valid until
+    // the next call.
     TextRun runOf(std::size_t index) const;
     std::optional<Origin> originOf(const Held& held) const;
     bool shadowedBy(std::size_t earlier, const FoundString& later, bool& laterWins) const;
@@ -82,6 +85,7 @@ private:
     int pemGathering_ = 0;  // of pem_, how many gather a block
     std::string detail_;
     std::uint64_t looked_ = 0;
+    mutable CharsetPositions charsetPositions_;
 };
 
 }  // namespace quarrow

@@ -179,6 +179,12 @@ void PemLines::start(const TextRun& run, std::size_t at, std::string_view label)
     block_.beginRun = run;
     block_.beginRun.text = {};
     block_.beginIndex = at;
+    if (run.positions) {
+        // The positions go with the text: the BEGIN line's distance is kept.
+        block_.beginRun.positions = nullptr;
+        block_.beginRun.bytesPerChar = 1;
+        block_.beginIndex = static_cast<std::size_t>(run.distanceOf(at));
+    }
     block_.label = std::string(label);
     block_.value = std::string(run.text.substr(at));
     lineStarts_.clear();

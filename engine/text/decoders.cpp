@@ -102,4 +102,38 @@ MultiByteDecoder::Step MultiByteDecoder::next(const std::uint8_t* p, std::size_t
     return {Kind::Character, static_cast<char32_t>(c), taken};
 }
 
+MultiByteLengths::MultiByteLengths(const Charset& charset) : converter_(openConverter(charset.converter))
+{
+    if (converter_) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::functions().setFromUCallBack(converter_, icu::functions().fromUStop, nullptr, nullptr, nullptr,
+                                          &status);
+    }
+}
+
+MultiByteLengths::~MultiByteLengths()
+{
+    if (converter_)
+        icu::functions().close(converter_);
+}
+
+std::size_t MultiByteLengths::lengthOf(char32_t character)
+{
+    if (!converter_)
+        return 0;
+    UChar units[2];
+    int32_t count = 0;
+    if (character >= 0x10000) {
+        units[count++] = static_cast<UChar>(0xd800 + ((character - 0x10000) >> 10));
+        units[count++] = static_cast<UChar>(0xdc00 + ((character - 0x10000) & 0x3ff));
+    } else {
+        units[count++] = static_cast<UChar>(character);
+    }
+    char bytes[16];
+    UErrorCode status = U_ZERO_ERROR;
+    icu::functions().reset(converter_);
+    const int32_t length = icu::functions().fromUChars(converter_, bytes, sizeof bytes, units, count, &status);
+    return U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0;
+}
+
 }  // namespace quarrow

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+struct UConverter;
+
 namespace quarrow {
 
 inline constexpr char32_t kNoCharacter = 0xffffffff;
@@ -41,6 +43,23 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// How many bytes a character takes in a multi-byte charset, found by writing
+// it back with ICU's converter: text read from such a charset keeps only its
+// code points, and a place in it is wanted only now and then.
+class MultiByteLengths {
+public:
+    explicit MultiByteLengths(const Charset& charset);
+    ~MultiByteLengths();
+    MultiByteLengths(const MultiByteLengths&) = delete;
+    MultiByteLengths& operator=(const MultiByteLengths&) = delete;
+
+    // 0 when the charset cannot write the character.
+    std::size_t lengthOf(char32_t character);
+
+private:
+    UConverter* converter_ = nullptr;
 };
 
 }  // namespace quarrow
