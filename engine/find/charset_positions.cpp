@@ -47,16 +47,7 @@ void CharsetPositions::bind(std::uint8_t charset, std::string_view text)
 
 unsigned CharsetPositions::unitBytes(std::uint8_t charset)
 {
-    switch (charsets()[charset].kind) {
-    case CharsetKind::Utf16Le:
-    case CharsetKind::Utf16Be:
-        return 2;
-    case CharsetKind::Utf32Le:
-    case CharsetKind::Utf32Be:
-        return 4;
-    default:
-        return 1;
-    }
+    return codeUnitBytes(charsets()[charset].kind);
 }
 
 bool CharsetPositions::sameAsText(std::uint8_t charset)

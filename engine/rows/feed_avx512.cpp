@@ -11,29 +11,15 @@
 #define QUARROW_TARGET QUARROW_AVX512_TARGET
 #include "base/target_begin.h"
 
+#include "base/avx512_byte_table.h"
 #include "rows/fast_feed_loop.h"
 
 namespace quarrow::detail {
 namespace {
 
-struct Avx512Blocks {
-    // The keep table as four 64-byte vectors, 0xff for a kept byte; each half
-    // of the byte range is one two-register permute away.
-    __m512i low0;
-    __m512i low1;
-    __m512i high0;
-    __m512i high1;
-
-    explicit Avx512Blocks(const std::array<std::uint8_t, 256>& table)
-    {
-        alignas(64) std::uint8_t bytes[256];
-        for (std::size_t i = 0; i < 256; ++i)
-            bytes[i] = table[i] ? 0xff : 0;
-        low0 = _mm512_load_si512(bytes);
-        low1 = _mm512_load_si512(bytes + 64);
-        high0 = _mm512_load_si512(bytes + 128);
-        high1 = _mm512_load_si512(bytes + 192);
-    }
+// The keep table, 0xff for a kept byte.
+struct Avx512Blocks : Avx512ByteTable {
+    using Avx512ByteTable::Avx512ByteTable;
 
     static __m512i load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
 

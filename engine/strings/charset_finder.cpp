@@ -24,20 +24,6 @@ bool printableAscii(std::uint8_t b)
     return (b >= 0x20 && b < 0x7f) || b == '\t';
 }
 
-int laneCount(CharsetKind kind)
-{
-    switch (kind) {
-    case CharsetKind::Utf16Le:
-    case CharsetKind::Utf16Be:
-        return 2;
-    case CharsetKind::Utf32Le:
-    case CharsetKind::Utf32Be:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 }  // namespace
 
 // Bit i: p[i] may be a byte of a UTF-8 text character: printable ASCII, tab,
@@ -75,7 +61,7 @@ CharsetFinder::CharsetFinder(const Charset& charset, TextRunSettings settings, R
     if ((path == ScanPath::Avx2 || path == ScanPath::Avx512) && scanPathSupported(ScanPath::Avx2))
         textBytes_ = utf8TextBytesAvx2;
 #endif
-    for (int i = 0; i < laneCount(charset.kind); ++i)
+    for (int i = 0; i < static_cast<int>(codeUnitBytes(charset.kind)); ++i)
         lanes_.push_back({std::make_unique<TextRun>(settings_, receiver), static_cast<std::uint64_t>(i)});
     if (charset.kind == CharsetKind::SingleByte)
         table_ = singleByteTable(charset);

@@ -11,24 +11,15 @@
 #define QUARROW_TARGET QUARROW_AVX512_TARGET
 #include "base/target_begin.h"
 
+#include "base/avx512_byte_table.h"
 #include "strings/gnu_utf8_loop.h"
 
 namespace quarrow::detail {
 namespace {
 
-struct Avx512Utf8Blocks {
-    // 0xff for an accepted byte below 128, in two 64-byte halves.
-    __m512i low;
-    __m512i high;
-
-    explicit Avx512Utf8Blocks(const std::array<std::uint8_t, 256>& table)
-    {
-        alignas(64) std::uint8_t bytes[128];
-        for (std::size_t b = 0; b < 128; ++b)
-            bytes[b] = table[b] ? 0xff : 0;
-        low = _mm512_load_si512(bytes);
-        high = _mm512_load_si512(bytes + 64);
-    }
+// Accepted bytes below 128 sit in the table's low half.
+struct Avx512Utf8Blocks : Avx512ByteTable {
+    using Avx512ByteTable::Avx512ByteTable;
 
     static std::uint64_t masked(__m512i v, int mask, int value)
     {
@@ -43,7 +34,7 @@ struct Avx512Utf8Blocks {
         Utf8BlockMasks m;
         // The permute reads the low seven bits only; bytes from 128 up are
         // never accepted ASCII.
-        m.accepted = _mm512_test_epi8_mask(_mm512_permutex2var_epi8(low, v, high), _mm512_set1_epi8(-1)) & ~highBytes;
+        m.accepted = _mm512_test_epi8_mask(_mm512_permutex2var_epi8(low0, v, low1), _mm512_set1_epi8(-1)) & ~highBytes;
         if (highBytes == 0)
             return m;  // plain ASCII, as most of a program is
         m.continuation = masked(v, 0xc0, 0x80);

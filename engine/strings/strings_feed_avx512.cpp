@@ -11,27 +11,11 @@
 #define QUARROW_TARGET QUARROW_AVX512_TARGET
 #include "base/target_begin.h"
 
+#include "base/avx512_byte_table.h"
 #include "strings/strings_mask_loop.h"
 
 namespace quarrow::detail {
 namespace {
-
-// The accepted table as 64-byte vectors, 0xff for an accepted byte: a
-// two-register byte permute looks up 128 bytes at once.
-struct AcceptedTable {
-    __m512i low0, low1, high0, high1;
-
-    explicit AcceptedTable(const std::array<std::uint8_t, 256>& table)
-    {
-        alignas(64) std::uint8_t bytes[256];
-        for (std::size_t i = 0; i < 256; ++i)
-            bytes[i] = table[i] ? 0xff : 0;
-        low0 = _mm512_load_si512(bytes);
-        low1 = _mm512_load_si512(bytes + 64);
-        high0 = _mm512_load_si512(bytes + 128);
-        high1 = _mm512_load_si512(bytes + 192);
-    }
-};
 
 // Every set but -e S's accepts bytes below 128 only: one permute, and the
 // top bit rules the rest out.
@@ -86,7 +70,7 @@ void stringsFeedAvx512(StringTracks& tracks, const std::uint8_t* bytes, std::siz
         stringsFeedReference(tracks, bytes, n);
         return;
     }
-    const AcceptedTable table(tracks.accepted);
+    const Avx512ByteTable table(tracks.accepted);
     if (acceptsHighBytes(tracks.accepted))
         stringsFeedFast(tracks, bytes, n, Avx512EightBitBlocks{table.low0, table.low1, table.high0, table.high1});
     else

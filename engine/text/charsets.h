@@ -19,6 +19,22 @@ struct Charset {
     bool asciiCompatible;
 };
 
+// Bytes in one code unit: 2 for UTF-16, 4 for UTF-32, 1 for the others
+// (a multi-byte code page's characters are made of single bytes).
+inline unsigned codeUnitBytes(CharsetKind kind)
+{
+    switch (kind) {
+    case CharsetKind::Utf16Le:
+    case CharsetKind::Utf16Be:
+        return 2;
+    case CharsetKind::Utf32Le:
+    case CharsetKind::Utf32Be:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
 // Every charset, in the order --charset=help lists them.
 std::span<const Charset> charsets();
 
