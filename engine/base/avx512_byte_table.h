@@ -27,6 +27,16 @@ struct Avx512ByteTable {
         high0 = _mm512_load_si512(bytes + 128);
         high1 = _mm512_load_si512(bytes + 192);
     }
+
+    // Bit i: the entry of byte p[i] is set; the byte's top bit picks the half.
+    std::uint64_t setMask(const std::uint8_t* p) const
+    {
+        const __m512i v = _mm512_loadu_si512(p);
+        const __m512i low = _mm512_permutex2var_epi8(low0, v, low1);
+        const __m512i high = _mm512_permutex2var_epi8(high0, v, high1);
+        const __m512i hits = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+        return _mm512_test_epi8_mask(hits, hits);
+    }
 };
 
 }  // namespace quarrow::detail

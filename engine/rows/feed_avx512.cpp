@@ -23,15 +23,7 @@ struct Avx512Blocks : Avx512ByteTable {
 
     static __m512i load(const std::uint8_t* p) { return _mm512_loadu_si512(p); }
 
-    std::uint64_t keptMask(const std::uint8_t* p) const
-    {
-        const __m512i v = load(p);
-        // The permutes read the low seven bits of each byte; the top bit picks the half.
-        const __m512i low = _mm512_permutex2var_epi8(low0, v, low1);
-        const __m512i high = _mm512_permutex2var_epi8(high0, v, high1);
-        const __m512i hits = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
-        return _mm512_test_epi8_mask(hits, hits);
-    }
+    std::uint64_t keptMask(const std::uint8_t* p) const { return setMask(p); }
 
     static std::uint64_t spaceMask(const std::uint8_t* p)
     {

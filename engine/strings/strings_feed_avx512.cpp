@@ -38,16 +38,9 @@ struct Avx512AsciiBlocks {
 
 // -e S accepts bytes of 128 and up too: the top bit picks the table's half.
 struct Avx512EightBitBlocks {
-    __m512i low0, low1, high0, high1;
+    const Avx512ByteTable& table;
 
-    std::uint64_t acceptedMask(const std::uint8_t* p) const
-    {
-        const __m512i v = _mm512_loadu_si512(p);
-        const __m512i low = _mm512_permutex2var_epi8(low0, v, low1);
-        const __m512i high = _mm512_permutex2var_epi8(high0, v, high1);
-        const __m512i hits = _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
-        return _mm512_test_epi8_mask(hits, hits);
-    }
+    std::uint64_t acceptedMask(const std::uint8_t* p) const { return table.setMask(p); }
 
     static std::uint64_t zeroMask(const std::uint8_t* p) { return Avx512AsciiBlocks::zeroMask(p); }
 };
@@ -72,7 +65,7 @@ void stringsFeedAvx512(StringTracks& tracks, const std::uint8_t* bytes, std::siz
     }
     const Avx512ByteTable table(tracks.accepted);
     if (acceptsHighBytes(tracks.accepted))
-        stringsFeedFast(tracks, bytes, n, Avx512EightBitBlocks{table.low0, table.low1, table.high0, table.high1});
+        stringsFeedFast(tracks, bytes, n, Avx512EightBitBlocks{table});
     else
         stringsFeedFast(tracks, bytes, n, Avx512AsciiBlocks{table.low0, table.low1});
 }
