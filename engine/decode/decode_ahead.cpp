@@ -125,7 +125,8 @@ std::shared_ptr<const DecodeAhead::Segment> DecodeAhead::readSegment()
     if (!segment->bytes)
         segment->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
     std::size_t size = carry_.size();
-    std::memcpy(segment->bytes.get(), carry_.data(), size);
+    if (size != 0)  // an empty carry's data() may be null, which memcpy must not get
+        std::memcpy(segment->bytes.get(), carry_.data(), size);
     bool end = false;
     std::exception_ptr failure;
     while (size < capacity) {
