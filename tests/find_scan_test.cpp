@@ -363,6 +363,50 @@ TEST(FindScanTest, BothPathsFindTheSameInProgramsAndRandomBytes)
     }
 }
 
+// With single bytes only, the strings mode leaves out the runs without a byte
+// every find of the chosen kinds holds; nothing found may change for it.
+TEST(FindScanTest, RunsLeftOutForTheKindsHeldNoFind)
+{
+    for (const FindCase& c : kFindCases) {
+        const auto m = unmark(c.marked);
+        const std::string_view bytes = definitionOf(c.kind).bytesInEveryFind;
+        for (const auto& span : m.finds) {
+            if (!bytes.empty()) {
+                EXPECT_NE(m.text.substr(span.begin, span.end - span.begin).find_first_of(bytes), std::string::npos)
+                    << m.text;
+            }
+        }
+    }
+    std::string planted;
+    for (const FindCase& c : kFindCases)
+        planted += unmark(c.marked).text + '\n';
+    KindSet urlAndEmail = only(FindKind::Url);
+    urlAndEmail.add(FindKind::Email);
+    std::vector<KindSet> sets{urlAndEmail};
+    for (const KindDefinition* definition : kindDefinitions()) {
+        if (!definition->bytesInEveryFind.empty())
+            sets.push_back(only(definition->kind));
+    }
+    ScanSettings every;
+    every.strings.utf16le = every.strings.utf16be = false;
+    for (const std::string& bytes : {someOfThisProgram(), planted}) {
+        for (FindPath path : supportedPaths()) {
+            for (KindSet kinds : sets) {
+                ScanSettings fewer = every;
+                leaveOutRunsWithoutFinds(fewer.strings, kinds);
+                ASSERT_FALSE(fewer.strings.runsHolding.empty());
+                const auto got = findIn(bytes, kinds, path, fewer);
+                EXPECT_EQ(got, findIn(bytes, kinds, path, every)) << kinds.bits() << " " << findPathName(path);
+                EXPECT_TRUE(!got.empty() || bytes != planted) << kinds.bits();
+            }
+        }
+    }
+    // A UTF-16 reading is weighed against the strings around it: all come.
+    ScanSettings withUtf16;
+    leaveOutRunsWithoutFinds(withUtf16.strings, urlAndEmail);
+    EXPECT_TRUE(withUtf16.strings.runsHolding.empty());
+}
+
 // Texts built to make a careless finder go back over what it has seen: for
 // each, the work at twice the size is about twice the work.
 TEST(FindScanTest, PathologicalTextsTakeWorkLinearInTheirSize)

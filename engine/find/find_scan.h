@@ -30,6 +30,12 @@
 
 namespace quarrow {
 
+// Lets the strings mode leave out the single-byte runs that cannot hold a
+// find of `kinds`, where that is sure: each kind's finds hold one of a few
+// bytes, and no run of another encoding is read (FindScan weighs a UTF-16
+// run against the strings around it, which must then all come).
+void leaveOutRunsWithoutFinds(StringsOptions& strings, KindSet kinds);
+
 class FindScan final : public StringSink {
 public:
     static constexpr std::size_t kBatchBytes = 64 * 1024;

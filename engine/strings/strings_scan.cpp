@@ -329,6 +329,11 @@ public:
         } else if (options.single) {
             tracks_.single = make(StringEncoding::Single);
         }
+        if (tracks_.single && !options.runsHolding.empty()) {
+            for (char c : options.runsHolding)
+                runsHolding_[static_cast<unsigned char>(c)] = 1;
+            tracks_.single->keepOnlyRunsHolding(&runsHolding_);
+        }
         if (options.utf16le) {
             tracks_.le[0] = make(StringEncoding::Utf16Le);
             tracks_.le[1] = make(StringEncoding::Utf16Le);
@@ -436,6 +441,7 @@ public:
 
 private:
     detail::StringTracks tracks_;
+    std::array<std::uint8_t, 256> runsHolding_{};
     Receiver receiver_;
     std::vector<std::unique_ptr<detail::StringTrack>> owned_;
     std::vector<std::unique_ptr<detail::RunFinder>> finders_;
