@@ -359,9 +359,7 @@ public:
             settings.scripts = options.scripts;
             settings.pieceLength = pieceLength;
             settings.piecesStandAlone = standAlonePieces;
-            settings.unitBytes = charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be ? 2
-                                 : charset.kind == CharsetKind::Utf32Le || charset.kind == CharsetKind::Utf32Be ? 4
-                                                                                                                 : 1;
+            settings.unitBytes = codeUnitBytes(charset.kind);
             settings.bytes = characterBytes(charset.kind);
             finders_.push_back(std::make_unique<detail::CharsetFinder>(charset, settings, receiver_, path));
         }
