@@ -130,6 +130,20 @@ template <TrackKind Kind>
 // Bit i: bytes i to i + minLength - 1 are all characters of the block.
 [[gnu::always_inline]] static inline std::uint64_t windowStarts(std::uint64_t graphic, std::uint64_t minLength)
 {
+    // The usual minimums without a loop: two windows of a length a, the
+    // second starting n - a later, cover a window of any n from a to 2a.
+    if (minLength <= 16) {
+        if (minLength <= 1)
+            return graphic;
+        const std::uint64_t w2 = graphic & graphic >> 1;
+        if (minLength <= 4)
+            return w2 & w2 >> (minLength - 2);
+        const std::uint64_t w4 = w2 & w2 >> 2;
+        if (minLength <= 8)
+            return w4 & w4 >> (minLength - 4);
+        const std::uint64_t w8 = w4 & w4 >> 4;
+        return w8 & w8 >> (minLength - 8);
+    }
     if (minLength > 64)
         return 0;
     const int n = static_cast<int>(minLength);
