@@ -387,9 +387,18 @@ TEST(FindScanTest, RunsLeftOutForTheKindsHeldNoFind)
         if (!definition->bytesInEveryFind.empty())
             sets.push_back(only(definition->kind));
     }
-    ScanSettings every;
-    every.strings.utf16le = every.strings.utf16be = false;
-    for (const std::string& bytes : {someOfThisProgram(), planted}) {
+    // UTF-16 readings of both orders and alignments among the strings, and
+    // inside a gzip stream.
+    const std::string wide = planted + utf16(planted, true) + "\x01" + utf16(planted, false) + "\x02\x03" +
+                             utf16(planted, true);
+    ScanSettings singleBytes;
+    singleBytes.strings.utf16le = singleBytes.strings.utf16be = false;
+    ScanSettings inflating;
+    inflating.inflate = true;
+    const std::vector<std::pair<std::string, ScanSettings>> inputs = {
+        {someOfThisProgram(), singleBytes}, {someOfThisProgram(), ScanSettings{}}, {planted, singleBytes},
+        {wide, ScanSettings{}}, {"ab" + testing::gzipMember(wide) + "cd", inflating}};
+    for (const auto& [bytes, every] : inputs) {
         for (FindPath path : supportedPaths()) {
             for (KindSet kinds : sets) {
                 ScanSettings fewer = every;
@@ -397,14 +406,10 @@ TEST(FindScanTest, RunsLeftOutForTheKindsHeldNoFind)
                 ASSERT_FALSE(fewer.strings.runsHolding.empty());
                 const auto got = findIn(bytes, kinds, path, fewer);
                 EXPECT_EQ(got, findIn(bytes, kinds, path, every)) << kinds.bits() << " " << findPathName(path);
-                EXPECT_TRUE(!got.empty() || bytes != planted) << kinds.bits();
+                EXPECT_TRUE(!got.empty() || bytes.size() > 1000000) << kinds.bits();
             }
         }
     }
-    // A UTF-16 reading is weighed against the strings around it: all come.
-    ScanSettings withUtf16;
-    leaveOutRunsWithoutFinds(withUtf16.strings, urlAndEmail);
-    EXPECT_TRUE(withUtf16.strings.runsHolding.empty());
 }
 
 // Texts built to make a careless finder go back over what it has seen: for

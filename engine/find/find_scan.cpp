@@ -96,10 +96,7 @@ TextRun textRunOf(const FoundString& string)
 
 void leaveOutRunsWithoutFinds(StringsOptions& strings, KindSet kinds)
 {
-    const bool singleBytesOnly = !strings.utf16le && !strings.utf16be && !strings.utf32le && !strings.utf32be &&
-                                 strings.charsets.empty() && strings.utf8 == StringsOptions::Utf8Sequences::Off;
-    if (singleBytesOnly)
-        strings.runsHolding = bytesInEveryFind(kinds);
+    strings.runsHolding = bytesInEveryFind(kinds);
 }
 
 FindScan::FindScan(Finder& finder, FindSink& sink, const StringsOptions& strings)
