@@ -27,10 +27,12 @@ void OrderedOutput::write(std::uint64_t job, OutputChannel channel, std::string_
                 break;
             if (heldBytes_ + bytes.size() <= budget_) {
                 Held& held = held_[job];
-                if (!held.chunks.empty() && held.chunks.back().channel == channel)
-                    held.chunks.back().bytes.append(bytes);
-                else
-                    held.chunks.push_back({channel, std::string(bytes)});
+                // A piece of its own, not appended to the last: a string grown
+                // to megabytes is copied each time it doubles, into memory the
+                // system must map afresh.
+                std::string piece = takeSpare();
+                piece.assign(bytes);
+                held.chunks.push_back({channel, std::move(piece)});
                 held.bytes += bytes.size();
                 heldBytes_ += bytes.size();
                 return;
@@ -40,6 +42,25 @@ void OrderedOutput::write(std::uint64_t job, OutputChannel channel, std::string_
     }
     // The head owns the destination until it finishes.
     destination_.write(channel, bytes);
+}
+
+std::string OrderedOutput::takeSpare()
+{
+    if (spare_.empty())
+        return {};
+    std::string piece = std::move(spare_.back());
+    spare_.pop_back();
+    return piece;
+}
+
+void OrderedOutput::keepSpare(std::string&& piece)
+{
+    // A few pieces of the usual size (a job's buffer) only, so what is kept
+    // stays small beside the budget.
+    if (spare_.size() < kSparePieces && piece.capacity() <= kSpareCapacity) {
+        piece.clear();
+        spare_.push_back(std::move(piece));
+    }
 }
 
 void OrderedOutput::finish(std::uint64_t job)
@@ -72,6 +93,8 @@ void OrderedOutput::finish(std::uint64_t job)
             for (const Chunk& chunk : chunks)
                 destination_.write(chunk.channel, chunk.bytes);
             lock.lock();
+            for (Chunk& chunk : chunks)
+                keepSpare(std::move(chunk.bytes));
             continue;  // it may have written more meanwhile
         }
         if (!held.finished)

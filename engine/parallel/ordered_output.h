@@ -74,6 +74,12 @@ private:
     };
 
     void throwIfStopped() const;
+    // Pieces written out are kept for the next ones held, their memory
+    // still mapped; under mutex_.
+    std::string takeSpare();
+    void keepSpare(std::string&& piece);
+    static constexpr std::size_t kSparePieces = 16;
+    static constexpr std::size_t kSpareCapacity = std::size_t{1} << 20;
 
     OutputDestination& destination_;
     const std::size_t budget_;
@@ -82,6 +88,7 @@ private:
     std::uint64_t head_ = 0;
     std::map<std::uint64_t, Held> held_;
     std::size_t heldBytes_ = 0;
+    std::vector<std::string> spare_;
     std::uint64_t lastJob_ = UINT64_MAX;
     bool stopping_ = false;
 };
