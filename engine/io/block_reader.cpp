@@ -18,7 +18,12 @@ constexpr std::size_t kBlocksToJudge = 32;
 BlockReader::BlockReader(ByteSource& source, std::size_t readSize, bool readAhead)
     : source_(source), readSize_(readSize == 0 ? 1 : readSize)
 {
-    const bool ahead = readAhead && source.readsOnAnyThread();
+    // A file that fits in the blocks in flight is read before a thread
+    // would have started: starting and joining one for each of many small
+    // files made a folder's scan wait more than it worked.
+    const std::optional<std::uint64_t> size = source.size();
+    const bool small = size && *size <= kAheadSlots * readSize_;
+    const bool ahead = readAhead && source.readsOnAnyThread() && !small;
     slotCount_ = ahead ? kAheadSlots : 1;
     slots_ = std::make_unique<Slot[]>(slotCount_);
     for (std::size_t i = 0; i < slotCount_; ++i)
