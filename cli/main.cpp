@@ -1,4 +1,5 @@
 // quarrow-scan: the window's scan on the command line, streaming its rows.
+#include "base/heap_reuse.h"
 #include "base/char_filter.h"
 #include "base/messages.h"
 #include "cli/cli_files.h"
@@ -141,5 +142,6 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    quarrow::keepFreedMemoryForReuse();
     return run(argc, argv);
 }

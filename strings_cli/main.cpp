@@ -1,5 +1,6 @@
 // quarrow-strings: GNU strings' command line and output on Quarrow's
 // strings scan, over every core.
+#include "base/heap_reuse.h"
 #include "base/messages.h"
 #include "io/buffered_writer.h"
 #include "parallel/job_runner.h"
@@ -91,5 +92,6 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    quarrow::keepFreedMemoryForReuse();
     return run(argc, argv);
 }
