@@ -43,6 +43,13 @@ HoldingStringSink::HoldingStringSink(BackgroundMap& map, StringsPrinter& printer
     : HoldingStringSink(map, static_cast<StringSink&>(printer), minLength, std::move(onMapped), byteBudget)
 {
     printer_ = &printer;
+    printer.holdIn(this);
+}
+
+HoldingStringSink::~HoldingStringSink()
+{
+    if (printer_)
+        printer_->holdIn(nullptr);
 }
 
 void HoldingStringSink::found(const FoundString& string)

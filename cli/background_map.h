@@ -55,9 +55,14 @@ public:
     HoldingStringSink(BackgroundMap& map, StringSink& inner, int minLength,
                       std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
     // The same into a printer that places the strings itself once the map is
-    // there: no copy of each string and no call through a sink between.
+    // there: no copy of each string and no call through a sink between. The
+    // scan may then hand its strings to the printer itself, which passes
+    // them here while they are held.
     HoldingStringSink(BackgroundMap& map, StringsPrinter& printer, int minLength,
                       std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
+    ~HoldingStringSink() override;
+    HoldingStringSink(const HoldingStringSink&) = delete;
+    HoldingStringSink& operator=(const HoldingStringSink&) = delete;
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress& progress) override { return inner_.keepGoing(progress); }

@@ -134,7 +134,8 @@ public:
                 *run.map, printer, run.strings.options.minLength,
                 [&run](const ImageMap& mapped) { run.reportMapOnce(mapped); });
     }
-    StringSink& sink() { return holding_ ? static_cast<StringSink&>(*holding_) : printer_; }
+    // The printer even while the strings are held: it passes them to the hold.
+    StringSink& sink() { return printer_; }
     void finish()
     {
         if (holding_)

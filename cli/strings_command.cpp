@@ -179,7 +179,8 @@ int runStrings(const CliOptions& cli)
             std::optional<HoldingStringSink> inFiles;
             if (map)
                 inFiles.emplace(*map, printer, settings.options.minLength, reportMapped);
-            StringSink& sink = inFiles ? static_cast<StringSink&>(*inFiles) : printer;
+            // The printer takes the strings even while they are held.
+            StringSink& sink = printer;
             if (session.scanStrings(settings.options, sink) == StringsEnd::Cancelled) {
                 status = kExitInterrupted;
                 // What was found before Ctrl-C is written, unless the walk

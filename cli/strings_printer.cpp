@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace quarrow::cli {
 StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields,
@@ -61,12 +62,82 @@ bool StringsPrinter::keepGoing(const ScanProgress&)
     return !interruptRequested();
 }
 
+namespace {
+
+// A few bytes copied without a call: the pieces of a line are mostly shorter
+// than a call to memcpy is long.
+inline char* put(char* to, std::string_view bytes)
+{
+    const char* from = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
+}  // namespace
+
+// A placed string in text, its line laid out in the output's buffer in one
+// pass: the place column and the string make a line several times as long
+// as the string alone, and writing it piece by piece cost more than placing.
+inline void StringsPrinter::writePlacedText(const FoundString& string, const FilePlace& place)
+{
+    if (midRun_ || !plainText(string)) {
+        writeText(string, &place);
+        return;
+    }
+    const std::string_view column = placeColumn_.text(place);
+    const std::string_view separator = string.continues ? std::string_view() : std::string_view(style_.separator);
+    OffsetColumnBuffer offsetBuffer;
+    std::string_view offset;
+    if (style_.radix) {
+        const std::uint64_t shift = style_.gnuOffsets && string.afterCutSequence ? std::uint64_t{1} << 32 : 0;
+        offset = offsetColumn(string.offset + shift, *style_.radix, offsetBuffer);
+    }
+    const std::size_t size = prefix_.size() + offset.size() + column.size() + string.text.size() + separator.size();
+    char* const start = out_.room(size);
+    if (start == nullptr) {
+        writeText(string, &place);
+        return;
+    }
+    char* at = start;
+    if (!prefix_.empty())
+        at = put(at, prefix_);
+    if (!offset.empty())
+        at = put(at, offset);
+    at = put(at, column);
+    at = put(at, string.text);
+    at = put(at, separator);
+    out_.wrote(static_cast<std::size_t>(at - start));
+    midRun_ = string.continues;
+}
+
 void StringsPrinter::found(const FoundString& string)
 {
-    if (placer_)
-        placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { write(piece, &place); });
-    else
+    if (placer_) {
+        if (format_ == StringsFormat::Text)
+            placer_->place(string,
+                           [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
+        else
+            placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { write(piece, &place); });
+    } else if (holder_) {
+        holder_->found(string);
+    } else {
         write(string, string.place);
+    }
 }
 
 void StringsPrinter::write(const FoundString& string, const FilePlace* place)
@@ -133,8 +204,7 @@ void StringsPrinter::writeText(const FoundString& string, const FilePlace* place
     }
     if (!midRun_ && place)
         placeColumn_.write(out_, *place);
-    if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound &&
-        !shownAsFound(string.text)) {
+    if (!plainText(string)) {
         line_.clear();
         appendUtf8Display(line_, string.text, style_.utf8, style_.colours);
         out_.write(line_);
