@@ -124,6 +124,7 @@ void RunningPlaceText::relay(std::uint64_t fileOffset)
 
 void PlaceColumn::settle(const FilePlace& place)
 {
+    stretch_ = 0;
     head_.clear();
     appendHead(head_, place, radix_);
     tail_.clear();

@@ -89,6 +89,18 @@ public:
         return place.path.empty() ? std::string_view(head_) : line_.with(place.fileOffset);
     }
 
+    // The same for a place from a PlaceCursor, its stretch() given: the
+    // place is compared with the last one only when the stretch changed.
+    std::string_view text(const FilePlace& place, std::uint64_t stretch)
+    {
+        if (stretch != stretch_ || !known_) {
+            if (!known_ || !samePlaceButOffset(place, last_))
+                settle(place);
+            stretch_ = stretch;
+        }
+        return place.path.empty() ? std::string_view(head_) : line_.with(place.fileOffset);
+    }
+
     static bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
     {
         return a.path.data() == b.path.data() && a.path.size() == b.path.size() && a.state == b.state &&
@@ -101,6 +113,7 @@ private:
     OffsetRadix radix_;
     bool known_ = false;
     FilePlace last_;
+    std::uint64_t stretch_ = 0;  // of last_, when the place came from a cursor
     std::string head_;  // up to the file offset
     std::string tail_;  // from the space before the path
     RunningPlaceText line_;  // head_, the file offset, tail_

@@ -93,13 +93,13 @@ inline char* put(char* to, std::string_view bytes)
 // A placed string in text, its line laid out in the output's buffer in one
 // pass: the place column and the string make a line several times as long
 // as the string alone, and writing it piece by piece cost more than placing.
-inline void StringsPrinter::writePlacedText(const FoundString& string, const FilePlace& place)
+[[gnu::always_inline]] inline void StringsPrinter::writePlacedText(const FoundString& string, const FilePlace& place)
 {
     if (midRun_ || !plainText(string)) {
         writeText(string, &place);
         return;
     }
-    const std::string_view column = placeColumn_.text(place);
+    const std::string_view column = placeColumn_.text(place, placer_->stretch());
     const std::string_view separator = string.continues ? std::string_view() : std::string_view(style_.separator);
     OffsetColumnBuffer offsetBuffer;
     std::string_view offset;
