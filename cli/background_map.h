@@ -5,6 +5,7 @@
 // their order once it is. The output is what it would be had the map come
 // first.
 
+#include "cli/held_strings.h"
 #include "cli/strings_printer.h"
 #include "fsmap/map_image.h"
 #include "places/placing_string_sink.h"
@@ -72,29 +73,16 @@ public:
 private:
     void release();
 
-    // A string as found, its text at textAt in texts_. Strings from inflated
-    // bytes (with an origin) are not held: the scan waits for the map.
-    struct Held {
-        std::uint64_t offset;
-        std::uint32_t textAt;
-        std::uint32_t length;
-        ScriptCode script;
-        StringEncoding encoding;
-        std::uint8_t charset;
-        bool continues;
-        bool afterCutSequence;
-    };
-
     BackgroundMap& map_;
     StringSink& inner_;
     int minLength_;
     std::function<void(const ImageMap&)> onMapped_;
-    std::size_t budget_;
     StringsPrinter* printer_ = nullptr;
     bool released_ = false;
     std::optional<PlacingStringSink> placing_;
-    std::vector<Held> held_;
-    std::string texts_;
+    // Strings from inflated bytes (with an origin) are not held: the scan
+    // waits for the map.
+    HeldStrings held_;
 };
 
 }  // namespace quarrow::cli
