@@ -153,6 +153,7 @@ void PlaceColumn::append(std::string& out, const FilePlace& place)
 
 void RecordPlaceFields::settle(const FilePlace& place)
 {
+    stretch_ = 0;
     // The engine's own fields, made once with a file offset of 0 and cut
     // around it, so these records cannot drift from the others.
     FilePlace zero = place;

@@ -126,11 +126,23 @@ class RecordPlaceFields {
 public:
     enum class Format { Csv, Json };
     explicit RecordPlaceFields(Format format) : format_(format) {}
-    void append(std::string& out, const FilePlace& place)
+    void append(std::string& out, const FilePlace& place) { out += text(place); }
+    // The fields for `place`, valid until the next call.
+    std::string_view text(const FilePlace& place)
     {
         if (!known_ || !PlaceColumn::samePlaceButOffset(place, last_))
             settle(place);
-        out += place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
+        return place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
+    }
+    // The same for a place from a PlaceCursor (see PlaceColumn::text).
+    std::string_view text(const FilePlace& place, std::uint64_t stretch)
+    {
+        if (stretch != stretch_ || !known_) {
+            if (!known_ || !PlaceColumn::samePlaceButOffset(place, last_))
+                settle(place);
+            stretch_ = stretch;
+        }
+        return place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
     }
 
 private:
@@ -139,6 +151,7 @@ private:
     Format format_;
     bool known_ = false;
     FilePlace last_;
+    std::uint64_t stretch_ = 0;  // of last_, when the place came from a cursor
     std::string head_;  // all the fields of a place without a path
     RunningPlaceText fields_;  // with a path: the fields around the file offset
 };

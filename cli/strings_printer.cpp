@@ -125,6 +125,41 @@ inline char* put(char* to, std::string_view bytes)
     midRun_ = string.continues;
 }
 
+// A placed string's CSV or JSON record: the record the engine writes, then
+// the place's fields (mostly the last record's) and the path's, laid out in
+// one pass in the output's buffer before the record's end.
+void StringsPrinter::writePlacedRecord(const FoundString& string, const FilePlace& place)
+{
+    if (string.place) {
+        write(string, &place);
+        return;
+    }
+    line_.clear();
+    if (format_ == StringsFormat::Csv)
+        appendCsvRecord(line_, string, fields_.script);
+    else
+        appendJsonRecord(line_, string, fields_.script);
+    const std::string_view fields = placeFields_.text(place, placer_->stretch());
+    // CR LF in CSV, "}" and LF in JSON.
+    const std::string_view record(line_.data(), line_.size() - 2);
+    const std::string_view ending(line_.data() + record.size(), 2);
+    const std::string_view pathField = pathField_ ? std::string_view(*pathField_) : std::string_view();
+    const std::size_t size = line_.size() + fields.size() + pathField.size();
+    char* const start = out_.room(size);
+    if (start == nullptr) {
+        out_.write(record);
+        out_.write(fields);
+        out_.write(pathField);
+        out_.write(ending);
+        return;
+    }
+    char* at = put(start, record);
+    at = put(at, fields);
+    at = put(at, pathField);
+    at = put(at, ending);
+    out_.wrote(static_cast<std::size_t>(at - start));
+}
+
 void StringsPrinter::found(const FoundString& string)
 {
     if (placer_) {
@@ -132,7 +167,8 @@ void StringsPrinter::found(const FoundString& string)
             placer_->place(string,
                            [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
         else
-            placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { write(piece, &place); });
+            placer_->place(string,
+                           [this](const FoundString& piece, const FilePlace& place) { writePlacedRecord(piece, place); });
     } else if (holder_) {
         holder_->found(string);
     } else {

@@ -63,6 +63,7 @@ private:
     void write(const FoundString& string, const FilePlace* place);
     void writeText(const FoundString& string, const FilePlace* place);
     void writePlacedText(const FoundString& string, const FilePlace& place);
+    void writePlacedRecord(const FoundString& string, const FilePlace& place);
     // Text written as found, not redrawn for -U.
     bool plainText(const FoundString& string) const
     {

@@ -407,12 +407,13 @@ TEST(PlacingStringSinkTest, InflatedStringsArePlacedAtTheirStreamAndNotCut)
     EXPECT_EQ(recorder.text, "60:abcdefgh:/a+60 ");
 }
 
-// A printer that places strings itself lays each line out in one pass in the
-// output's buffer: the same lines as the printer given placed strings writes
-// piece by piece, with a buffer roomy, nearly full at times, or smaller than a
-// line; with and without offsets and a file's prefix; runs in pieces, strings
+// A printer that places strings itself lays each line or record out in one
+// pass in the output's buffer: the same bytes as the printer given placed
+// strings writes piece by piece, with a buffer roomy, nearly full at times, or
+// smaller than a line; text with and without offsets and a file's prefix, CSV
+// and JSON with and without the file's path field; runs in pieces, strings
 // cut at seams, wide strings and places in one stretch after another.
-TEST(PlacedTextTest, OnePassLinesMatchLinesWrittenInPieces)
+TEST(PlacedOutputTest, OnePassLinesMatchLinesWrittenInPieces)
 {
     struct Drain final : ByteDrain {
         std::string bytes;
@@ -431,41 +432,53 @@ TEST(PlacedTextTest, OnePassLinesMatchLinesWrittenInPieces)
     };
     struct Style {
         const char* name;
+        cli::StringsFormat format;
         std::optional<OffsetRadix> radix;
         std::string separator;
         std::string prefix;
+        std::optional<std::string> pathField;
     };
     const Style styles[] = {
-        {"plain", std::nullopt, "\n", ""},
-        {"hex offsets, NUL ends", OffsetRadix::Hex, std::string(1, '\0'), ""},
-        {"decimal offsets and a file's prefix", OffsetRadix::Decimal, "\n", "disk.img: "},
+        {"plain", cli::StringsFormat::Text, std::nullopt, "\n", "", std::nullopt},
+        {"hex offsets, NUL ends", cli::StringsFormat::Text, OffsetRadix::Hex, std::string(1, '\0'), "", std::nullopt},
+        {"decimal offsets and a file's prefix", cli::StringsFormat::Text, OffsetRadix::Decimal, "\n", "disk.img: ",
+         std::nullopt},
+        {"CSV", cli::StringsFormat::Csv, std::nullopt, "\n", "", std::nullopt},
+        {"CSV with the file's path", cli::StringsFormat::Csv, std::nullopt, "\n", "", "disk.img"},
+        {"JSON with the file's path", cli::StringsFormat::Json, std::nullopt, "\n", "", "disk.img"},
     };
     StripedPlaces places(64);
     for (const Style& style : styles) {
         cli::TextStyle text;
         text.radix = style.radix;
         text.separator = style.separator;
+        RecordFields fields;
+        fields.places = true;
+        const auto print = [&](BufferedWriter& out, const std::function<void(cli::StringsPrinter&)>& feed) {
+            cli::StringsPrinter printer(out, style.format, text, fields);
+            printer.setFile(style.prefix, style.pathField);
+            feed(printer);
+            out.flush();
+        };
         Drain expected;
         {
             BufferedWriter out(expected);
-            cli::StringsPrinter printer(out, cli::StringsFormat::Text, text);
-            printer.setFile(style.prefix, std::nullopt);
-            PlacingStringSink placing(printer, places, 4);
-            for (const FoundString& string : strings)
-                placing.found(string);
-            out.flush();
+            print(out, [&](cli::StringsPrinter& printer) {
+                PlacingStringSink placing(printer, places, 4);
+                for (const FoundString& string : strings)
+                    placing.found(string);
+            });
         }
         for (const std::size_t bufferSize : {std::size_t{1} << 20, std::size_t{40}, std::size_t{7}}) {
             SCOPED_TRACE(std::string(style.name) + ", buffer " + std::to_string(bufferSize));
             Drain drain;
             {
                 BufferedWriter out(drain, bufferSize);
-                cli::StringsPrinter printer(out, cli::StringsFormat::Text, text);
-                printer.setFile(style.prefix, std::nullopt);
-                printer.placeIn(places, 4);
-                for (const FoundString& string : strings)
-                    printer.found(string);
-                out.flush();
+                print(out, [&](cli::StringsPrinter& printer) {
+                    printer.placeIn(places, 4);
+                    for (const FoundString& string : strings)
+                        printer.found(string);
+                });
             }
             EXPECT_EQ(drain.bytes, expected.bytes);
         }
