@@ -163,7 +163,14 @@ int runStrings(const CliOptions& cli)
 
     // -z: the strings of the decoded bytes, each placed where its stream
     // starts in the file.
-    ScanSession session(*input, sessionSettings(cli));
+    SessionSettings scanSettings = sessionSettings(cli);
+    // A mapped image's scan writes several times the bytes of a plain one,
+    // so reads ahead on a second thread outran it and waited for a free
+    // buffer at nearly every block: on the scan's own thread the same reads
+    // took a tenth of a second less CPU on a 1 GiB image, and no longer.
+    if (map)
+        scanSettings.tuning.readAhead = false;
+    ScanSession session(*input, scanSettings);
     reportNotesAsTheyCome(session);
 
     BufferedWriter out(outputFd, onOutputTrouble);
