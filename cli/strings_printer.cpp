@@ -19,11 +19,18 @@ StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextSt
 {
     if (format_ == StringsFormat::Csv && writeHeader)
         out_.write(csvHeader(fields_));
+    settleShortLines();
+}
+
+void StringsPrinter::settleShortLines()
+{
+    shortLines_ = prefix_.empty() && !style_.radix && style_.separator.size() == 1;
 }
 
 void StringsPrinter::setFile(std::string_view prefix, std::optional<std::string_view> pathField)
 {
     prefix_ = prefix;
+    settleShortLines();
     pathField_.reset();
     if (!pathField)
         return;
@@ -95,6 +102,25 @@ inline char* put(char* to, std::string_view bytes)
 // as the string alone, and writing it piece by piece cost more than placing.
 [[gnu::always_inline]] inline void StringsPrinter::writePlacedText(const FoundString& string, const FilePlace& place)
 {
+    // Mostly the column, the string and a one-byte end.
+    if (!shortLines_ || midRun_ || string.continues || !plainText(string)) {
+        writePlacedLine(string, place);
+        return;
+    }
+    const std::string_view column = placeColumn_.text(place, placer_->stretch());
+    char* const start = out_.room(column.size() + string.text.size() + 1);
+    if (start == nullptr) {
+        writeText(string, &place);
+        return;
+    }
+    char* at = put(start, column);
+    at = put(at, string.text);
+    *at++ = style_.separator[0];
+    out_.wrote(static_cast<std::size_t>(at - start));
+}
+
+void StringsPrinter::writePlacedLine(const FoundString& string, const FilePlace& place)
+{
     if (midRun_ || !plainText(string)) {
         writeText(string, &place);
         return;
@@ -162,18 +188,22 @@ void StringsPrinter::writePlacedRecord(const FoundString& string, const FilePlac
 
 void StringsPrinter::found(const FoundString& string)
 {
-    if (placer_) {
-        if (format_ == StringsFormat::Text)
-            placer_->place(string,
-                           [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
-        else
-            placer_->place(string,
-                           [this](const FoundString& piece, const FilePlace& place) { writePlacedRecord(piece, place); });
-    } else if (holder_) {
+    if (placer_ && format_ == StringsFormat::Text)
+        placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
+    else
+        foundOtherwise(string);
+}
+
+// Apart from found(), so the placed text lines' path stays small.
+void StringsPrinter::foundOtherwise(const FoundString& string)
+{
+    if (placer_)
+        placer_->place(string,
+                       [this](const FoundString& piece, const FilePlace& place) { writePlacedRecord(piece, place); });
+    else if (holder_)
         holder_->found(string);
-    } else {
+    else
         write(string, string.place);
-    }
 }
 
 void StringsPrinter::write(const FoundString& string, const FilePlace* place)

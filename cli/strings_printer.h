@@ -62,7 +62,10 @@ public:
 private:
     void write(const FoundString& string, const FilePlace* place);
     void writeText(const FoundString& string, const FilePlace* place);
+    void foundOtherwise(const FoundString& string);
     void writePlacedText(const FoundString& string, const FilePlace& place);
+    void writePlacedLine(const FoundString& string, const FilePlace& place);
+    void settleShortLines();
     void writePlacedRecord(const FoundString& string, const FilePlace& place);
     // Text written as found, not redrawn for -U.
     bool plainText(const FoundString& string) const
@@ -84,6 +87,8 @@ private:
     std::optional<StringPlacer> placer_;
     StringSink* holder_ = nullptr;
     std::string prefix_;
+    // Text lines of no prefix and no offset, ended by one byte: most placed lines.
+    bool shortLines_ = false;
     std::optional<std::string> pathField_;
 };
 
