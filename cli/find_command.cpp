@@ -74,6 +74,7 @@ FindSettings readSettings(const CliOptions& cli)
     s.strings.utf16le = e == "l" || e == "all";
     s.strings.utf16be = e == "b" || e == "all";
     readCharsetOptions(cli, s.strings);
+    leaveOutRunsWithoutFinds(s.strings, s.kinds);
     s.radix = cli.offsetRadix;
     if (cli.formatText) {
         const std::string& f = *cli.formatText;

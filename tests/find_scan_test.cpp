@@ -363,6 +363,55 @@ TEST(FindScanTest, BothPathsFindTheSameInProgramsAndRandomBytes)
     }
 }
 
+// With single bytes only, the strings mode leaves out the runs without a byte
+// every find of the chosen kinds holds; nothing found may change for it.
+TEST(FindScanTest, RunsLeftOutForTheKindsHeldNoFind)
+{
+    for (const FindCase& c : kFindCases) {
+        const auto m = unmark(c.marked);
+        const std::string_view bytes = definitionOf(c.kind).bytesInEveryFind;
+        for (const auto& span : m.finds) {
+            if (!bytes.empty()) {
+                EXPECT_NE(m.text.substr(span.begin, span.end - span.begin).find_first_of(bytes), std::string::npos)
+                    << m.text;
+            }
+        }
+    }
+    std::string planted;
+    for (const FindCase& c : kFindCases)
+        planted += unmark(c.marked).text + '\n';
+    KindSet urlAndEmail = only(FindKind::Url);
+    urlAndEmail.add(FindKind::Email);
+    std::vector<KindSet> sets{urlAndEmail};
+    for (const KindDefinition* definition : kindDefinitions()) {
+        if (!definition->bytesInEveryFind.empty())
+            sets.push_back(only(definition->kind));
+    }
+    // UTF-16 readings of both orders and alignments among the strings, and
+    // inside a gzip stream.
+    const std::string wide = planted + utf16(planted, true) + "\x01" + utf16(planted, false) + "\x02\x03" +
+                             utf16(planted, true);
+    ScanSettings singleBytes;
+    singleBytes.strings.utf16le = singleBytes.strings.utf16be = false;
+    ScanSettings inflating;
+    inflating.inflate = true;
+    const std::vector<std::pair<std::string, ScanSettings>> inputs = {
+        {someOfThisProgram(), singleBytes}, {someOfThisProgram(), ScanSettings{}}, {planted, singleBytes},
+        {wide, ScanSettings{}}, {"ab" + testing::gzipMember(wide) + "cd", inflating}};
+    for (const auto& [bytes, every] : inputs) {
+        for (FindPath path : supportedPaths()) {
+            for (KindSet kinds : sets) {
+                ScanSettings fewer = every;
+                leaveOutRunsWithoutFinds(fewer.strings, kinds);
+                ASSERT_FALSE(fewer.strings.runsHolding.empty());
+                const auto got = findIn(bytes, kinds, path, fewer);
+                EXPECT_EQ(got, findIn(bytes, kinds, path, every)) << kinds.bits() << " " << findPathName(path);
+                EXPECT_TRUE(!got.empty() || bytes.size() > 1000000) << kinds.bits();
+            }
+        }
+    }
+}
+
 // Texts built to make a careless finder go back over what it has seen: for
 // each, the work at twice the size is about twice the work.
 TEST(FindScanTest, PathologicalTextsTakeWorkLinearInTheirSize)

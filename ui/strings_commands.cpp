@@ -170,16 +170,10 @@ void StringsWindow::copyRows(bool withOffsets)
         if (std::optional<std::string> made = copy.linesOf(ranges, control, copied))
             lines = QString::fromStdString(*made);
     });
-    activeRun_ = &work;
     const QLocale locale;
-    runWithProgress(work, QStringLiteral("StringsCopyProgress"), [&](const core::RunControl::Snapshot& p) {
+    runCommand(work, QStringLiteral("StringsCopyProgress"), [&](const core::RunControl::Snapshot& p) {
         return tr("%1 strings copied").arg(locale.toString(static_cast<qulonglong>(p.done)));
     });
-    activeRun_ = nullptr;
-    if (closeAfterRun_) {
-        closeAfterRun_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
     try {
         work.rethrowFailure();
     } catch (const std::bad_alloc&) {
@@ -235,18 +229,12 @@ void StringsWindow::exportShown()
         complete = records.writeTo(out, control);
         out.flush();
     });
-    activeRun_ = &work;
     const QLocale locale;
     const qulonglong total = records.size();
-    runWithProgress(work, QStringLiteral("StringsExportProgress"), [&](const core::RunControl::Snapshot& p) {
+    runCommand(work, QStringLiteral("StringsExportProgress"), [&](const core::RunControl::Snapshot& p) {
         return tr("%1 of %2 strings written").arg(locale.toString(static_cast<qulonglong>(p.done)),
                                                   locale.toString(total));
     });
-    activeRun_ = nullptr;
-    if (closeAfterRun_) {
-        closeAfterRun_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
     try {
         work.rethrowFailure();
         if (!complete) {

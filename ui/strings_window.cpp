@@ -382,6 +382,18 @@ void StringsWindow::runWithProgress(core::BackgroundRun& work, const QString& di
     });
 }
 
+void StringsWindow::runCommand(core::BackgroundRun& work, const QString& dialogName,
+                               const std::function<QString(const core::RunControl::Snapshot&)>& found)
+{
+    activeRun_ = &work;
+    runWithProgress(work, dialogName, found);
+    activeRun_ = nullptr;
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
 // --- The view: sorting and filtering off the window's thread ---
 
 void StringsWindow::requestView()

@@ -126,6 +126,10 @@ private:
     // Runs `work` with the progress dialog; returns once it is joined.
     void runWithProgress(core::BackgroundRun& work, const QString& dialogName,
                          const std::function<QString(const core::RunControl::Snapshot&)>& found);
+    // runWithProgress() for a command on the strings (copy, export): the
+    // window counts as busy meanwhile, and a close asked for then follows.
+    void runCommand(core::BackgroundRun& work, const QString& dialogName,
+                    const std::function<QString(const core::RunControl::Snapshot&)>& found);
 
     // The view: the sort the header shows and the filter the boxes hold.
     void requestView();

@@ -64,4 +64,20 @@ KindSet kindsNamed(std::string_view list)
     return kinds;
 }
 
+std::string bytesInEveryFind(KindSet kinds)
+{
+    std::string bytes;
+    for (const KindDefinition* definition : kindDefinitions()) {
+        if (!kinds.has(definition->kind))
+            continue;
+        if (definition->bytesInEveryFind.empty())
+            return {};
+        for (char c : definition->bytesInEveryFind) {
+            if (bytes.find(c) == std::string::npos)
+                bytes += c;
+        }
+    }
+    return bytes;
+}
+
 }  // namespace quarrow

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct KindDefinition {
     std::string_view summary;
     std::span<const Trigger> triggers;
     FindFunction find;
+    // Bytes one of which every find of the kind holds (":." for URLs: a
+    // scheme's colon or www's dot), so a text without any holds no find;
+    // empty when no few bytes are that sure.
+    std::string_view bytesInEveryFind = {};
 };
 
 // Every kind, in the order of FindKind.
@@ -75,5 +80,9 @@ std::optional<FindKind> kindNamed(std::string_view name);
 // Reads "all" or names separated by commas ("url,email"); throws
 // std::invalid_argument naming the first unknown one.
 KindSet kindsNamed(std::string_view list);
+
+// The bytes one of which every find of every kind in `kinds` holds: the
+// kinds' bytesInEveryFind together, or empty when one kind has none.
+std::string bytesInEveryFind(KindSet kinds);
 
 }  // namespace quarrow

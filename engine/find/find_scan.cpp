@@ -94,6 +94,11 @@ TextRun textRunOf(const FoundString& string)
     return run;
 }
 
+void leaveOutRunsWithoutFinds(StringsOptions& strings, KindSet kinds)
+{
+    strings.runsHolding = bytesInEveryFind(kinds);
+}
+
 FindScan::FindScan(Finder& finder, FindSink& sink, const StringsOptions& strings)
     : finder_(finder), sink_(sink), strings_(strings)
 {

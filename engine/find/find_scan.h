@@ -30,6 +30,13 @@
 
 namespace quarrow {
 
+// Lets the strings mode leave out the single-byte runs that cannot hold a
+// find of `kinds`, where each kind's finds hold one of a few bytes. Nothing
+// else changes: a single-byte string never comes between the two readings
+// of one UTF-16 text, which FindScan pairs, as strings come in order of
+// offset and a single-byte run cannot start where the second reading does.
+void leaveOutRunsWithoutFinds(StringsOptions& strings, KindSet kinds);
+
 class FindScan final : public StringSink {
 public:
     static constexpr std::size_t kBatchBytes = 64 * 1024;

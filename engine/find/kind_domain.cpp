@@ -94,6 +94,6 @@ constexpr Trigger kTriggers[] = {
 extern const KindDefinition kDomainKind;
 const KindDefinition kDomainKind{FindKind::Domain, "domain",
                                  "host names whose last label is a real top-level domain (public suffix list)",
-                                 kTriggers, findDomain};
+                                 kTriggers, findDomain, "."};
 
 }  // namespace quarrow

@@ -60,6 +60,6 @@ constexpr Trigger kTriggers[] = {{"@[A-Za-z0-9][A-Za-z0-9-]*\\.[A-Za-z0-9]", fal
 extern const KindDefinition kEmailKind;
 const KindDefinition kEmailKind{FindKind::Email, "email",
                                 "e-mail addresses: local@domain with a known top-level domain", kTriggers,
-                                findEmail};
+                                findEmail, "@"};
 
 }  // namespace quarrow

@@ -54,6 +54,6 @@ constexpr Trigger kTriggers[] = {{"[0-9A-Fa-f{}-]{36}", false, {inToken, 36}}};
 
 extern const KindDefinition kGuidKind;
 const KindDefinition kGuidKind{FindKind::Guid, "guid", "GUIDs and UUIDs: 8-4-4-4-12 hex digits, with or without braces",
-                               kTriggers, findGuid};
+                               kTriggers, findGuid, "-"};
 
 }  // namespace quarrow

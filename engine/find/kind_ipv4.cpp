@@ -99,6 +99,6 @@ constexpr Trigger kTriggers[] = {{"[0-9.]{7}", false, {inToken, 7}}};
 
 extern const KindDefinition kIpv4Kind;
 const KindDefinition kIpv4Kind{FindKind::Ipv4, "ipv4", "IPv4 addresses: four parts of 0 to 255, not version numbers",
-                               kTriggers, findIpv4};
+                               kTriggers, findIpv4, "."};
 
 }  // namespace quarrow

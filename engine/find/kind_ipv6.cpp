@@ -61,6 +61,6 @@ constexpr Trigger kTriggers[] = {
 
 extern const KindDefinition kIpv6Kind;
 const KindDefinition kIpv6Kind{FindKind::Ipv6, "ipv6", "IPv6 addresses in every RFC 4291 form, compressed or with an IPv4 tail",
-                               kTriggers, findIpv6};
+                               kTriggers, findIpv6, ":"};
 
 }  // namespace quarrow

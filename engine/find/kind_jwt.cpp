@@ -87,6 +87,6 @@ constexpr Trigger kTriggers[] = {{"eyJ[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]{2}"}};
 
 extern const KindDefinition kJwtKind;
 const KindDefinition kJwtKind{FindKind::Jwt, "jwt", "JSON Web Tokens: eyJ... header naming its alg, JSON payload",
-                              kTriggers, findJwt};
+                              kTriggers, findJwt, "."};
 
 }  // namespace quarrow

@@ -58,6 +58,6 @@ constexpr Trigger kTriggers[] = {{"[0-9A-Fa-f:-]{17}", false, {inToken, 17}}};
 
 extern const KindDefinition kMacKind;
 const KindDefinition kMacKind{FindKind::Mac, "mac", "MAC addresses: six hex pairs joined by ':' or '-'", kTriggers,
-                              findMac};
+                              findMac, ":-"};
 
 }  // namespace quarrow

@@ -129,6 +129,6 @@ constexpr Trigger kTriggers[] = {
 
 extern const KindDefinition kPathUnixKind;
 const KindDefinition kPathUnixKind{FindKind::PathUnix, "path-unix", "absolute Unix paths of at least two parts",
-                                   kTriggers, findPathUnix};
+                                   kTriggers, findPathUnix, "/"};
 
 }  // namespace quarrow

@@ -72,6 +72,6 @@ constexpr Trigger kTriggers[] = {
 extern const KindDefinition kPathWindowsKind;
 const KindDefinition kPathWindowsKind{FindKind::PathWindows, "path-windows",
                                       "Windows paths: drive (C:\\...) and UNC (\\\\server\\share\\...) paths",
-                                      kTriggers, findPathWindows};
+                                      kTriggers, findPathWindows, ":\\"};
 
 }  // namespace quarrow

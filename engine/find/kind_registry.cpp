@@ -89,6 +89,6 @@ constexpr Trigger kTriggers[] = {
 extern const KindDefinition kRegistryKind;
 const KindDefinition kRegistryKind{FindKind::Registry, "registry",
                                    "Windows registry keys: HKEY_..., HKLM\\..., \\REGISTRY\\MACHINE\\...",
-                                   kTriggers, findRegistry};
+                                   kTriggers, findRegistry, "_\\"};
 
 }  // namespace quarrow

@@ -218,6 +218,6 @@ constexpr Trigger kTriggers[] = {
 extern const KindDefinition kUrlKind;
 const KindDefinition kUrlKind{FindKind::Url, "url",
                               "web and file addresses: http, https, ftp, file and bare www. URLs with a valid host",
-                              kTriggers, findUrl};
+                              kTriggers, findUrl, ":."};
 
 }  // namespace quarrow

@@ -45,12 +45,15 @@ std::size_t BlockReader::next(const std::uint8_t*& bytes)
     beginsApart_ = false;
     if (holdingSlot_) {
         // The scan is done with the block handed out last: the reader may refill it.
-        Slot& previous = slots_[(nextSlot_ + slotCount_ - 1) % slotCount_];
+        const std::size_t previousIndex = (nextSlot_ + slotCount_ - 1) % slotCount_;
+        bool readerWaits = false;
         {
             std::lock_guard lock(mutex_);
-            previous.full.store(false, std::memory_order_relaxed);
+            slots_[previousIndex].full.store(false, std::memory_order_relaxed);
+            readerWaits = readerWaitsFor_ == previousIndex;
         }
-        changed_.notify_all();
+        if (readerWaits)
+            changed_.notify_all();
         holdingSlot_ = false;
     }
     Slot& slot = slots_[nextSlot_];
@@ -126,7 +129,17 @@ void BlockReader::readAheadLoop()
         Slot& slot = slots_[index];
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !slot.full.load(std::memory_order_relaxed); });
+            if (!stopping_ && slot.full.load(std::memory_order_relaxed)) {
+                // The scan is behind. Every wake-up costs more than a read on
+                // a virtual machine, so the reader sleeps until half the
+                // blocks are free and then reads them in one go. The scan
+                // frees blocks in the order they were read, so the last of
+                // that half being free means all of it is.
+                const std::size_t last = (index + slotCount_ / 2 - 1) % slotCount_;
+                readerWaitsFor_ = last;
+                changed_.wait(lock, [&] { return stopping_ || !slots_[last].full.load(std::memory_order_relaxed); });
+                readerWaitsFor_ = kNoSlot;
+            }
             if (stopping_)
                 return;
         }

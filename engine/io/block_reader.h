@@ -74,6 +74,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
+    static constexpr std::size_t kNoSlot = SIZE_MAX;
+    std::size_t readerWaitsFor_ = kNoSlot;  // the slot whose freeing wakes the reader
 
     std::size_t nextSlot_ = 0;     // the slot next() hands out next
     bool holdingSlot_ = false;     // the scan still works on the slot before it

@@ -51,14 +51,16 @@ bool StringsCutRule::handles(const StringsOptions& options)
     // (wider units, characters of several bytes): then this rule must learn
     // it before pages of such scans can be cut, hence the count here.
     [[maybe_unused]] const auto& [minLength, single, utf16le, utf16be, printable, symbols, eightBit, utf32le,
-                                  utf32be, allWhitespace, utf8, charsets, scripts, keepNoise] = options;
+                                  utf32be, allWhitespace, utf8, charsets, scripts, keepNoise, runsHolding] = options;
     return charsets.empty();
 }
 
 StringsCutRule::StringsCutRule(const StringsOptions& options)
 {
-
+    // Which runs are reported does not move where runs begin and end: the
+    // probes read every run.
     StringsOptions none = options;
+    none.runsHolding.clear();
     none.single = none.eightBit = none.utf16le = none.utf16be = none.utf32le = none.utf32be = false;
     const auto learn = [&](unsigned width, unsigned charByte, auto only) {
         StringsOptions probe = none;

@@ -24,6 +24,15 @@ struct Avx2StringBlocks {
     static std::uint64_t zeroMask(const std::uint8_t* p) { return ByteClassAvx2::equalMask64(p, 0); }
 };
 
+// ByteClassAvx2 holds bytes below 128 only, which are all a run can hold
+// here (the AVX2 path reads no -e S runs).
+struct Avx2Marks {
+    static constexpr bool kActive = true;
+    ByteClassAvx2 marked;
+
+    std::uint64_t markedMask(const std::uint8_t* p) const { return marked.mask64(p); }
+};
+
 }  // namespace
 
 void stringsFeedAvx2(StringTracks& tracks, const std::uint8_t* bytes, std::size_t n)
@@ -33,7 +42,11 @@ void stringsFeedAvx2(StringTracks& tracks, const std::uint8_t* bytes, std::size_
         stringsFeedReference(tracks, bytes, n);
         return;
     }
-    stringsFeedFast(tracks, bytes, n, Avx2StringBlocks{ByteClassAvx2::of(tracks.accepted)});
+    const Avx2StringBlocks blocks{ByteClassAvx2::of(tracks.accepted)};
+    if (tracks.single && tracks.single->holding())
+        stringsFeedFast(tracks, bytes, n, blocks, Avx2Marks{ByteClassAvx2::of(*tracks.single->holding())});
+    else
+        stringsFeedFast(tracks, bytes, n, blocks);
 }
 
 }  // namespace quarrow::detail

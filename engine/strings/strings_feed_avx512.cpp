@@ -45,6 +45,22 @@ struct Avx512EightBitBlocks {
     static std::uint64_t zeroMask(const std::uint8_t* p) { return Avx512AsciiBlocks::zeroMask(p); }
 };
 
+struct Avx512Marks {
+    static constexpr bool kActive = true;
+    Avx512ByteTable table;
+
+    std::uint64_t markedMask(const std::uint8_t* p) const { return table.setMask(p); }
+};
+
+template <typename Blocks>
+void feedWithMarks(StringTracks& tracks, const std::uint8_t* bytes, std::size_t n, const Blocks& blocks)
+{
+    if (tracks.single && tracks.single->holding())
+        stringsFeedFast(tracks, bytes, n, blocks, Avx512Marks{Avx512ByteTable(*tracks.single->holding())});
+    else
+        stringsFeedFast(tracks, bytes, n, blocks);
+}
+
 bool acceptsHighBytes(const std::array<std::uint8_t, 256>& table)
 {
     for (std::size_t b = 128; b < 256; ++b) {
@@ -65,9 +81,9 @@ void stringsFeedAvx512(StringTracks& tracks, const std::uint8_t* bytes, std::siz
     }
     const Avx512ByteTable table(tracks.accepted);
     if (acceptsHighBytes(tracks.accepted))
-        stringsFeedFast(tracks, bytes, n, Avx512EightBitBlocks{table});
+        feedWithMarks(tracks, bytes, n, Avx512EightBitBlocks{table});
     else
-        stringsFeedFast(tracks, bytes, n, Avx512AsciiBlocks{table.low0, table.low1});
+        feedWithMarks(tracks, bytes, n, Avx512AsciiBlocks{table.low0, table.low1});
 }
 
 }  // namespace quarrow::detail

@@ -15,6 +15,14 @@ namespace quarrow::detail {
 
 enum class TrackKind { Le, Be };
 
+// The bytes of a block that the single-byte track's runs must hold one of
+// (StringTrack::keepOnlyRunsHolding), when a path has a quick way to tell
+// them: bit i for p[i]. NoMarks leaves the track to look through each run.
+struct NoMarks {
+    static constexpr bool kActive = false;
+    static std::uint64_t markedMask(const std::uint8_t*) { return 0; }
+};
+
 // Bits at or above bit k.
 static inline std::uint64_t fromBit(int k)
 {
@@ -122,6 +130,20 @@ template <TrackKind Kind>
 // Bit i: bytes i to i + minLength - 1 are all characters of the block.
 [[gnu::always_inline]] static inline std::uint64_t windowStarts(std::uint64_t graphic, std::uint64_t minLength)
 {
+    // The usual minimums without a loop: two windows of a length a, the
+    // second starting n - a later, cover a window of any n from a to 2a.
+    if (minLength <= 16) {
+        if (minLength <= 1)
+            return graphic;
+        const std::uint64_t w2 = graphic & graphic >> 1;
+        if (minLength <= 4)
+            return w2 & w2 >> (minLength - 2);
+        const std::uint64_t w4 = w2 & w2 >> 2;
+        if (minLength <= 8)
+            return w4 & w4 >> (minLength - 4);
+        const std::uint64_t w8 = w4 & w4 >> 4;
+        return w8 & w8 >> (minLength - 8);
+    }
     if (minLength > 64)
         return 0;
     const int n = static_cast<int>(minLength);
@@ -139,7 +161,8 @@ template <TrackKind Kind>
 // to the receiver as it stands, without opening the track for it, and the
 // runs too short to report are never visited: only the starts of windows of
 // minLength characters that follow a non-character are.
-[[gnu::always_inline]] static inline void walkSingle(StringTrack& track, std::uint64_t graphic,
+template <bool Marked>
+[[gnu::always_inline]] static inline void walkSingle(StringTrack& track, std::uint64_t graphic, std::uint64_t marked,
                                                       const std::uint8_t* p, std::uint64_t blockStart)
 {
     if (track.open()) {
@@ -163,7 +186,14 @@ template <TrackKind Kind>
     for (; starts != 0; starts &= starts - 1) {
         const int s = std::countr_zero(starts);
         const int e = std::countr_zero(~graphic & fromBit(s));
-        track.report(p + s, static_cast<std::size_t>(e - s), blockStart + static_cast<std::uint64_t>(s));
+        if constexpr (Marked) {
+            // Bits s to e - 1 are the run's.
+            if ((marked & fromBit(s) & ~fromBit(e)) == 0)
+                continue;
+            track.reportHolding(p + s, static_cast<std::size_t>(e - s), blockStart + static_cast<std::uint64_t>(s));
+        } else {
+            track.report(p + s, static_cast<std::size_t>(e - s), blockStart + static_cast<std::uint64_t>(s));
+        }
     }
     if (toEnd) {
         track.openAt(blockStart + static_cast<std::uint64_t>(tail));
@@ -174,9 +204,9 @@ template <TrackKind Kind>
 // The blocks of one feed. Without UTF-16 tracks the loop is a copy of its
 // own: the single-byte walk then keeps its masks and tables in registers
 // instead of spilling them around the UTF-16 walks' code.
-template <bool Utf16, typename Blocks>
+template <bool Utf16, typename Blocks, typename Marks>
 [[gnu::always_inline]] inline std::size_t feedBlocks(StringTracks& t, const std::uint8_t* bytes, std::size_t n,
-                                                     const Blocks& blocks)
+                                                     const Blocks& blocks, const Marks& marks)
 {
     constexpr std::uint64_t kEven = 0x5555555555555555ull;
     constexpr std::uint64_t kOdd = ~kEven;
@@ -186,7 +216,7 @@ template <bool Utf16, typename Blocks>
         const std::uint64_t at = t.position + pos;
         const std::uint64_t accepted = blocks.acceptedMask(p);
         if (t.single)
-            walkSingle(*t.single, accepted, p, at);
+            walkSingle<Marks::kActive>(*t.single, accepted, Marks::kActive ? marks.markedMask(p) : 0, p, at);
         if constexpr (Utf16) {
             const std::uint64_t zero = blocks.zeroMask(p);
             const std::uint64_t acceptedBefore = t.hasPrevious ? t.accepted[t.previous] : 0;
@@ -221,11 +251,14 @@ template <bool Utf16, typename Blocks>
 
 // Instantiated only with each path's own Blocks type, so the copies built for
 // different instruction sets never merge at link time.
-template <typename Blocks>
-void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, const Blocks& blocks)
+// Marks must be NoMarks unless the single-byte track keeps only the runs
+// holding the bytes it marks.
+template <typename Blocks, typename Marks = NoMarks>
+void stringsFeedFast(StringTracks& t, const std::uint8_t* bytes, std::size_t n, const Blocks& blocks,
+                     const Marks& marks = {})
 {
-    const std::size_t pos =
-        t.le[0] || t.be[0] ? feedBlocks<true>(t, bytes, n, blocks) : feedBlocks<false>(t, bytes, n, blocks);
+    const std::size_t pos = t.le[0] || t.be[0] ? feedBlocks<true>(t, bytes, n, blocks, marks)
+                                               : feedBlocks<false>(t, bytes, n, blocks, marks);
     t.position += pos;
     stringsFeedReference(t, bytes + pos, n - pos);
     if (t.single)

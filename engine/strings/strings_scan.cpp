@@ -329,6 +329,11 @@ public:
         } else if (options.single) {
             tracks_.single = make(StringEncoding::Single);
         }
+        if (tracks_.single && !options.runsHolding.empty()) {
+            for (char c : options.runsHolding)
+                runsHolding_[static_cast<unsigned char>(c)] = 1;
+            tracks_.single->keepOnlyRunsHolding(&runsHolding_);
+        }
         if (options.utf16le) {
             tracks_.le[0] = make(StringEncoding::Utf16Le);
             tracks_.le[1] = make(StringEncoding::Utf16Le);
@@ -354,9 +359,7 @@ public:
             settings.scripts = options.scripts;
             settings.pieceLength = pieceLength;
             settings.piecesStandAlone = standAlonePieces;
-            settings.unitBytes = charset.kind == CharsetKind::Utf16Le || charset.kind == CharsetKind::Utf16Be ? 2
-                                 : charset.kind == CharsetKind::Utf32Le || charset.kind == CharsetKind::Utf32Be ? 4
-                                                                                                                 : 1;
+            settings.unitBytes = codeUnitBytes(charset.kind);
             settings.bytes = characterBytes(charset.kind);
             finders_.push_back(std::make_unique<detail::CharsetFinder>(charset, settings, receiver_, path));
         }
@@ -436,6 +439,7 @@ public:
 
 private:
     detail::StringTracks tracks_;
+    std::array<std::uint8_t, 256> runsHolding_{};
     Receiver receiver_;
     std::vector<std::unique_ptr<detail::StringTrack>> owned_;
     std::vector<std::unique_ptr<detail::RunFinder>> finders_;

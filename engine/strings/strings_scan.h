@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,11 @@ struct StringsOptions {
     std::vector<ScriptCode> scripts{};
     // --keep-noise: charset runs are not judged (text/text_model.h).
     bool keepNoise = false;
+    // When not empty, a run of single bytes (single or eightBit, without
+    // utf8) that holds none of these bytes is not reported, unless it is
+    // long enough to come in pieces. For callers that want nothing from
+    // such runs: looking through a run costs less than handing it on.
+    std::string runsHolding{};
 };
 
 enum class StringsEnd { EndOfInput, Cancelled };

@@ -38,6 +38,12 @@ public:
     {
     }
 
+    // From now on, runs none of whose bytes is marked in `table` are not
+    // reported, unless part of the run was passed on already as a piece.
+    // The table must outlive the track; null reports every run.
+    void keepOnlyRunsHolding(const std::array<std::uint8_t, 256>* table) { holding_ = table; }
+    const std::array<std::uint8_t, 256>* holding() const { return holding_; }
+
     StringEncoding encoding() const { return encoding_; }
     std::uint64_t minLength() const { return minLength_; }
     bool open() const { return open_; }
@@ -145,6 +151,17 @@ public:
     {
         if (count < minLength_)
             return;
+        if (holding_ && count < pieceLength_ && !holdsMarked(chars, count))
+            return;
+        reportHolding(chars, count, offset);
+    }
+
+    // report() for a run the caller has seen to hold a marked byte, or for
+    // a track that keeps every run.
+    void reportHolding(const std::uint8_t* chars, std::size_t count, std::uint64_t offset)
+    {
+        if (count < minLength_)
+            return;
         if (count >= pieceLength_) [[unlikely]] {
             openAt(offset);
             appendRange(chars, count);
@@ -162,8 +179,10 @@ public:
         open_ = false;
         if (length_ >= minLength_) {
             const std::string_view text = borrowed_ ? std::string_view(borrowed_, borrowedLength_) : text_;
+            const bool wanted = !holding_ || pieceStart_ != runStart_ ||
+                                holdsMarked(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
             // A stand-alone piece ends each string; nothing is left to say.
-            if (!(piecesStandAlone_ && text.empty() && length_ > 0))
+            if (wanted && !(piecesStandAlone_ && text.empty() && length_ > 0))
                 receiver_.receive({pieceStart_, encoding_, text, false});
         }
         borrowed_ = nullptr;
@@ -185,6 +204,16 @@ private:
         }
     }
 
+    bool holdsMarked(const std::uint8_t* chars, std::size_t count) const
+    {
+        const std::array<std::uint8_t, 256>& marked = *holding_;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (marked[chars[i]])
+                return true;
+        }
+        return false;
+    }
+
     void pieceFull()
     {
         // A run shorter than the minimum so far may still be dropped.
@@ -201,6 +230,7 @@ private:
     std::size_t pieceLength_;
     bool piecesStandAlone_;
     RunReceiver& receiver_;
+    const std::array<std::uint8_t, 256>* holding_ = nullptr;
     bool open_ = false;
     std::uint64_t runStart_ = 0;
     std::uint64_t pieceStart_ = 0;

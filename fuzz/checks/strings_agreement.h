@@ -135,6 +135,15 @@ inline std::vector<FoundRecord> stringsByDefinition(const std::uint8_t* d, std::
         collect(o.eightBit ? StringEncoding::Eight : StringEncoding::Single, 0, 1, 0,
                 [&](std::size_t p) { return o.eightBit ? (accepted[d[p]] || d[p] >= 128) : accepted[d[p]]; },
                 [&](std::size_t p) { return d[p]; });
+        if (!o.runsHolding.empty()) {
+            // Left out: runs without one of those bytes, short of a piece.
+            const bool several = o.utf16le || o.utf16be || o.utf32le || o.utf32be;
+            const std::size_t pieceLength = several ? kMergedPieceLength : kStringPieceLength;
+            std::erase_if(all, [&](const Ranked& r) {
+                return r.record.text.size() < pieceLength &&
+                       r.record.text.find_first_of(o.runsHolding) == std::string::npos;
+            });
+        }
     }
     for (std::size_t parity : {0, 1}) {
         if (o.utf16le)
@@ -321,6 +330,10 @@ inline StringsOptions stringsOptionsFrom(const std::uint8_t* d)
     o.symbols = SymbolSet(static_cast<unsigned long long>(d[2]) | static_cast<unsigned long long>(d[3]) << 8 |
                           static_cast<unsigned long long>(d[4]) << 16 | static_cast<unsigned long long>(d[5]) << 24);
     o.allWhitespace = d[6] & 0x40;
+    // Now and then only the single-byte runs holding a dot or one other
+    // byte, as the finders ask for.
+    if ((d[2] & 0x30) == 0x30)
+        o.runsHolding = {'.', static_cast<char>(d[2] & 0x7f)};
     if (d[6] & 0x80) {
         // GNU strings' other forms: 8-bit bytes, -U runs (with the UTF-16
         // ones, as -e all gives), or the 32-bit runs.
@@ -364,7 +377,8 @@ inline std::string stringsDisagreement(const std::uint8_t* data, std::size_t siz
     data += kStringsSettingsBytes;
     size -= kStringsSettingsBytes;
 
-    const std::string setting = " (min " + std::to_string(o.minLength) + ", s" + std::to_string(o.single) +
+    const std::string setting = " (min " + std::to_string(o.minLength) + ", holding '" + o.runsHolding + "', s" +
+                                std::to_string(o.single) +
                                 " S" + std::to_string(o.eightBit) + " U" + std::to_string(static_cast<int>(o.utf8)) +
                                 " l" + std::to_string(o.utf16le) + " b" + std::to_string(o.utf16be) + " L" +
                                 std::to_string(o.utf32le) + " B" + std::to_string(o.utf32be) +
