@@ -165,9 +165,9 @@ int runStrings(const CliOptions& cli)
     // starts in the file.
     SessionSettings scanSettings = sessionSettings(cli);
     // A mapped image's scan writes several times the bytes of a plain one,
-    // so reads ahead on a second thread outran it and waited for a free
-    // buffer at nearly every block: on the scan's own thread the same reads
-    // took a tenth of a second less CPU on a 1 GiB image, and no longer.
+    // so reads ahead on a second thread outrun it and spend their time
+    // waiting for free buffers: on the scan's own thread the same reads took
+    // less CPU on a 1 GiB image (a quarter less in CSV) and no longer.
     if (map)
         scanSettings.tuning.readAhead = false;
     ScanSession session(*input, scanSettings);
