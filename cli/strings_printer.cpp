@@ -189,7 +189,8 @@ void StringsPrinter::writePlacedRecord(const FoundString& string, const FilePlac
 void StringsPrinter::found(const FoundString& string)
 {
     if (placer_ && format_ == StringsFormat::Text)
-        placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
+        placer_->place(string,
+                       [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
     else
         foundOtherwise(string);
 }
