@@ -34,7 +34,7 @@ ImageMap& BackgroundMap::wait()
 
 HoldingStringSink::HoldingStringSink(BackgroundMap& map, StringSink& inner, int minLength,
                                      std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget)
-    : map_(map), inner_(inner), minLength_(minLength), onMapped_(std::move(onMapped)), budget_(byteBudget)
+    : map_(map), inner_(inner), minLength_(minLength), onMapped_(std::move(onMapped)), held_(byteBudget)
 {
 }
 
@@ -43,19 +43,20 @@ HoldingStringSink::HoldingStringSink(BackgroundMap& map, StringsPrinter& printer
     : HoldingStringSink(map, static_cast<StringSink&>(printer), minLength, std::move(onMapped), byteBudget)
 {
     printer_ = &printer;
+    printer.holdIn(this);
+}
+
+HoldingStringSink::~HoldingStringSink()
+{
+    if (printer_)
+        printer_->holdIn(nullptr);
 }
 
 void HoldingStringSink::found(const FoundString& string)
 {
     if (!released_) {
-        const std::size_t heldBytes = held_.size() * sizeof(Held) + texts_.size();
-        if (!string.origin && !map_.ready() && heldBytes + sizeof(Held) + string.text.size() <= budget_) {
-            held_.push_back({string.offset, static_cast<std::uint32_t>(texts_.size()),
-                             static_cast<std::uint32_t>(string.text.size()), string.script, string.encoding,
-                             string.charset, string.continues, string.afterCutSequence});
-            texts_.append(string.text);
+        if (!string.origin && !map_.ready() && held_.hold(string))
             return;
-        }
         release();
     }
     if (printer_)
@@ -79,21 +80,13 @@ void HoldingStringSink::release()
     else
         placing_.emplace(inner_, map.places, minLength_);
     released_ = true;
-    for (const Held& held : held_) {
-        FoundString string{held.offset, held.encoding, std::string_view(texts_).substr(held.textAt, held.length),
-                           held.continues};
-        string.afterCutSequence = held.afterCutSequence;
-        string.charset = held.charset;
-        string.script = held.script;
+    held_.forEach([this](const FoundString& string) {
         if (printer_)
             printer_->found(string);
         else
             placing_->found(string);
-    }
+    });
     held_.clear();
-    held_.shrink_to_fit();
-    texts_.clear();
-    texts_.shrink_to_fit();
 }
 
 }  // namespace quarrow::cli

@@ -5,6 +5,7 @@
 // their order once it is. The output is what it would be had the map come
 // first.
 
+#include "cli/held_strings.h"
 #include "cli/strings_printer.h"
 #include "fsmap/map_image.h"
 #include "places/placing_string_sink.h"
@@ -55,9 +56,14 @@ public:
     HoldingStringSink(BackgroundMap& map, StringSink& inner, int minLength,
                       std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
     // The same into a printer that places the strings itself once the map is
-    // there: no copy of each string and no call through a sink between.
+    // there: no copy of each string and no call through a sink between. The
+    // scan may then hand its strings to the printer itself, which passes
+    // them here while they are held.
     HoldingStringSink(BackgroundMap& map, StringsPrinter& printer, int minLength,
                       std::function<void(const ImageMap&)> onMapped, std::size_t byteBudget = kDefaultBudget);
+    ~HoldingStringSink() override;
+    HoldingStringSink(const HoldingStringSink&) = delete;
+    HoldingStringSink& operator=(const HoldingStringSink&) = delete;
 
     void found(const FoundString& string) override;
     bool keepGoing(const ScanProgress& progress) override { return inner_.keepGoing(progress); }
@@ -67,29 +73,16 @@ public:
 private:
     void release();
 
-    // A string as found, its text at textAt in texts_. Strings from inflated
-    // bytes (with an origin) are not held: the scan waits for the map.
-    struct Held {
-        std::uint64_t offset;
-        std::uint32_t textAt;
-        std::uint32_t length;
-        ScriptCode script;
-        StringEncoding encoding;
-        std::uint8_t charset;
-        bool continues;
-        bool afterCutSequence;
-    };
-
     BackgroundMap& map_;
     StringSink& inner_;
     int minLength_;
     std::function<void(const ImageMap&)> onMapped_;
-    std::size_t budget_;
     StringsPrinter* printer_ = nullptr;
     bool released_ = false;
     std::optional<PlacingStringSink> placing_;
-    std::vector<Held> held_;
-    std::string texts_;
+    // Strings from inflated bytes (with an origin) are not held: the scan
+    // waits for the map.
+    HeldStrings held_;
 };
 
 }  // namespace quarrow::cli

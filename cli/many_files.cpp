@@ -64,6 +64,11 @@ struct ManyRun {
     bool mapReported = false;
     void reportMapOnce(const ImageMap& mapped)
     {
+        // A walk stopped by Ctrl-C stops every job that waits for it, not
+        // only the first to be told: the others would write their strings
+        // unplaced and the scan would end as if never interrupted.
+        if (mapped.cancelled)
+            throw Interrupted();
         const std::lock_guard<std::mutex> lock(mapNotesSaid);
         if (!mapReported)
             reportMapped(mapped);
@@ -134,7 +139,8 @@ public:
                 *run.map, printer, run.strings.options.minLength,
                 [&run](const ImageMap& mapped) { run.reportMapOnce(mapped); });
     }
-    StringSink& sink() { return holding_ ? static_cast<StringSink&>(*holding_) : printer_; }
+    // The printer even while the strings are held: it passes them to the hold.
+    StringSink& sink() { return printer_; }
     void finish()
     {
         if (holding_)

@@ -122,57 +122,9 @@ void RunningPlaceText::relay(std::uint64_t fileOffset)
     lowRoom_ = numberSize_ >= 4 ? four - low_ : 0;
 }
 
-namespace {
-
-// Every number below Base * Base as two digits, for writing four at a time.
-template <unsigned Base>
-constexpr std::array<char, Base * Base * 2> digitPairs()
-{
-    std::array<char, Base * Base * 2> pairs{};
-    constexpr char kDigits[] = "0123456789abcdef";
-    for (unsigned n = 0; n < Base * Base; ++n) {
-        pairs[2 * n] = kDigits[n / Base];
-        pairs[2 * n + 1] = kDigits[n % Base];
-    }
-    return pairs;
-}
-
-}  // namespace
-
-void RunningPlaceText::advance(std::uint64_t step)
-{
-    switch (radix_) {
-    case OffsetRadix::Decimal:
-        advanceIn<10>(step);
-        break;
-    case OffsetRadix::Hex:
-        advanceIn<16>(step);
-        break;
-    case OffsetRadix::Octal:
-        advanceIn<8>(step);
-        break;
-    }
-}
-
-// Strings a file holds lie a few dozen bytes apart, so from one to the next
-// mostly only the last four digits change: they are rewritten from a table
-// of pairs, and the number is made afresh only when more of it changes.
-template <unsigned Base>
-void RunningPlaceText::advanceIn(std::uint64_t step)
-{
-    static constexpr unsigned kPair = Base * Base;
-    static constexpr auto kPairs = digitPairs<Base>();
-    low_ += step;
-    lowRoom_ -= step;
-    number_ += step;
-    const auto low = static_cast<unsigned>(low_);
-    char* const digits = text_.data() + headSize_ + numberSize_ - 4;
-    std::memcpy(digits, &kPairs[2 * (low / kPair)], 2);
-    std::memcpy(digits + 2, &kPairs[2 * (low % kPair)], 2);
-}
-
 void PlaceColumn::settle(const FilePlace& place)
 {
+    stretch_ = 0;
     head_.clear();
     appendHead(head_, place, radix_);
     tail_.clear();
@@ -201,6 +153,7 @@ void PlaceColumn::append(std::string& out, const FilePlace& place)
 
 void RecordPlaceFields::settle(const FilePlace& place)
 {
+    stretch_ = 0;
     // The engine's own fields, made once with a file offset of 0 and cut
     // around it, so these records cannot drift from the others.
     FilePlace zero = place;

@@ -8,7 +8,9 @@
 #include "cli/offset_column.h"
 #include "io/buffered_writer.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,7 +44,21 @@ public:
     }
 
 private:
-    void advance(std::uint64_t step);
+    // Inline, as it runs for nearly every string of a mapped image.
+    void advance(std::uint64_t step)
+    {
+        switch (radix_) {
+        case OffsetRadix::Decimal:
+            advanceIn<10>(step);
+            break;
+        case OffsetRadix::Hex:
+            advanceIn<16>(step);
+            break;
+        case OffsetRadix::Octal:
+            advanceIn<8>(step);
+            break;
+        }
+    }
     template <unsigned Base>
     void advanceIn(std::uint64_t step);
     void relay(std::uint64_t fileOffset);
@@ -64,11 +80,25 @@ class PlaceColumn {
 public:
     explicit PlaceColumn(OffsetRadix radix) : radix_(radix) {}
     void append(std::string& out, const FilePlace& place);
-    void write(BufferedWriter& out, const FilePlace& place)
+    void write(BufferedWriter& out, const FilePlace& place) { out.write(text(place)); }
+    // The column for `place`, valid until the next call.
+    std::string_view text(const FilePlace& place)
     {
         if (!known_ || !samePlaceButOffset(place, last_))
             settle(place);
-        out.write(place.path.empty() ? std::string_view(head_) : line_.with(place.fileOffset));
+        return place.path.empty() ? std::string_view(head_) : line_.with(place.fileOffset);
+    }
+
+    // The same for a place from a PlaceCursor, its stretch() given: the
+    // place is compared with the last one only when the stretch changed.
+    std::string_view text(const FilePlace& place, std::uint64_t stretch)
+    {
+        if (stretch != stretch_ || !known_) {
+            if (!known_ || !samePlaceButOffset(place, last_))
+                settle(place);
+            stretch_ = stretch;
+        }
+        return place.path.empty() ? std::string_view(head_) : line_.with(place.fileOffset);
     }
 
     static bool samePlaceButOffset(const FilePlace& a, const FilePlace& b)
@@ -83,6 +113,7 @@ private:
     OffsetRadix radix_;
     bool known_ = false;
     FilePlace last_;
+    std::uint64_t stretch_ = 0;  // of last_, when the place came from a cursor
     std::string head_;  // up to the file offset
     std::string tail_;  // from the space before the path
     RunningPlaceText line_;  // head_, the file offset, tail_
@@ -95,11 +126,23 @@ class RecordPlaceFields {
 public:
     enum class Format { Csv, Json };
     explicit RecordPlaceFields(Format format) : format_(format) {}
-    void append(std::string& out, const FilePlace& place)
+    void append(std::string& out, const FilePlace& place) { out += text(place); }
+    // The fields for `place`, valid until the next call.
+    std::string_view text(const FilePlace& place)
     {
         if (!known_ || !PlaceColumn::samePlaceButOffset(place, last_))
             settle(place);
-        out += place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
+        return place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
+    }
+    // The same for a place from a PlaceCursor (see PlaceColumn::text).
+    std::string_view text(const FilePlace& place, std::uint64_t stretch)
+    {
+        if (stretch != stretch_ || !known_) {
+            if (!known_ || !PlaceColumn::samePlaceButOffset(place, last_))
+                settle(place);
+            stretch_ = stretch;
+        }
+        return place.path.empty() ? std::string_view(head_) : fields_.with(place.fileOffset);
     }
 
 private:
@@ -108,8 +151,45 @@ private:
     Format format_;
     bool known_ = false;
     FilePlace last_;
+    std::uint64_t stretch_ = 0;  // of last_, when the place came from a cursor
     std::string head_;  // all the fields of a place without a path
     RunningPlaceText fields_;  // with a path: the fields around the file offset
 };
+
+namespace detail {
+
+// Every number below Base * Base as two digits, for writing four at a time.
+template <unsigned Base>
+constexpr std::array<char, Base * Base * 2> digitPairs()
+{
+    std::array<char, Base * Base * 2> pairs{};
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (unsigned n = 0; n < Base * Base; ++n) {
+        pairs[2 * n] = kDigits[n / Base];
+        pairs[2 * n + 1] = kDigits[n % Base];
+    }
+    return pairs;
+}
+
+template <unsigned Base>
+inline constexpr auto kDigitPairs = digitPairs<Base>();
+
+}  // namespace detail
+
+// Strings a file holds lie a few dozen bytes apart, so from one to the next
+// mostly only the last four digits change: they are rewritten from a table
+// of pairs, and the number is made afresh only when more of it changes.
+template <unsigned Base>
+void RunningPlaceText::advanceIn(std::uint64_t step)
+{
+    static constexpr unsigned kPair = Base * Base;
+    low_ += step;
+    lowRoom_ -= step;
+    number_ += step;
+    const auto low = static_cast<unsigned>(low_);
+    char* const digits = text_.data() + headSize_ + numberSize_ - 4;
+    std::memcpy(digits, &detail::kDigitPairs<Base>[2 * (low / kPair)], 2);
+    std::memcpy(digits + 2, &detail::kDigitPairs<Base>[2 * (low % kPair)], 2);
+}
 
 }  // namespace quarrow::cli

@@ -163,7 +163,14 @@ int runStrings(const CliOptions& cli)
 
     // -z: the strings of the decoded bytes, each placed where its stream
     // starts in the file.
-    ScanSession session(*input, sessionSettings(cli));
+    SessionSettings scanSettings = sessionSettings(cli);
+    // A mapped image's scan writes several times the bytes of a plain one,
+    // so reads ahead on a second thread outrun it and spend their time
+    // waiting for free buffers: on the scan's own thread the same reads took
+    // less CPU on a 1 GiB image (a quarter less in CSV) and no longer.
+    if (map)
+        scanSettings.tuning.readAhead = false;
+    ScanSession session(*input, scanSettings);
     reportNotesAsTheyCome(session);
 
     BufferedWriter out(outputFd, onOutputTrouble);
@@ -179,7 +186,8 @@ int runStrings(const CliOptions& cli)
             std::optional<HoldingStringSink> inFiles;
             if (map)
                 inFiles.emplace(*map, printer, settings.options.minLength, reportMapped);
-            StringSink& sink = inFiles ? static_cast<StringSink&>(*inFiles) : printer;
+            // The printer takes the strings even while they are held.
+            StringSink& sink = printer;
             if (session.scanStrings(settings.options, sink) == StringsEnd::Cancelled) {
                 status = kExitInterrupted;
                 // What was found before Ctrl-C is written, unless the walk

@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace quarrow::cli {
 StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextStyle style, RecordFields fields,
@@ -18,11 +19,18 @@ StringsPrinter::StringsPrinter(BufferedWriter& out, StringsFormat format, TextSt
 {
     if (format_ == StringsFormat::Csv && writeHeader)
         out_.write(csvHeader(fields_));
+    settleShortLines();
+}
+
+void StringsPrinter::settleShortLines()
+{
+    shortLines_ = prefix_.empty() && !style_.radix && style_.separator.size() == 1;
 }
 
 void StringsPrinter::setFile(std::string_view prefix, std::optional<std::string_view> pathField)
 {
     prefix_ = prefix;
+    settleShortLines();
     pathField_.reset();
     if (!pathField)
         return;
@@ -61,10 +69,140 @@ bool StringsPrinter::keepGoing(const ScanProgress&)
     return !interruptRequested();
 }
 
+namespace {
+
+// A few bytes copied without a call: the pieces of a line are mostly shorter
+// than a call to memcpy is long.
+inline char* put(char* to, std::string_view bytes)
+{
+    const char* from = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
+}  // namespace
+
+// A placed string in text, its line laid out in the output's buffer in one
+// pass: the place column and the string make a line several times as long
+// as the string alone, and writing it piece by piece cost more than placing.
+[[gnu::always_inline]] inline void StringsPrinter::writePlacedText(const FoundString& string, const FilePlace& place)
+{
+    // Mostly the column, the string and a one-byte end.
+    if (!shortLines_ || midRun_ || string.continues || !plainText(string)) {
+        writePlacedLine(string, place);
+        return;
+    }
+    const std::string_view column = placeColumn_.text(place, placer_->stretch());
+    char* const start = out_.room(column.size() + string.text.size() + 1);
+    if (start == nullptr) {
+        writeText(string, &place);
+        return;
+    }
+    char* at = put(start, column);
+    at = put(at, string.text);
+    *at++ = style_.separator[0];
+    out_.wrote(static_cast<std::size_t>(at - start));
+}
+
+void StringsPrinter::writePlacedLine(const FoundString& string, const FilePlace& place)
+{
+    if (midRun_ || !plainText(string)) {
+        writeText(string, &place);
+        return;
+    }
+    const std::string_view column = placeColumn_.text(place, placer_->stretch());
+    const std::string_view separator = string.continues ? std::string_view() : std::string_view(style_.separator);
+    OffsetColumnBuffer offsetBuffer;
+    std::string_view offset;
+    if (style_.radix) {
+        const std::uint64_t shift = style_.gnuOffsets && string.afterCutSequence ? std::uint64_t{1} << 32 : 0;
+        offset = offsetColumn(string.offset + shift, *style_.radix, offsetBuffer);
+    }
+    const std::size_t size = prefix_.size() + offset.size() + column.size() + string.text.size() + separator.size();
+    char* const start = out_.room(size);
+    if (start == nullptr) {
+        writeText(string, &place);
+        return;
+    }
+    char* at = start;
+    if (!prefix_.empty())
+        at = put(at, prefix_);
+    if (!offset.empty())
+        at = put(at, offset);
+    at = put(at, column);
+    at = put(at, string.text);
+    at = put(at, separator);
+    out_.wrote(static_cast<std::size_t>(at - start));
+    midRun_ = string.continues;
+}
+
+// A placed string's CSV or JSON record: the record the engine writes, then
+// the place's fields (mostly the last record's) and the path's, laid out in
+// one pass in the output's buffer before the record's end.
+void StringsPrinter::writePlacedRecord(const FoundString& string, const FilePlace& place)
+{
+    if (string.place) {
+        write(string, &place);
+        return;
+    }
+    line_.clear();
+    if (format_ == StringsFormat::Csv)
+        appendCsvRecord(line_, string, fields_.script);
+    else
+        appendJsonRecord(line_, string, fields_.script);
+    const std::string_view fields = placeFields_.text(place, placer_->stretch());
+    // CR LF in CSV, "}" and LF in JSON.
+    const std::string_view record(line_.data(), line_.size() - 2);
+    const std::string_view ending(line_.data() + record.size(), 2);
+    const std::string_view pathField = pathField_ ? std::string_view(*pathField_) : std::string_view();
+    const std::size_t size = line_.size() + fields.size() + pathField.size();
+    char* const start = out_.room(size);
+    if (start == nullptr) {
+        out_.write(record);
+        out_.write(fields);
+        out_.write(pathField);
+        out_.write(ending);
+        return;
+    }
+    char* at = put(start, record);
+    at = put(at, fields);
+    at = put(at, pathField);
+    at = put(at, ending);
+    out_.wrote(static_cast<std::size_t>(at - start));
+}
+
 void StringsPrinter::found(const FoundString& string)
 {
+    if (placer_ && format_ == StringsFormat::Text)
+        placer_->place(string,
+                       [this](const FoundString& piece, const FilePlace& place) { writePlacedText(piece, place); });
+    else
+        foundOtherwise(string);
+}
+
+// Apart from found(), so the placed text lines' path stays small.
+void StringsPrinter::foundOtherwise(const FoundString& string)
+{
     if (placer_)
-        placer_->place(string, [this](const FoundString& piece, const FilePlace& place) { write(piece, &place); });
+        placer_->place(string,
+                       [this](const FoundString& piece, const FilePlace& place) { writePlacedRecord(piece, place); });
+    else if (holder_)
+        holder_->found(string);
     else
         write(string, string.place);
 }
@@ -133,8 +271,7 @@ void StringsPrinter::writeText(const FoundString& string, const FilePlace* place
     }
     if (!midRun_ && place)
         placeColumn_.write(out_, *place);
-    if (string.encoding == StringEncoding::Utf8 && style_.utf8 != Utf8Display::AsFound &&
-        !shownAsFound(string.text)) {
+    if (!plainText(string)) {
         line_.clear();
         appendUtf8Display(line_, string.text, style_.utf8, style_.colours);
         out_.write(line_);

@@ -47,6 +47,10 @@ public:
     // image's files, cut where it runs into another file. Placing here, as
     // each string is written, spares a copy of every string on its way.
     void placeIn(const PlaceFinder& places, int minLength) { placer_.emplace(places, minLength); }
+    // Until placeIn(), each string goes to `holder` (a HoldingStringSink)
+    // rather than out: the scan hands its strings to the printer itself,
+    // with no sink between, and the printer to the holder while it holds.
+    void holdIn(StringSink* holder) { holder_ = holder; }
 
     // Several files: in text, `prefix` ("name: " with -f) before each
     // string; in CSV and JSON, a last field `path` in every record.
@@ -58,6 +62,17 @@ public:
 private:
     void write(const FoundString& string, const FilePlace* place);
     void writeText(const FoundString& string, const FilePlace* place);
+    void foundOtherwise(const FoundString& string);
+    void writePlacedText(const FoundString& string, const FilePlace& place);
+    void writePlacedLine(const FoundString& string, const FilePlace& place);
+    void settleShortLines();
+    void writePlacedRecord(const FoundString& string, const FilePlace& place);
+    // Text written as found, not redrawn for -U.
+    bool plainText(const FoundString& string) const
+    {
+        return string.encoding != StringEncoding::Utf8 || style_.utf8 == Utf8Display::AsFound ||
+               shownAsFound(string.text);
+    }
     void addPathField();
     void appendPlacedRecord(const FoundString& string, const FilePlace& place);
 
@@ -70,7 +85,10 @@ private:
     PlaceColumn placeColumn_;
     RecordPlaceFields placeFields_;
     std::optional<StringPlacer> placer_;
+    StringSink* holder_ = nullptr;
     std::string prefix_;
+    // Text lines of no prefix and no offset, ended by one byte: most placed lines.
+    bool shortLines_ = false;
     std::optional<std::string> pathField_;
 };
 

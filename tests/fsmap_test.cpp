@@ -3,6 +3,7 @@
 // one file ends, and the walk's sandboxed child failing every way it can.
 #include "cli/background_map.h"
 #include "cli/place_column.h"
+#include "cli/strings_printer.h"
 #include "fsmap/extent_map.h"
 #include "fsmap/map_image.h"
 #include "fsmap/walk_records.h"
@@ -406,6 +407,84 @@ TEST(PlacingStringSinkTest, InflatedStringsArePlacedAtTheirStreamAndNotCut)
     EXPECT_EQ(recorder.text, "60:abcdefgh:/a+60 ");
 }
 
+// A printer that places strings itself lays each line or record out in one
+// pass in the output's buffer: the same bytes as the printer given placed
+// strings writes piece by piece, with a buffer roomy, nearly full at times, or
+// smaller than a line; text with and without offsets and a file's prefix, CSV
+// and JSON with and without the file's path field; runs in pieces, strings
+// cut at seams, wide strings and places in one stretch after another.
+TEST(PlacedOutputTest, OnePassLinesMatchLinesWrittenInPieces)
+{
+    struct Drain final : ByteDrain {
+        std::string bytes;
+        void take(std::string_view b) override { bytes.append(b); }
+    };
+    const FoundString strings[] = {
+        {3, StringEncoding::Single, "abcd"},
+        {10, StringEncoding::Single, "a string longer than thirty-two bytes"},
+        {50, StringEncoding::Single, "crossing into /b"},
+        {70, StringEncoding::Single, "a run in pieces ", true},
+        {86, StringEncoding::Single, "that ends in /c", true},
+        {130, StringEncoding::Single, "ok"},
+        {140, StringEncoding::Utf16Le, "wide"},
+        {200, StringEncoding::Single, "0123456789abcdefghijklmnopqrstuvwxyz0123456789"},
+        {100000, StringEncoding::Single, "far on"},
+    };
+    struct Style {
+        const char* name;
+        cli::StringsFormat format;
+        std::optional<OffsetRadix> radix;
+        std::string separator;
+        std::string prefix;
+        std::optional<std::string> pathField;
+    };
+    const Style styles[] = {
+        {"plain", cli::StringsFormat::Text, std::nullopt, "\n", "", std::nullopt},
+        {"hex offsets, NUL ends", cli::StringsFormat::Text, OffsetRadix::Hex, std::string(1, '\0'), "", std::nullopt},
+        {"decimal offsets and a file's prefix", cli::StringsFormat::Text, OffsetRadix::Decimal, "\n", "disk.img: ",
+         std::nullopt},
+        {"CSV", cli::StringsFormat::Csv, std::nullopt, "\n", "", std::nullopt},
+        {"CSV with the file's path", cli::StringsFormat::Csv, std::nullopt, "\n", "", "disk.img"},
+        {"JSON with the file's path", cli::StringsFormat::Json, std::nullopt, "\n", "", "disk.img"},
+    };
+    StripedPlaces places(64);
+    for (const Style& style : styles) {
+        cli::TextStyle text;
+        text.radix = style.radix;
+        text.separator = style.separator;
+        RecordFields fields;
+        fields.places = true;
+        const auto print = [&](BufferedWriter& out, const std::function<void(cli::StringsPrinter&)>& feed) {
+            cli::StringsPrinter printer(out, style.format, text, fields);
+            printer.setFile(style.prefix, style.pathField);
+            feed(printer);
+            out.flush();
+        };
+        Drain expected;
+        {
+            BufferedWriter out(expected);
+            print(out, [&](cli::StringsPrinter& printer) {
+                PlacingStringSink placing(printer, places, 4);
+                for (const FoundString& string : strings)
+                    placing.found(string);
+            });
+        }
+        for (const std::size_t bufferSize : {std::size_t{1} << 20, std::size_t{40}, std::size_t{7}}) {
+            SCOPED_TRACE(std::string(style.name) + ", buffer " + std::to_string(bufferSize));
+            Drain drain;
+            {
+                BufferedWriter out(drain, bufferSize);
+                print(out, [&](cli::StringsPrinter& printer) {
+                    printer.placeIn(places, 4);
+                    for (const FoundString& string : strings)
+                        printer.found(string);
+                });
+            }
+            EXPECT_EQ(drain.bytes, expected.bytes);
+        }
+    }
+}
+
 // ---- the walk's child failing
 
 class MapImageTest : public ::testing::Test {
@@ -500,6 +579,26 @@ TEST_F(MapImageTest, StringsFoundBeforeTheMapWaitForIt)
         sink.finish();
         EXPECT_EQ(seenWhenMapped, "");
         EXPECT_EQ(recorder.text, "8192:text:/text.txt+0 8204:image:/text.txt+12 ");
+    }
+    // The same with the printer as the scan's sink, handing the strings to
+    // the hold while it holds and placing them itself once the map is there.
+    struct Drain final : ByteDrain {
+        std::string bytes;
+        void take(std::string_view b) override { bytes.append(b); }
+    };
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{40}, cli::HoldingStringSink::kDefaultBudget}) {
+        SCOPED_TRACE(budget);
+        cli::BackgroundMap background({ImageFormat::Raw, {path_}}, settings);
+        Drain drain;
+        BufferedWriter out(drain);
+        cli::StringsPrinter printer(out, cli::StringsFormat::Text, {});
+        {
+            cli::HoldingStringSink holding(background, printer, 4, [](const ImageMap&) {}, budget);
+            EXPECT_EQ(scanStrings(bytes, StringsOptions{}, printer), StringsEnd::EndOfInput);
+            holding.finish();
+        }
+        out.flush();
+        EXPECT_EQ(drain.bytes, "1@0 allocated 0 /text.txt\ttext\n1@0 allocated 12 /text.txt\timage\n");
     }
 }
 

@@ -50,6 +50,21 @@ public:
         writeSlow(bytes);
     }
 
+    // Room for `size` bytes after what is buffered, for a caller that lays
+    // a line out in place rather than in pieces; null when even the empty
+    // buffer is smaller. The bytes count once wrote() says how many were laid.
+    // Throws as write() does (making room may write what is buffered).
+    char* room(std::size_t size)
+    {
+        if (size > capacity_ - used_) {
+            if (size > capacity_)
+                return nullptr;
+            flush();
+        }
+        return buffer_.get() + used_;
+    }
+    void wrote(std::size_t size) { used_ += size; }
+
     // Hands everything buffered to the system; throws as write() does.
     void flush();
 

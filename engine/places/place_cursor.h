@@ -29,6 +29,10 @@ public:
         return until_;
     }
 
+    // Which stretch the last place was in: it changes whenever the cursor
+    // moves to another stretch, so within one only the file offset changes.
+    std::uint64_t stretch() const { return stretch_; }
+
 private:
     void settle(std::uint64_t offset)
     {
@@ -39,11 +43,13 @@ private:
         fileOffsetAtFrom_ = place_.fileOffset;
         until_ = places_.placeContinuesUntil(offset);
         known_ = true;
+        ++stretch_;
     }
 
     const PlaceFinder& places_;
     bool known_ = false;
     std::uint64_t from_ = 0, until_ = 0, fileOffsetAtFrom_ = 0;
+    std::uint64_t stretch_ = 0;
     FilePlace place_;
 };
 

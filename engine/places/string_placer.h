@@ -31,6 +31,9 @@ public:
     {
     }
 
+    // The cursor's stretch (PlaceCursor::stretch) of the last place handed on.
+    std::uint64_t stretch() const { return places_.stretch(); }
+
     // Calls take(piece, place) for the string whole or for each of its
     // pieces, in order. A whole string is handed on as it came (its own
     // place field untouched); a piece is a copy with its own offset, text and
@@ -38,13 +41,27 @@ public:
     template <class Take>
     void place(const FoundString& string, Take&& take)
     {
+        // Mostly the whole string lies in one file: that case stays small
+        // enough to be inlined where the strings are written.
+        if (!string.origin && string.encoding == StringEncoding::Single &&
+            places_.continuesUntil(string.offset) - string.offset >= string.text.size()) {
+            take(string, places_.placeOf(string.offset));
+            runGoesOn_ = string.continues;
+            return;
+        }
+        placeAny(string, take);
+    }
+
+private:
+    template <class Take>
+    [[gnu::noinline]] void placeAny(const FoundString& string, Take& take)
+    {
         if (string.origin && string.origin->inStream()) {
             take(string, places_.placeOf(string.offset));
             return;
         }
         const std::size_t width = string.encoding == StringEncoding::Single ? 1 : 2;
         const std::size_t length = string.text.size();
-        // Mostly the whole string lies in one file.
         if (places_.continuesUntil(string.offset) - string.offset >= length * width) {
             take(string, places_.placeOf(string.offset));
             runGoesOn_ = string.continues;
@@ -68,7 +85,6 @@ public:
         runGoesOn_ = string.continues;
     }
 
-private:
     template <class Take>
     void pass(const FoundString& string, std::size_t from, std::size_t to, std::size_t width, bool continues,
               bool partOfLongerRun, Take& take)
