@@ -237,6 +237,18 @@ TEST(DiskImagesTest, StringCrossingIntoTheNextFilesClusterIsCut)
     EXPECT_NE(joined.out.find("MKFATAXONEMKFATAXTWO\n"), std::string::npos);
     for (const Record& r : recordsOf("fat12.img"))
         EXPECT_EQ(r[3].find("XONEMK"), std::string::npos) << r[3];
+    // Runs of single bytes of every value, and GNU's UTF-8 runs, hold one
+    // file byte a text byte too: cut at the same seam.
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{"-e", "S"}, {"-e", "s", "-U", "d"}}) {
+        SCOPED_TRACE(extra.back());
+        std::set<std::string> pieces;
+        for (const Record& r : recordsOf("fat12.img", extra)) {
+            EXPECT_EQ(r[3].find("XONEMK"), std::string::npos) << r[3];
+            if (r.size() == 9 && r[3].starts_with("MKFATAX"))
+                pieces.insert(r[3] + " " + r[6] + " " + r[7]);
+        }
+        EXPECT_EQ(pieces, (std::set<std::string>{"MKFATAXONE /cross-a.bin 4086", "MKFATAXTWO /cross-b.bin 0"}));
+    }
 }
 
 // A plain image read in pages on two threads places and cuts its strings as
