@@ -72,24 +72,8 @@ TextRun textRunOf(const FoundString& string)
     run.offset = string.offset;
     run.encoding = encodingLabel(string);
     run.text = string.text;
-    switch (string.encoding) {
-    case StringEncoding::Single:
-    case StringEncoding::Eight:
-    case StringEncoding::Utf8:
-        run.bytesPerChar = 1;
-        break;
-    case StringEncoding::Utf16Le:
-    case StringEncoding::Utf16Be:
-        run.bytesPerChar = 2;
-        break;
-    case StringEncoding::Utf32Le:
-    case StringEncoding::Utf32Be:
-        run.bytesPerChar = 4;
-        break;
-    case StringEncoding::Charset:
-        run.bytesPerChar = CharsetPositions::unitBytes(string.charset);
-        break;
-    }
+    run.bytesPerChar = string.encoding == StringEncoding::Charset ? CharsetPositions::unitBytes(string.charset)
+                                                                  : fileBytesPerTextByte(string.encoding);
     run.origin = string.origin;
     return run;
 }

@@ -60,7 +60,7 @@ private:
             take(string, places_.placeOf(string.offset));
             return;
         }
-        const std::size_t width = bytesPerTextByte(string.encoding);
+        const std::size_t width = fileBytesPerTextByte(string.encoding);
         if (width == 0) {
             // A charset run's text is UTF-8 made from other bytes: where a
             // seam falls in it is not known here, so it goes whole.
@@ -90,27 +90,6 @@ private:
             from += whole + (room % width != 0 ? 1 : 0);
         }
         runGoesOn_ = string.continues;
-    }
-
-    // File bytes per byte of a string's text: -e S runs and GNU's UTF-8 runs
-    // are the file's bytes as they are; 0 where it varies.
-    static std::size_t bytesPerTextByte(StringEncoding encoding)
-    {
-        switch (encoding) {
-        case StringEncoding::Single:
-        case StringEncoding::Eight:
-        case StringEncoding::Utf8:
-            return 1;
-        case StringEncoding::Utf16Le:
-        case StringEncoding::Utf16Be:
-            return 2;
-        case StringEncoding::Utf32Le:
-        case StringEncoding::Utf32Be:
-            return 4;
-        case StringEncoding::Charset:
-            return 0;
-        }
-        return 0;
     }
 
     template <class Take>

@@ -28,6 +28,29 @@ enum class StringEncoding : char {
     Charset = 'c',  // --charset: FoundString::charset names it, text is UTF-8
 };
 
+// The file's bytes behind each byte of a string's text: 1 where the text
+// is the bytes as found (s, S and GNU's UTF-8 runs), 2 and 4 for UTF-16 and
+// UTF-32, whose text keeps one byte a unit; 0 for a charset run, whose text
+// is UTF-8 made from other bytes.
+constexpr unsigned fileBytesPerTextByte(StringEncoding encoding)
+{
+    switch (encoding) {
+    case StringEncoding::Single:
+    case StringEncoding::Eight:
+    case StringEncoding::Utf8:
+        return 1;
+    case StringEncoding::Utf16Le:
+    case StringEncoding::Utf16Be:
+        return 2;
+    case StringEncoding::Utf32Le:
+    case StringEncoding::Utf32Be:
+        return 4;
+    case StringEncoding::Charset:
+        return 0;
+    }
+    return 0;
+}
+
 struct FoundString {
     std::uint64_t offset;  // of the first byte of the first character
     StringEncoding encoding;

@@ -30,7 +30,7 @@ public:
     StringTrack(StringEncoding encoding, std::uint64_t minLength, RunReceiver& receiver,
                 std::size_t pieceLength = kStringPieceLength, bool piecesStandAlone = false)
         : encoding_(encoding),
-          width_(encodingWidth(encoding)),
+          width_(fileBytesPerTextByte(encoding)),
           minLength_(minLength),
           pieceLength_(pieceLength),
           piecesStandAlone_(piecesStandAlone),
@@ -190,20 +190,6 @@ public:
     }
 
 private:
-    static std::uint64_t encodingWidth(StringEncoding encoding)
-    {
-        switch (encoding) {
-        case StringEncoding::Utf16Le:
-        case StringEncoding::Utf16Be:
-            return 2;
-        case StringEncoding::Utf32Le:
-        case StringEncoding::Utf32Be:
-            return 4;
-        default:
-            return 1;
-        }
-    }
-
     bool holdsMarked(const std::uint8_t* chars, std::size_t count) const
     {
         const std::array<std::uint8_t, 256>& marked = *holding_;
