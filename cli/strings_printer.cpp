@@ -2,6 +2,7 @@
 
 #include "cli/interrupt.h"
 #include "cli/place_column.h"
+#include "base/short_copy.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -71,28 +72,9 @@ bool StringsPrinter::keepGoing(const ScanProgress&)
 
 namespace {
 
-// A few bytes copied without a call: the pieces of a line are mostly shorter
-// than a call to memcpy is long.
 inline char* put(char* to, std::string_view bytes)
 {
-    const char* from = bytes.data();
-    const std::size_t n = bytes.size();
-    if (n >= 16) {
-        for (std::size_t i = 0; i + 16 < n; i += 16)
-            std::memcpy(to + i, from + i, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-    return to + n;
+    return copyShort(to, bytes.data(), bytes.size());
 }
 
 }  // namespace

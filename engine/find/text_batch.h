@@ -6,6 +6,8 @@
 // and no trigger (none matches a NUL past its first character) runs from one
 // text into the next.
 
+#include "base/short_copy.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,7 @@ public:
         if (end > buffer_.size()) [[unlikely]]
             buffer_.resize(std::max(end, 2 * buffer_.size()));
         char* at = buffer_.data() + size_;
-        copyText(at, text.data(), text.size());
+        copyShort(at, text.data(), text.size());
         at[text.size()] = '\0';
         size_ = end;
         starts_.push_back(end);
@@ -81,30 +83,6 @@ public:
     }
 
 private:
-    // Two moves of a fixed width that overlap in the middle cover every
-    // length from that width to twice it, and read nothing outside the text.
-    template <std::size_t Width>
-    static void copyOverlapping(char* to, const char* from, std::size_t n)
-    {
-        char head[Width], tail[Width];
-        std::memcpy(head, from, Width);
-        std::memcpy(tail, from + n - Width, Width);
-        std::memcpy(to, head, Width);
-        std::memcpy(to + n - Width, tail, Width);
-    }
-
-    static void copyText(char* to, const char* from, std::size_t n)
-    {
-        if (n >= 4 && n < 8)
-            copyOverlapping<4>(to, from, n);
-        else if (n >= 8 && n <= 16)
-            copyOverlapping<8>(to, from, n);
-        else if (n > 16 && n <= 32)
-            copyOverlapping<16>(to, from, n);
-        else if (n != 0)
-            std::memcpy(to, from, n);
-    }
-
     std::vector<char> buffer_;  // its first size_ bytes are the texts; the rest is room
     std::size_t size_ = 0;
     std::vector<std::size_t> starts_;
